@@ -1,0 +1,58 @@
+#include "platform/core/Log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace rl {
+namespace {
+std::mutex g_logMutex;
+LogCapture* g_capture = nullptr;
+}  // namespace
+
+void Log(std::string_view line) {
+  std::lock_guard lock(g_logMutex);
+  bool echo = true;
+  for (LogCapture* c = g_capture; c; c = c->outer_) c->lines_.emplace_back(line);
+  if (g_capture) echo = g_capture->echo_;
+  if (echo) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+}
+
+LogCapture::LogCapture(bool echo) : echo_(echo) {
+  std::lock_guard lock(g_logMutex);
+  outer_ = g_capture;
+  g_capture = this;
+}
+
+LogCapture::~LogCapture() {
+  std::lock_guard lock(g_logMutex);
+  // Captures end in reverse order of creation; tolerate an out-of-order end by unlinking.
+  LogCapture** p = &g_capture;
+  while (*p && *p != this) p = &(*p)->outer_;
+  if (*p) *p = outer_;
+}
+
+std::vector<std::string> LogCapture::Lines() const {
+  std::lock_guard lock(g_logMutex);
+  return lines_;
+}
+
+bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+
+int LogCapture::Count(std::string_view fragment) const {
+  std::lock_guard lock(g_logMutex);
+  int n = 0;
+  for (const auto& l : lines_)
+    if (l.find(fragment) != std::string::npos) ++n;
+  return n;
+}
+
+void LogCapture::Clear() {
+  std::lock_guard lock(g_logMutex);
+  lines_.clear();
+}
+
+}  // namespace rl

@@ -1,0 +1,129 @@
+// Math: vectors, rotations and the scalar helpers the game's components lean on.
+//
+// Conventions (the whole game uses them): left-handed, Y up, +Z forward, +X right, metres.
+// A positive rotation about +Y turns +Z towards +X (so atan2(x, z) > 0 means "to the right").
+// Euler angles are degrees, x = pitch, y = heading (yaw), z = roll, applied in the order Z, X, Y
+// (roll first, then pitch, then heading): Euler(x, y, z) = AngleAxis(y, up) * AngleAxis(x, right)
+// * AngleAxis(z, forward). Reading Euler angles back returns each angle in 0…360.
+// Vectors and quaternions are GLM types; quaternion * vector rotates the vector.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace rl {
+
+using Vector2 = glm::vec2;
+using Vector3 = glm::vec3;
+using Vector4 = glm::vec4;
+using Quaternion = glm::quat;  // glm::quat(w, x, y, z)
+using Matrix4 = glm::mat4;
+
+// Colour with components 0…1 (r, g, b, a).
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  constexpr Color() = default;
+  constexpr Color(float r_, float g_, float b_, float a_ = 1.0f) : r(r_), g(g_), b(b_), a(a_) {}
+  bool operator==(const Color&) const = default;
+  static constexpr Color White() { return {1, 1, 1, 1}; }
+  static constexpr Color Black() { return {0, 0, 0, 1}; }
+  static constexpr Color Clear() { return {0, 0, 0, 0}; }
+  static constexpr Color Red() { return {1, 0, 0, 1}; }
+  static constexpr Color Green() { return {0, 1, 0, 1}; }
+  static constexpr Color Yellow() { return {1, 0.92f, 0.016f, 1}; }
+  static Color Lerp(const Color& a, const Color& b, float t);  // t clamped to 0…1
+};
+
+namespace Mathf {
+inline constexpr float PI = 3.14159265358979323846f;
+inline constexpr float Deg2Rad = PI / 180.0f;
+inline constexpr float Rad2Deg = 180.0f / PI;
+inline constexpr float Epsilon = 1.17549435e-38f;
+inline constexpr float Infinity = __builtin_huge_valf();
+
+float Clamp(float v, float lo, float hi);
+int Clamp(int v, int lo, int hi);
+float Clamp01(float v);
+float Lerp(float a, float b, float t);           // t clamped to 0…1
+float LerpUnclamped(float a, float b, float t);
+float InverseLerp(float a, float b, float v);    // clamped to 0…1; 0 when a == b
+float LerpAngle(float a, float b, float t);      // degrees, the short way round
+float DeltaAngle(float current, float target);   // degrees in -180…180
+float MoveTowards(float current, float target, float maxDelta);
+float MoveTowardsAngle(float current, float target, float maxDelta);
+float Repeat(float t, float length);             // 0 <= result < length
+float PingPong(float t, float length);
+float Sign(float v);                             // 1 for v >= 0, -1 otherwise
+bool Approximately(float a, float b);
+// Rounding halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2), as the game's displays expect.
+float Round(float v);
+int RoundToInt(float v);
+int FloorToInt(float v);
+int CeilToInt(float v);
+// Critically damped spring towards target; velocity is carried between calls.
+// smoothTime in seconds (clamped to >= 0.0001), deltaTime in seconds; maxSpeed per second.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
+                 float maxSpeed = Infinity);
+float SmoothDampAngle(float current, float target, float& velocity, float smoothTime,
+                      float deltaTime, float maxSpeed = Infinity);
+// Two-dimensional Perlin noise, values in 0…1 (0.5 on integer lattice points).
+float PerlinNoise(float x, float y);
+}  // namespace Mathf
+
+namespace Vec3 {
+inline constexpr Vector3 zero{0, 0, 0};
+inline constexpr Vector3 one{1, 1, 1};
+inline constexpr Vector3 up{0, 1, 0};
+inline constexpr Vector3 down{0, -1, 0};
+inline constexpr Vector3 forward{0, 0, 1};
+inline constexpr Vector3 back{0, 0, -1};
+inline constexpr Vector3 right{1, 0, 0};
+inline constexpr Vector3 left{-1, 0, 0};
+
+float Magnitude(const Vector3& v);
+float SqrMagnitude(const Vector3& v);
+Vector3 Normalized(const Vector3& v);            // zero vector for very short input (< 1e-5)
+float Distance(const Vector3& a, const Vector3& b);
+float Dot(const Vector3& a, const Vector3& b);
+Vector3 Cross(const Vector3& a, const Vector3& b);
+Vector3 Lerp(const Vector3& a, const Vector3& b, float t);  // t clamped
+Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t);
+Vector3 Slerp(const Vector3& a, const Vector3& b, float t);
+Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta);
+Vector3 Project(const Vector3& v, const Vector3& onNormal);
+Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal);
+Vector3 Reflect(const Vector3& dir, const Vector3& normal);
+Vector3 ClampMagnitude(const Vector3& v, float maxLength);
+float Angle(const Vector3& from, const Vector3& to);                    // degrees 0…180
+float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis);  // degrees
+Vector3 Scale(const Vector3& a, const Vector3& b);                     // component-wise
+Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity,
+                   float smoothTime, float deltaTime, float maxSpeed = Mathf::Infinity);
+}  // namespace Vec3
+
+namespace Quat {
+inline const Quaternion identity{1, 0, 0, 0};
+
+Quaternion Euler(float x, float y, float z);     // degrees, order Z, X, Y (see above)
+Quaternion Euler(const Vector3& degrees);
+Vector3 EulerAngles(const Quaternion& q);        // degrees, each in 0…360
+Quaternion AngleAxis(float degrees, const Vector3& axis);
+void ToAngleAxis(const Quaternion& q, float& degrees, Vector3& axis);
+// Rotation whose forward (+Z) is `forward` and whose up is as close to `up` as possible.
+// A zero forward gives identity; forward parallel to up picks a stable right axis.
+Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vec3::up);
+Quaternion FromToRotation(const Vector3& from, const Vector3& to);
+Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);   // t clamped, short way
+Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
+Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);    // normalised, short way
+Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
+Quaternion Inverse(const Quaternion& q);
+Quaternion Normalize(const Quaternion& q);
+float Angle(const Quaternion& a, const Quaternion& b);  // degrees 0…180
+float Dot(const Quaternion& a, const Quaternion& b);
+}  // namespace Quat
+
+// Position, rotation and scale composed as a matrix (T * R * S), and its inverse.
+Matrix4 TRS(const Vector3& position, const Quaternion& rotation, const Vector3& scale);
+
+}  // namespace rl
