@@ -1,0 +1,129 @@
+#include "platform/app/App.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+namespace rl {
+
+namespace {
+bool g_quit = false;
+WindowHostFactory g_factory;
+
+// The window before the renderer arrives: a resizable SDL window cleared to the sky colour.
+class PlainWindowHost final : public WindowHost {
+ public:
+  bool Open(const AppOptions& o, std::string& error) override {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("cannot start the video system: ") + SDL_GetError();
+      return false;
+    }
+    window_ = SDL_CreateWindow("Redline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    return true;
+  }
+  bool PumpEvents(World& world) override {
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) open = false;
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
+        fullscreen_ = !fullscreen_;
+        SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      }
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.BroadcastFocus(false);
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.BroadcastFocus(true);
+    }
+    return open;
+  }
+  void Present(World&) override {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s) return;
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 110, 160, 220));
+    SDL_UpdateWindowSurface(window_);
+  }
+  bool SaveScreenshot(const std::string& path) override {
+    Log("Screenshot not saved to " + path + ": this build has no renderer");
+    return false;
+  }
+  void Close() override {
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_Quit();
+  }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  bool fullscreen_ = false;
+};
+
+bool StopNow(const World& world, const AppOptions& o) {
+  if (g_quit) return true;
+  if (o.frames && world.clock().frameCount >= *o.frames) return true;
+  if (o.seconds && world.clock().time + 1e-9 >= *o.seconds) return true;
+  return false;
+}
+}  // namespace
+
+void SetWindowHostFactory(WindowHostFactory factory) { g_factory = std::move(factory); }
+
+namespace Application {
+void Quit() { g_quit = true; }
+bool quitRequested() { return g_quit; }
+void ResetQuit() { g_quit = false; }
+}  // namespace Application
+
+bool HasDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  const char* v = std::getenv("SDL_VIDEODRIVER");
+  return (d && *d) || (w && *w) || (v && (std::string_view(v) == "offscreen" || std::string_view(v) == "dummy"));
+}
+
+int RunApp(World& world, const AppOptions& o) {
+  if (o.headless) {
+    while (!StopNow(world, o)) {
+      world.Frame(o.frameTime);
+      if (!o.frames && !o.seconds && world.clock().frameCount == 1)
+        Log("Headless run without --frames or --seconds: running until the game quits");
+    }
+    if (!o.screenshot.empty()) Log("Screenshot not saved to " + o.screenshot.string() + ": a headless run draws nothing");
+    return 0;
+  }
+
+  if (!HasDisplay()) {
+    Log("redline: no display found. Run with --headless, or under a virtual display: "
+        "xvfb-run -a -s \"-screen 0 1280x720x24\" redline");
+    return 2;
+  }
+  std::unique_ptr<WindowHost> host = g_factory ? g_factory() : std::make_unique<PlainWindowHost>();
+  std::string error;
+  if (!host->Open(o, error)) {
+    Log("redline: " + error + ". Run with --headless, or under xvfb-run.");
+    host->Close();
+    return 2;
+  }
+  uint64_t last = SDL_GetPerformanceCounter();
+  const double freq = double(SDL_GetPerformanceFrequency());
+  while (!StopNow(world, o)) {
+    if (!host->PumpEvents(world)) break;
+    uint64_t now = SDL_GetPerformanceCounter();
+    double dt = double(now - last) / freq;
+    last = now;
+    world.Frame(dt);
+    host->Present(world);
+  }
+  int code = 0;
+  if (!o.screenshot.empty() && !host->SaveScreenshot(o.screenshot.string())) code = 1;
+  host->Close();
+  return code;
+}
+
+}  // namespace rl

@@ -1,0 +1,124 @@
+#include "platform/app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace rl {
+namespace {
+
+bool ParseInt(std::string_view s, int64_t& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseUInt(std::string_view s, uint64_t& out) {
+  if (!s.empty() && s[0] == '-') return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseDouble(std::string_view s, double& out) {
+  try {
+    size_t used = 0;
+    std::string str(s);
+    out = std::stod(str, &used);
+    return used == str.size() && std::isfinite(out);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage: redline [options]\n"
+         "  --headless          run without a window, GPU or sound, at fixed frame times\n"
+         "  --scene NAME        start in the scene NAME instead of the splash screen\n"
+         "  --frames N          stop after N frames\n"
+         "  --seconds S         stop after S seconds of game time\n"
+         "  --seed N            fix the random generator\n"
+         "  --autopilot         let the built-in rider drive the player's bike\n"
+         "  --screenshot FILE   save the last frame as a PNG image\n"
+         "  --data-dir DIR      keep the save database in DIR\n"
+         "  --check-data        validate every data file and exit\n"
+         "  --frame-time S      frame length of a headless run (default 0.016667)\n"
+         "  --size WxH          window size (default 1280x720)\n"
+         "  --help              show this text\n";
+}
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+  ParsedCommandLine r;
+  AppOptions& o = r.options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](std::string_view& v) {
+      if (i + 1 >= argc) {
+        r.error = std::string(a) + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--autopilot") {
+      o.autopilot = true;
+    } else if (a == "--check-data") {
+      o.checkData = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--scene") {
+      if (!value(v)) return r;
+      if (v.empty()) { r.error = "--scene needs a scene name"; return r; }
+      o.scene = v;
+    } else if (a == "--frames") {
+      if (!value(v)) return r;
+      int64_t n;
+      if (!ParseInt(v, n) || n < 0) { r.error = "--frames needs a whole number of frames, not '" + std::string(v) + "'"; return r; }
+      o.frames = n;
+    } else if (a == "--seconds") {
+      if (!value(v)) return r;
+      double s;
+      if (!ParseDouble(v, s) || s < 0) { r.error = "--seconds needs a number of seconds, not '" + std::string(v) + "'"; return r; }
+      o.seconds = s;
+    } else if (a == "--seed") {
+      if (!value(v)) return r;
+      uint64_t n;
+      if (!ParseUInt(v, n)) { r.error = "--seed needs a non-negative whole number, not '" + std::string(v) + "'"; return r; }
+      o.seed = n;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return r;
+      if (v.empty()) { r.error = "--screenshot needs a file name"; return r; }
+      o.screenshot = std::string(v);
+    } else if (a == "--data-dir") {
+      if (!value(v)) return r;
+      if (v.empty()) { r.error = "--data-dir needs a folder"; return r; }
+      o.dataDir = std::string(v);
+    } else if (a == "--frame-time") {
+      if (!value(v)) return r;
+      double s;
+      if (!ParseDouble(v, s) || s <= 0 || s > 1) { r.error = "--frame-time needs a number of seconds between 0 and 1, not '" + std::string(v) + "'"; return r; }
+      o.frameTime = s;
+    } else if (a == "--size") {
+      if (!value(v)) return r;
+      size_t x = v.find('x');
+      int64_t w = 0, h = 0;
+      if (x == std::string_view::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 160 ||
+          h < 120 || w > 8192 || h > 8192) {
+        r.error = "--size needs WIDTHxHEIGHT, such as 1280x720, not '" + std::string(v) + "'";
+        return r;
+      }
+      o.width = int(w);
+      o.height = int(h);
+    } else {
+      r.error = "unknown option '" + std::string(a) + "'";
+      return r;
+    }
+  }
+  if (o.frames && o.seconds) r.error = "--frames and --seconds cannot be used together";
+  return r;
+}
+
+}  // namespace rl
