@@ -126,7 +126,8 @@ class Component {
   bool awoken_ = false;
   bool started_ = false;
   bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not yet
-  bool destroyed_ = false;       // marked for end-of-frame destruction
+  bool destroyed_ = false;       // being destroyed
+  bool live_ = false;            // started, enabled, active and not destroyed: gets per-frame hooks
 };
 
 }  // namespace rl

@@ -9,6 +9,8 @@ namespace rl {
 namespace {
 World* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
+// Delays arrive as floats (0.1f is 0.1000000015): a due time within this of now counts as reached.
+constexpr double kDueEpsilon = 1e-6;
 }  // namespace
 
 namespace detail {
@@ -108,6 +110,11 @@ GameObject& World::CreateTemplate(std::string name, Transform* parent) {
 
 SlotId World::IdOfComponent(const Component& c) noexcept { return c.id_; }
 
+// The per-frame loops read one flag instead of four.
+void World::RefreshLive(Component& c) {
+  c.live_ = c.started_ && c.enabled_ && !c.destroyed_ && c.go_->activeInHierarchy();
+}
+
 SlotId World::ReserveComponentSlot() {
   uint32_t index;
   if (!freeCompSlots_.empty()) {
@@ -196,6 +203,7 @@ void World::ActivationChanged(GameObject& root) {
   for (auto& [id, active] : changed) {
     GameObject* go = ResolveObject(id);
     if (!go || go->activeInHierarchy_ != active) continue;
+    for (auto& comp : go->components_) RefreshLive(*comp);
     if (awakeSuspended_ > 0) {
       if (active) pendingAwake_.push_back(id);
       continue;
@@ -217,7 +225,9 @@ void World::ActivationChanged(GameObject& root) {
 
 void World::ComponentEnabledChanged(Component& c) {
   GameObject& go = *c.go_;
+  RefreshLive(c);
   if (go.template_ || !go.activeInHierarchy_ || !c.awoken_ || c.destroyed_) return;
+  RefreshLive(c);
   if (c.enabled_ && !c.onEnableCalled_) {
     c.onEnableCalled_ = true;
     c.OnEnable();
@@ -356,6 +366,7 @@ void World::DontDestroyOnLoad(GameObject& go) { go.transform_.root().gameObject(
 void World::EndComponent(Component& c) {
   if (c.destroyed_) return;
   c.destroyed_ = true;
+  c.live_ = false;
   if (c.onEnableCalled_) {
     c.onEnableCalled_ = false;
     c.OnDisable();
@@ -441,7 +452,7 @@ void World::DestroyComponentNow(Component& c) {
 
 void World::DestroyPending() {
   for (size_t i = 0; i < delayedDestroys_.size();) {
-    if (delayedDestroys_[i].due <= clock_.time + kTimeEpsilon) {
+    if (delayedDestroys_[i].due <= clock_.time + kDueEpsilon) {
       if (delayedDestroys_[i].object.gen) pendingDestroyObjects_.push_back(delayedDestroys_[i].object);
       else pendingDestroyComponents_.push_back(delayedDestroys_[i].component);
       delayedDestroys_.erase(delayedDestroys_.begin() + long(i));
@@ -544,6 +555,7 @@ void World::RunStarts() {
     if (!c || c->started_ || c->destroyed_) continue;
     if (!c->isActiveAndEnabled()) continue;  // starts when next enabled
     c->started_ = true;
+    RefreshLive(*c);
     c->Start();
   }
 }
@@ -557,7 +569,7 @@ void World::RunFixedSteps() {
     clock_.inFixedStep = true;
     for (size_t i = 0; i < components_.size(); ++i) {
       Component* c = components_[i];
-      if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->go_->activeInHierarchy_) c->FixedUpdate();
+      if (c && c->live_) c->FixedUpdate();
     }
     for (auto& s : systems_) s->OnFixedStep(float(step));
     ++clock_.fixedStepCount;
@@ -580,13 +592,13 @@ void World::Frame(double realDeltaTime) {
   RunStarts();
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->go_->activeInHierarchy_) c->Update();
+    if (c && c->live_) c->Update();
   }
   RunTimers();
   RunRoutines(false);
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->enabled_ && !c->destroyed_ && c->go_->activeInHierarchy_) c->LateUpdate();
+    if (c && c->live_) c->LateUpdate();
   }
   for (auto& s : systems_) s->OnAnimate();
   for (auto& s : systems_) s->OnRender();
@@ -646,7 +658,7 @@ void World::RunTimers() {
     size_t best = timers_.size();
     for (size_t i = 0; i < timers_.size(); ++i) {
       const Timer& t = timers_[i];
-      if (t.seq >= passStart || t.due > clock_.time + kTimeEpsilon) continue;
+      if (t.seq >= passStart || t.due > clock_.time + kDueEpsilon) continue;
       if (best == timers_.size() || t.due < timers_[best].due ||
           (t.due == timers_[best].due && t.seq < timers_[best].seq))
         best = i;
@@ -735,10 +747,10 @@ bool World::StepRoutine(Coroutine::Handle h, bool fixedPhase) {
     switch (w.kind) {
       case WaitKind::None: ready = !fixedPhase; break;
       case WaitKind::GameSeconds:
-        ready = !fixedPhase && clock_.frameCount > w.frame && clock_.time + kTimeEpsilon >= w.until;
+        ready = !fixedPhase && clock_.frameCount > w.frame && clock_.time + kDueEpsilon >= w.until;
         break;
       case WaitKind::RealSeconds:
-        ready = !fixedPhase && clock_.frameCount > w.frame && clock_.unscaledTime + kTimeEpsilon >= w.until;
+        ready = !fixedPhase && clock_.frameCount > w.frame && clock_.unscaledTime + kDueEpsilon >= w.until;
         break;
       case WaitKind::NextFrame: ready = !fixedPhase && clock_.frameCount > w.frame; break;
       case WaitKind::FixedStep: ready = fixedPhase && clock_.fixedStepCount > w.fixedStep; break;

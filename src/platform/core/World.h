@@ -178,6 +178,7 @@ class World {
   void DestroyComponentNow(Component& c);
   void EndComponent(Component& c);
   void Compact();
+  static void RefreshLive(Component& c);
   SlotId ReserveComponentSlot();
   struct Routine;
   void StopRoutineEntry(Routine& r);
