@@ -1,0 +1,102 @@
+// PrefStore: the game's persistent key-value store. Everything Redline remembers between runs (coins,
+// career, garage, wardrobe, settings, best laps) is an entry here: a case-sensitive key holding one
+// 32-bit integer, 32-bit real or string. Key names live in "platform/prefs/Keys.h".
+//
+// Who makes it: the app calls PrefStore::Open(dataDir) once at start; game code then uses
+// PrefStore::Instance(). Until Open runs, Instance() is a memory-only store, so tests and tools work
+// without touching the disk. Tests may also construct their own stores: PrefStore() keeps entries in
+// memory only, PrefStore(file) is backed by the SQLite database `file`. A store closes its database
+// when it is destroyed (the instance at process exit). Units: none, values are stored as given.
+//
+// Behaviour:
+//  - Every entry is held in memory; a read never touches the disk.
+//  - Every write goes through at once to SQLite (WAL, synchronous=FULL, one transaction), so a write
+//    that has returned survives a crash of the process or the machine.
+//  - Reading an absent key returns the reader's default and does not create the key. Reading a key
+//    stored with another kind returns the default too (logged once per key).
+//  - A database that is corrupt, truncated, not a database or unreadable is moved aside to
+//    "<file>.corrupt-<n>" (n = 1, 2, … the first free one) with one log line, and the store starts
+//    empty. A database that cannot be written (read-only folder, full disk) leaves the game running
+//    from memory: one log line, the changes are kept as pending and saved with the next write that
+//    succeeds.
+//
+// Threads and processes: main thread only; nothing here is synchronised. Do not fork while a
+// file-backed store is open (the child would share the SQLite connection); spawn or exec instead.
+//
+//   rl::PrefStore::Open(rl::PrefStore::DefaultDataDir());
+//   auto& prefs = rl::PrefStore::Instance();
+//   prefs.SetInt(rl::keys::TotalCoins, prefs.GetInt(rl::keys::TotalCoins) + 50);
+//   float best = prefs.GetFloat(rl::keys::BestTimeFloat("GameScene2"));
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+namespace rl {
+
+class PrefStore {
+ public:
+  // The database file inside the data folder.
+  static constexpr std::string_view kFileName = "prefs.sqlite3";
+
+  // Memory only: nothing is read from or written to disk.
+  PrefStore();
+  // Backed by the SQLite database `file` (created, with its folder, when missing).
+  explicit PrefStore(const std::filesystem::path& file);
+  ~PrefStore();
+  PrefStore(PrefStore&& other) noexcept;
+  PrefStore& operator=(PrefStore&& other) noexcept;
+  PrefStore(const PrefStore&) = delete;
+  PrefStore& operator=(const PrefStore&) = delete;
+
+  // The process-wide store the game uses. Memory only until Open is called. Tests that need a clean
+  // instance assign one: `PrefStore::Instance() = PrefStore();`.
+  static PrefStore& Instance();
+  // Makes "<dataDir>/prefs.sqlite3" the instance. Entries written to a memory-only instance before
+  // this call are carried over (and saved); a previously opened database is closed.
+  static void Open(const std::filesystem::path& dataDir);
+  // $XDG_DATA_HOME/redline, or ~/.local/share/redline when XDG_DATA_HOME is unset or relative.
+  static std::filesystem::path DefaultDataDir();
+
+  int GetInt(std::string_view key, int def = 0) const;
+  void SetInt(std::string_view key, int value);
+  float GetFloat(std::string_view key, float def = 0.0f) const;
+  void SetFloat(std::string_view key, float value);
+  std::string GetString(std::string_view key, std::string_view def = "") const;
+  void SetString(std::string_view key, std::string_view value);
+  // True when an entry with that key exists, of any kind.
+  bool HasKey(std::string_view key) const noexcept;
+
+  // True when backed by a database file (even one that cannot be written at the moment).
+  bool IsPersistent() const noexcept { return backing_ != nullptr; }
+  // The database file; empty for a memory-only store.
+  std::filesystem::path File() const;
+  // Writes kept in memory that have not reached the database yet (0 while the disk is healthy).
+  std::size_t PendingWrites() const noexcept;
+
+ private:
+  using Value = std::variant<int, float, std::string>;  // index = kind stored on disk
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+  struct Backing;  // the SQLite side, defined in PrefStore.cpp
+
+  template <class T>
+  T Read(std::string_view key, T def) const;
+  void Write(std::string_view key, Value value);
+  void Release() noexcept;
+
+  Map entries_;
+  std::unique_ptr<Backing> backing_;
+  mutable std::unordered_set<std::string, KeyHash, std::equal_to<>> kindWarned_;
+};
+
+}  // namespace rl
