@@ -1,0 +1,32 @@
+// UIComponent: the common base of every UI component (rect, canvas, image, text, controls).
+//
+// Not used on its own. It lets the UI system recognise the UI parts of an object with one cast per
+// component instead of one per type. Created with GameObject::AddComponent<T>() like any component.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/Component.h"
+
+namespace rl {
+
+enum class UIKind : uint8_t { Rect, Canvas, Image, Text, Button, Toggle, Slider, InputField, EventTrigger, WorldText };
+
+class UIComponent : public Component {
+ public:
+  virtual UIKind kind() const noexcept = 0;
+  bool WantsUpdate() const override { return false; }
+};
+
+// A rectangle in canvas units: x, y is the lower-left corner, y grows upwards.
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;
+  float xMin() const noexcept { return x; }
+  float yMin() const noexcept { return y; }
+  float xMax() const noexcept { return x + width; }
+  float yMax() const noexcept { return y + height; }
+  bool Contains(float px, float py) const noexcept { return px >= x && px <= x + width && py >= y && py <= y + height; }
+  bool operator==(const Rect&) const = default;
+};
+
+}  // namespace rl
