@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,7 +75,9 @@ class AckReader {
 };
 
 TEST(prefsCrash, KilledWriterLosesNoAcknowledgedWrite) {
-  constexpr int kRounds = 50;
+  // 50 rounds by default; REDLINE_PREFS_CRASH_ROUNDS=2000 for a long soak.
+  const char* roundsText = std::getenv("REDLINE_PREFS_CRASH_ROUNDS");
+  const int kRounds = roundsText ? std::max(1, std::atoi(roundsText)) : 50;
   test::TempDir dir;
   const fs::path file = dir / std::string(PrefStore::kFileName);
   std::mt19937 rng(20240611);
