@@ -1,0 +1,81 @@
+// AudioClip: decoded sound data (16-bit PCM, mono or stereo) shared by the sources that play it.
+//
+// Made by AudioClip::Load (WAV PCM 8/16-bit or Ogg Vorbis, chosen by the file's content, not its
+// name), AudioClip::FromMemory, or the constructors from raw samples for sounds the game
+// synthesises. Held by std::shared_ptr: a clip lives while any source, one-shot or cache still
+// holds it, and frees its device buffers when the last holder lets go. A file that cannot be read
+// or decoded gives a null clip and one log line naming the file and the reason; never a crash.
+//
+// Units: frequency in Hz, length in seconds, samples counted per channel (one sample of a stereo
+// clip is a left/right pair). Only mono clips are positioned in 3-D by the device; a stereo clip
+// played by a 3-D source (spatialBlend > 0) is mixed down to mono for it.
+//
+//   auto clip = rl::AudioClip::Load(REDLINE_ASSETS_DIR "/audio/engine.ogg");
+//   if (clip) source.clip = clip;
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace rl {
+
+class AudioClip {
+ public:
+  // Interleaved samples (L R L R … for stereo). channels must be 1 or 2 and frequency positive;
+  // anything else gives an empty clip (length 0) with a log line. A trailing partial frame is
+  // dropped.
+  AudioClip(std::string name, std::vector<int16_t> interleaved, int channels, int frequency);
+  // Float samples in -1…1 (clamped), converted to 16-bit.
+  AudioClip(std::string name, std::span<const float> interleaved, int channels, int frequency);
+  ~AudioClip();
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+
+  static std::shared_ptr<AudioClip> Load(const std::filesystem::path& path);
+  static std::shared_ptr<AudioClip> FromMemory(std::string name, std::span<const uint8_t> bytes);
+
+  const std::string& name() const noexcept { return name_; }
+  float length() const noexcept { return frequency_ > 0 ? float(double(samples_) / frequency_) : 0.0f; }
+  double lengthAsDouble() const noexcept { return frequency_ > 0 ? double(samples_) / frequency_ : 0.0; }
+  int samples() const noexcept { return samples_; }
+  int channels() const noexcept { return channels_; }
+  int frequency() const noexcept { return frequency_; }
+  const std::vector<int16_t>& data() const noexcept { return data_; }
+  // The clip mixed down to one channel (the clip's own data when it is mono).
+  const std::vector<int16_t>& monoData() const;
+
+  // Device buffers, filled in by the audio system when the clip is first played on a device.
+  struct DeviceBuffers {
+    uint32_t native = 0;  // the clip as it is
+    uint32_t mono = 0;    // mixed down, for 3-D playback of stereo clips
+    uint64_t device = 0;  // which device opening made them (0: none)
+  };
+  DeviceBuffers& deviceBuffers() const noexcept { return buffers_; }
+
+ private:
+  std::string name_;
+  std::vector<int16_t> data_;
+  mutable std::vector<int16_t> mono_;
+  int channels_ = 1;
+  int frequency_ = 0;
+  int samples_ = 0;
+  mutable DeviceBuffers buffers_;
+};
+
+namespace audio_detail {
+// Decoded PCM from a WAV file image; false with `error` set when the data is not a usable WAV.
+struct DecodedAudio {
+  std::vector<int16_t> samples;
+  int channels = 0;
+  int frequency = 0;
+};
+bool DecodeWav(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& error);
+bool DecodeOggVorbis(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& error);
+}  // namespace audio_detail
+
+}  // namespace rl
