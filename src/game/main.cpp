@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
 
 int main(int argc, char** argv) {
   rl::ParsedCommandLine cl = rl::ParseCommandLine(argc, argv);
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   rl::Random::InitState(o.seed.value_or(0));
+  // Progress lives in the per-user data folder unless a run names its own.
+  rl::PrefStore::Open(o.dataDir.empty() ? rl::PrefStore::DefaultDataDir() : o.dataDir);
   rl::World world;
   return rl::RunApp(world, o);
 }
