@@ -40,6 +40,15 @@ uint64_t g_nextGeneration = 1;
 
 bool DeviceOpen() noexcept { return g_device.context != nullptr; }
 
+// The device's full name ("No Output" for the null driver); the plain specifier is only the
+// library's name on OpenAL Soft.
+std::string NameOf(ALCdevice* dev) {
+  const ALCchar* name = nullptr;
+  if (alcIsExtensionPresent(dev, "ALC_ENUMERATE_ALL_EXT")) name = alcGetString(dev, ALC_ALL_DEVICES_SPECIFIER);
+  if (!name || !*name) name = alcGetString(dev, ALC_DEVICE_SPECIFIER);
+  return name ? name : "";
+}
+
 void ChooseDriver() {
   if (std::getenv("ALSOFT_DRIVERS")) return;  // the player's choice
   const bool alsaCards = ::access("/dev/snd", F_OK) == 0;
@@ -82,8 +91,7 @@ bool OpenDevice() {
     alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
     g_device.voices.push_back({s, false});
   }
-  const ALCchar* name = alcGetString(dev, ALC_DEVICE_SPECIFIER);
-  Log(std::string("Audio: playing through ") + (name ? name : "an unnamed device"));
+  Log("Audio: playing through " + NameOf(dev));
   return true;
 }
 
@@ -266,8 +274,7 @@ void AudioSystem::OnRender() {
 
 std::string AudioSystem::deviceName() const {
   if (!device_ || !DeviceOpen()) return {};
-  const ALCchar* name = alcGetString(g_device.device, ALC_DEVICE_SPECIFIER);
-  return name ? name : "";
+  return NameOf(g_device.device);
 }
 
 int AudioSystem::voicesInUse() const noexcept {
