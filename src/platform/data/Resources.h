@@ -38,6 +38,10 @@ std::string LoadText(std::string_view name);
 std::vector<std::string> LoadLines(std::string_view name);
 std::vector<std::string> SplitLines(std::string_view text);
 
+// Adds the per-World template cache (SceneManager::Install does this; call it before the first
+// frame so it is never added while the World is running its systems).
+void Install(World& world);
+
 // Forgets the cached templates of the current World and destroys them (tests, editors).
 void UnloadAll();
 
