@@ -1,4 +1,5 @@
 #include "platform/app/App.h"
+#include "platform/app/Screen.h"
 
 #include <SDL.h>
 
@@ -12,6 +13,7 @@ namespace rl {
 namespace {
 bool g_quit = false;
 WindowHostFactory g_factory;
+std::function<void(const void*)> g_sdlListener;
 
 // The window before the renderer arrives: a resizable SDL window cleared to the sky colour.
 class PlainWindowHost final : public WindowHost {
@@ -33,6 +35,7 @@ class PlainWindowHost final : public WindowHost {
     SDL_Event e;
     bool open = true;
     while (SDL_PollEvent(&e)) {
+      ForwardSdlEvent(&e);
       if (e.type == SDL_QUIT) open = false;
       if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11) {
         fullscreen_ = !fullscreen_;
@@ -74,6 +77,12 @@ bool StopNow(const World& world, const AppOptions& o) {
 
 void SetWindowHostFactory(WindowHostFactory factory) { g_factory = std::move(factory); }
 
+void SetSdlEventListener(std::function<void(const void* sdlEvent)> listener) { g_sdlListener = std::move(listener); }
+
+void ForwardSdlEvent(const void* sdlEvent) {
+  if (g_sdlListener) g_sdlListener(sdlEvent);
+}
+
 namespace Application {
 void Quit() { g_quit = true; }
 bool quitRequested() { return g_quit; }
@@ -88,6 +97,7 @@ bool HasDisplay() {
 }
 
 int RunApp(World& world, const AppOptions& o) {
+  Screen::SetSize(o.width, o.height);
   if (o.headless) {
     while (!StopNow(world, o)) {
       world.Frame(o.frameTime);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/app/CommandLine.h"
@@ -33,6 +34,13 @@ class WindowHost {
 // Replaced by the renderer once it is linked in; a plain cleared SDL window otherwise.
 using WindowHostFactory = std::function<std::unique_ptr<WindowHost>()>;
 void SetWindowHostFactory(WindowHostFactory factory);
+
+// Window events for the input layer: the window host passes every SDL event it reads (an
+// `const SDL_Event*`, as void* so this header needs no SDL) to the one listener, before acting on
+// it itself. An empty function removes the listener.
+void SetSdlEventListener(std::function<void(const void* sdlEvent)> listener);
+// Called by window hosts for each event read.
+void ForwardSdlEvent(const void* sdlEvent);
 
 // Runs frames until a stop condition. Returns the process exit code.
 int RunApp(World& world, const AppOptions& options);

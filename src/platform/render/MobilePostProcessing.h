@@ -1,0 +1,36 @@
+// MobilePostProcessing: screen effects of the Camera on the same object.
+//
+// Added beside a Camera (AddComponent or the scene loader); ends with its object. The effects apply
+// while the component is enabled and its object is active; disabling it turns them all off from the
+// next frame drawn. No effect headless. Bloom costs the most on software GPUs.
+//
+// Units: intensities 0…1; threshold in linear scene brightness (1 = a fully lit white surface);
+// contrast and saturation are multipliers (1 = unchanged); exposure in stops.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace rl {
+
+class MobilePostProcessing : public Component {
+ public:
+  bool bloom = true;
+  float bloomIntensity = 0.15f;
+  float bloomThreshold = 0.9f;
+
+  bool vignette = true;
+  float vignetteIntensity = 0.35f;  // how far the dark edge reaches in (0 none, 1 to the centre)
+  Color vignetteColor = Color::Black();
+
+  bool fxaa = true;
+
+  bool colorGrading = true;
+  float contrast = 1.1f;
+  float saturation = 1.1f;
+  float exposure = 0.0f;  // stops
+
+  bool WantsUpdate() const override { return false; }
+};
+
+}  // namespace rl

@@ -1,0 +1,57 @@
+// RenderDevice: the Filament engine, renderer and swap chain behind the window (platform-internal:
+// only src/platform includes this header; it includes Filament).
+//
+// Created by the window host once the window exists (Create) and destroyed by it on close; at most
+// one is alive, reachable through Current(). It owns every GPU object the render components need:
+// their proxies are built lazily on the first frame drawn and released when a component ends or
+// the device goes away (whichever comes first). Positions go from the game's left-handed frame
+// (+Z forward) to Filament's right-handed one by negating z; triangles are turned round to match.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace filament {
+class Engine;
+class Renderer;
+class View;
+}  // namespace filament
+
+namespace rl {
+
+class World;
+
+class RenderDevice {
+ public:
+  // nativeWindow: an X11 window id; null gives an off-screen swap chain of width × height.
+  static std::unique_ptr<RenderDevice> Create(void* nativeWindow, int width, int height, std::string& error);
+  static RenderDevice* Current() noexcept;
+  ~RenderDevice();
+  RenderDevice(const RenderDevice&) = delete;
+  RenderDevice& operator=(const RenderDevice&) = delete;
+
+  filament::Engine* engine() noexcept;
+  filament::Renderer* renderer() noexcept;
+  filament::View* overlayView() noexcept;
+
+  // The window's drawable size changed (pixels).
+  void Resize(int width, int height);
+  // Copies scene changes to the GPU (no drawing). Part of DrawFrame; separate for benchmarks.
+  void Sync(World& world);
+  // Syncs and draws one frame. False when the GPU was behind and the frame was skipped.
+  bool DrawFrame(World& world);
+  // Draws the current state once more, reads it back and writes a PNG. False with a log line.
+  bool SaveScreenshot(World& world, const std::string& path);
+  // Waits until the GPU has finished everything submitted.
+  void Finish();
+
+  struct Impl;
+
+ private:
+  RenderDevice() = default;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rl
