@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/App.h"
 #include "platform/core/Log.h"
 
 namespace rl {
@@ -590,6 +591,7 @@ void InputSystem::OnFrameBegin() {
 
 void InstallInput(World& world) {
   if (!world.GetSystem<InputSystem>()) world.AddSystem<InputSystem>();
+  SetSdlEventListener(&Input::HandleSdlEvent);
 }
 
 }  // namespace rl
