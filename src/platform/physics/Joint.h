@@ -1,0 +1,47 @@
+// Joint: the base of the constraints that link a Rigidbody to another (or to the world).
+//
+// Added to the object of a Rigidbody (AddComponent<HingeJoint>() …) and owned by it. While
+// enabled on an active object, and once both bodies are simulated, the PhysicsSystem links the
+// bodies as they stand at that moment: `anchor` (local to this object, metres) is the shared
+// point and `axis` (local) the main axis. `connectedBody` null links to the world. The two
+// linked bodies do not collide with each other unless `enableCollision`.
+//
+// Ragdolls: give each bone a Rigidbody, CapsuleCollider and CharacterJoint to its parent bone;
+// while the bodies are kinematic the animation poses them, switching isKinematic off lets the
+// joints hold the rider together.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+#include "platform/physics/PhysicsFwd.h"
+
+namespace rl {
+
+class Joint : public Component {
+ public:
+  Joint(const Joint&) = default;
+  ~Joint() override;
+
+  Handle<Rigidbody> connectedBody;
+  Vector3 anchor{0, 0, 0};
+  Vector3 axis{1, 0, 0};
+  bool enableCollision = false;
+
+  // True while the constraint exists in the simulation.
+  bool isLinked() const noexcept;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  bool WantsUpdate() const override { return false; }
+
+ protected:
+  Joint() = default;
+
+ protected:
+  friend class PhysicsSystem;
+  detail::Detached<detail::JointRec> rec_;
+  detail::Detached<PhysicsSystem> system_;
+};
+
+}  // namespace rl

@@ -1,0 +1,1300 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CharacterJoint.h"
+#include "platform/physics/HingeJoint.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/physics/TerrainCollider.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/physics/internal/PhysicsWorld.h"
+
+namespace rl {
+
+using namespace detail;
+
+namespace {
+
+constexpr float kStaticSlideSpeed = 0.1f;  // m/s: below it a contact holds with static friction
+constexpr float kMaxRayLength = 1.0e5f;
+
+PhysicsSystem* g_cacheSystem = nullptr;
+World* g_cacheWorld = nullptr;
+
+PhysicsSystem* CurrentSystem() {
+  World* w = World::Current();
+  if (!w) return nullptr;
+  if (w == g_cacheWorld && g_cacheSystem) return g_cacheSystem;
+  return &Physics::Install(*w);
+}
+
+// The surface values of one side of a contact.
+const PhysicMaterial& MaterialOf(const btCollisionObject* o, int child) {
+  Collider* c = ColliderOf(o, child);
+  return c ? c->material() : PhysicMaterial::Default();
+}
+
+void CombineMaterials(btManifoldPoint& cp, const btCollisionObject* o0, int child0, const btCollisionObject* o1,
+                      int child1) {
+  const PhysicMaterial& m0 = MaterialOf(o0, child0);
+  const PhysicMaterial& m1 = MaterialOf(o1, child1);
+  btVector3 v(0, 0, 0);
+  if (const btRigidBody* b = btRigidBody::upcast(o0)) v += b->getVelocityInLocalPoint(cp.getPositionWorldOnA() - b->getCenterOfMassPosition());
+  if (const btRigidBody* b = btRigidBody::upcast(o1)) v -= b->getVelocityInLocalPoint(cp.getPositionWorldOnB() - b->getCenterOfMassPosition());
+  const btVector3& n = cp.m_normalWorldOnB;
+  btVector3 tangential = v - n * n.dot(v);
+  bool sliding = tangential.length2() > kStaticSlideSpeed * kStaticSlideSpeed;
+  cp.m_combinedFriction = sliding
+      ? PhysicMaterial::Combine(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction, m1.frictionCombine)
+      : PhysicMaterial::Combine(m0.staticFriction, m0.frictionCombine, m1.staticFriction, m1.frictionCombine);
+  cp.m_combinedRestitution = PhysicMaterial::Combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
+}
+
+bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                  const btCollisionObjectWrapper* w1, int, int index1) {
+  CombineMaterials(cp, w0->getCollisionObject(), index0, w1->getCollisionObject(), index1);
+  return true;
+}
+
+void PreTick(btDynamicsWorld* world, btScalar) {
+  auto* impl = static_cast<PhysicsSystem::Impl*>(world->getWorldUserInfo());
+  for (auto& b : impl->bodies)
+    if (b->body) b->preVelocity = b->body->getLinearVelocity();
+}
+
+// Bullet damping per second from a per-step loss of drag·dt.
+float DampingFor(float drag, float dt) {
+  if (drag <= 0) return 0;
+  float keep = std::max(0.0f, 1.0f - drag * dt);
+  if (keep <= 0) return 1;
+  return 1.0f - std::pow(keep, 1.0f / dt);
+}
+
+btMatrix3x3 BasisFrom(const btVector3& first, const btVector3& hint, int firstAxis) {
+  // An orthonormal basis whose column `firstAxis` is `first` and whose next column is as close
+  // to `hint` as possible.
+  btVector3 a = first.normalized();
+  btVector3 h = hint - a * a.dot(hint);
+  if (h.length2() < 1e-8f) {
+    btVector3 alt = std::fabs(a.x()) < 0.9f ? btVector3(1, 0, 0) : btVector3(0, 1, 0);
+    h = alt - a * a.dot(alt);
+  }
+  h.normalize();
+  btVector3 c = a.cross(h);
+  btVector3 cols[3];
+  cols[firstAxis] = a;
+  cols[(firstAxis + 1) % 3] = h;
+  cols[(firstAxis + 2) % 3] = c;
+  return btMatrix3x3(cols[0].x(), cols[1].x(), cols[2].x(), cols[0].y(), cols[1].y(), cols[2].y(), cols[0].z(),
+                     cols[1].z(), cols[2].z());
+}
+
+}  // namespace
+
+// ---------------- helpers shared with the components ----------------
+
+Collider* detail::ColliderOf(const btCollisionObject* o, int child) {
+  const ObjectTag* t = TagOf(o);
+  if (!t) return nullptr;
+  if (t->collider) return t->collider->comp;
+  if (t->body) {
+    const auto& kids = t->body->children;
+    if (child >= 0 && size_t(child) < kids.size()) return kids[size_t(child)]->comp;
+    if (!kids.empty()) return kids.front()->comp;
+  }
+  return nullptr;
+}
+
+void detail::FillHit(const btCollisionObject* o, int child, const btVector3& point, const btVector3& normal,
+                     float distance, RaycastHit& hit) {
+  hit = RaycastHit{};
+  hit.point = FromBt(point);
+  hit.normal = Vec3::Normalized(FromBt(normal));
+  hit.distance = distance;
+  Collider* c = ColliderOf(o, child);
+  hit.collider = c;
+  if (const ObjectTag* t = TagOf(o); t && t->body) hit.rigidbody = t->body->comp;
+  if (c) {
+    hit.gameObject = c->gameObject().handle();
+    hit.transform = Handle<Transform>(&c->transform());
+  }
+}
+
+// ---------------- Physics functions ----------------
+
+PhysicsSystem& Physics::Install(World& world) {
+  if (&world == g_cacheWorld && g_cacheSystem) return *g_cacheSystem;
+  PhysicsSystem* s = world.GetSystem<PhysicsSystem>();
+  if (!s) s = &world.AddSystem<PhysicsSystem>(world);
+  g_cacheWorld = &world;
+  g_cacheSystem = s;
+  return *s;
+}
+
+Vector3 Physics::gravity() {
+  PhysicsSystem* s = CurrentSystem();
+  return s ? s->gravity() : Vector3(0, -9.81f, 0);
+}
+void Physics::set_gravity(const Vector3& g) {
+  if (PhysicsSystem* s = CurrentSystem()) s->set_gravity(g);
+}
+bool Physics::queriesHitTriggers() {
+  PhysicsSystem* s = CurrentSystem();
+  return s ? s->queriesHitTriggers : true;
+}
+void Physics::set_queriesHitTriggers(bool hit) {
+  if (PhysicsSystem* s = CurrentSystem()) s->queriesHitTriggers = hit;
+}
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction triggers) {
+  PhysicsSystem* s = CurrentSystem();
+  return s && s->Raycast(origin, direction, &hit, maxDistance, layerMask, triggers);
+}
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+  PhysicsSystem* s = CurrentSystem();
+  return s && s->Raycast(origin, direction, nullptr, maxDistance, layerMask, triggers);
+}
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                            int layerMask, QueryTriggerInteraction triggers) {
+  std::vector<RaycastHit> out;
+  if (PhysicsSystem* s = CurrentSystem()) s->RaycastAll(origin, direction, maxDistance, layerMask, triggers, out);
+  return out;
+}
+bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                         float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+  PhysicsSystem* s = CurrentSystem();
+  return s && s->SphereCast(origin, radius, direction, &hit, maxDistance, layerMask, triggers);
+}
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (PhysicsSystem* s = CurrentSystem()) s->IgnoreLayerCollision(a, b, ignore);
+}
+bool Physics::GetIgnoreLayerCollision(int a, int b) {
+  PhysicsSystem* s = CurrentSystem();
+  return s && s->GetIgnoreLayerCollision(a, b);
+}
+
+// ---------------- PhysicsSystem ----------------
+
+PhysicsSystem::PhysicsSystem(World& world) : world_(world), impl_(std::make_unique<Impl>(*this)) {
+  order = 100;
+}
+
+PhysicsSystem::~PhysicsSystem() {
+  if (g_cacheSystem == this) {
+    g_cacheSystem = nullptr;
+    g_cacheWorld = nullptr;
+  }
+}
+
+PhysicsSystem::Impl::Impl(PhysicsSystem& s) : sys(s) {
+  filter.impl = this;
+  dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+  dynamics.setGravity(GravityBt());
+  dynamics.setInternalTickCallback(PreTick, this, true);
+  collideMask.fill(~0u);
+  gContactAddedCallback = ContactAdded;
+}
+
+PhysicsSystem::Impl::~Impl() {
+  for (auto& j : joints) {
+    RemoveJoint(*j);
+    if (j->comp) j->comp->rec_.p = nullptr;
+  }
+  for (auto& c : colliders) {
+    RemoveStandalone(*c);
+    c->comp->rec_.p = nullptr;
+  }
+  for (auto& b : bodies) {
+    RemoveBodyFromWorld(*b, true);
+    b->comp->rec_.p = nullptr;
+  }
+}
+
+bool PhysicsSystem::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  const ObjectTag* a = TagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+  const ObjectTag* b = TagOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+  if (!a || !b) return false;
+  if (a->body && a->body == b->body) return false;  // a body never meets its own triggers
+  if (!a->body && !b->body) return false;           // static against static
+  if (!a->dynamic && !b->dynamic && !a->trigger && !b->trigger) return false;
+  return (impl->collideMask[size_t(a->layer)] >> unsigned(b->layer)) & 1u;
+}
+
+void PhysicsSystem::set_gravity(const Vector3& g) {
+  gravity_ = g;
+  impl_->dynamics.setGravity(ToBt(g));
+  for (auto& b : impl_->bodies)
+    if (b->body && b->comp->useGravity) b->body->activate();
+}
+
+int PhysicsSystem::bodyCount() const noexcept { return int(impl_->bodies.size()); }
+int PhysicsSystem::colliderCount() const noexcept { return int(impl_->colliders.size()); }
+
+void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    Log("Physics.IgnoreLayerCollision: layer numbers must be 0..31");
+    return;
+  }
+  auto& m = impl_->collideMask;
+  if (ignore) {
+    m[size_t(a)] &= ~(1u << unsigned(b));
+    m[size_t(b)] &= ~(1u << unsigned(a));
+  } else {
+    m[size_t(a)] |= 1u << unsigned(b);
+    m[size_t(b)] |= 1u << unsigned(a);
+  }
+  impl_->ReaddAll();
+}
+
+bool PhysicsSystem::GetIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return !((impl_->collideMask[size_t(a)] >> unsigned(b)) & 1u);
+}
+
+// ---- registration ----
+
+void PhysicsSystem::Register(Rigidbody& rb) {
+  if (rb.rec_) return;
+  auto& I = *impl_;
+  auto rec = std::make_unique<BodyRec>();
+  BodyRec& b = *rec;
+  b.comp = &rb;
+  b.tag.body = &b;
+  b.tag.id = I.nextId++;
+  b.tag.dynamic = !rb.isKinematic;
+  b.tag.layer = rb.gameObject().layer();
+  btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-4f), nullptr, &b.empty, btVector3(1, 1, 1));
+  b.body = std::make_unique<btRigidBody>(info);
+  b.body->setUserPointer(&b.tag);
+  b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  b.body->setSleepingThresholds(0.1f, 0.1f);
+  Transform& t = rb.transform();
+  b.curPos = b.prevPos = t.position();
+  b.curRot = b.prevRot = t.rotation();
+  b.writtenVersion = t.version();
+  b.body->setWorldTransform(b.BodyFromPose(b.curPos, b.curRot));
+  b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+  b.body->setLinearVelocity(ToBt(rb.pendingVelocity_));
+  b.body->setAngularVelocity(ToBt(rb.pendingAngularVelocity_));
+  rb.rec_.p = &b;
+  rb.system_.p = this;
+  I.bodies.push_back(std::move(rec));
+  I.topologyDirty = true;
+  I.jointsDirty = true;
+  I.RebuildBody(b);
+}
+
+void PhysicsSystem::Unregister(Rigidbody& rb) {
+  if (!rb.rec_) return;
+  auto& I = *impl_;
+  BodyRec* b = rb.rec_.p;
+  rb.pendingVelocity_ = FromBt(b->body->getLinearVelocity());
+  rb.pendingAngularVelocity_ = FromBt(b->body->getAngularVelocity());
+  for (auto& j : I.joints)
+    if (j->a == b || j->b == b) I.RemoveJoint(*j);
+  for (ColliderRec* c : b->triggers) I.RemoveStandalone(*c);
+  for (auto& c : I.colliders)
+    if (c->owner == b) {
+      c->owner = nullptr;
+      c->child = -1;
+      c->pending = true;
+    }
+  I.RemoveBodyFromWorld(*b, true);
+  rb.rec_.p = nullptr;
+  std::erase_if(I.bodies, [&](const auto& p) { return p.get() == b; });
+  I.topologyDirty = true;
+  I.jointsDirty = true;
+}
+
+void PhysicsSystem::Register(Collider& c) {
+  if (c.rec_) return;
+  auto& I = *impl_;
+  auto rec = std::make_unique<ColliderRec>();
+  rec->comp = &c;
+  rec->key.fill(std::nanf(""));  // never equal: the first flush builds the shape
+  c.rec_.p = rec.get();
+  c.system_.p = this;
+  if (c.kind() == Collider::Kind::Wheel) I.wheels.push_back(static_cast<WheelCollider*>(&c));
+  I.colliders.push_back(std::move(rec));
+  I.topologyDirty = true;
+}
+
+void PhysicsSystem::Unregister(Collider& c) {
+  if (!c.rec_) return;
+  auto& I = *impl_;
+  ColliderRec* r = c.rec_.p;
+  if (BodyRec* old = r->owner) {
+    std::erase(old->children, r);
+    std::erase(old->triggers, r);
+    if (c.kind() == Collider::Kind::Wheel) std::erase(old->wheels, static_cast<WheelCollider*>(&c));
+    old->dirty = true;
+  }
+  I.RemoveStandalone(*r);
+  if (c.kind() == Collider::Kind::Wheel) std::erase(I.wheels, static_cast<WheelCollider*>(&c));
+  c.rec_.p = nullptr;
+  std::erase_if(I.colliders, [&](const auto& p) { return p.get() == r; });
+}
+
+void PhysicsSystem::Register(Joint& j) {
+  if (j.rec_) return;
+  auto rec = std::make_unique<JointRec>();
+  rec->comp = &j;
+  j.rec_.p = rec.get();
+  j.system_.p = this;
+  impl_->joints.push_back(std::move(rec));
+  impl_->jointsDirty = true;
+}
+
+void PhysicsSystem::Unregister(Joint& j) {
+  if (!j.rec_) return;
+  JointRec* r = j.rec_.p;
+  impl_->RemoveJoint(*r);
+  j.rec_.p = nullptr;
+  std::erase_if(impl_->joints, [&](const auto& p) { return p.get() == r; });
+}
+
+void PhysicsSystem::OnObjectDestroyed(GameObject&) {
+  // Components leave in OnDisable, before this; nothing of a destroyed object remains here.
+}
+
+void PhysicsSystem::OnSceneUnloaded() {
+  impl_->pairs.clear();
+  impl_->previousPairs.clear();
+}
+
+// ---- synchronisation ----
+
+BodyRec* PhysicsSystem::Impl::BodyOfComponent(const Rigidbody* rb) const { return rb ? rb->rec_.p : nullptr; }
+
+BodyRec* PhysicsSystem::Impl::FindOwner(const Collider& c) const {
+  if (c.kind() == Collider::Kind::Terrain) return nullptr;
+  for (const Transform* t = &c.transform(); t; t = t->parent()) {
+    for (const auto& comp : t->gameObject().components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
+        if (rb->rec_) return rb->rec_.p;
+  }
+  return nullptr;
+}
+
+ShapeKey PhysicsSystem::Impl::KeyOf(const Collider& c) const {
+  ShapeKey k{};
+  Vector3 s = c.kind() == Collider::Kind::Wheel || c.kind() == Collider::Kind::Terrain ? Vector3(1) : c.transform().lossyScale();
+  k[0] = s.x;
+  k[1] = s.y;
+  k[2] = s.z;
+  k[3] = c.isTrigger ? 1.0f : 0.0f;
+  switch (c.kind()) {
+    case Collider::Kind::Box: {
+      auto& b = static_cast<const BoxCollider&>(c);
+      k[4] = b.center.x; k[5] = b.center.y; k[6] = b.center.z;
+      k[7] = b.size.x; k[8] = b.size.y; k[9] = b.size.z;
+      break;
+    }
+    case Collider::Kind::Sphere: {
+      auto& b = static_cast<const SphereCollider&>(c);
+      k[4] = b.center.x; k[5] = b.center.y; k[6] = b.center.z;
+      k[7] = b.radius;
+      break;
+    }
+    case Collider::Kind::Capsule: {
+      auto& b = static_cast<const CapsuleCollider&>(c);
+      k[4] = b.center.x; k[5] = b.center.y; k[6] = b.center.z;
+      k[7] = b.radius; k[8] = b.height; k[9] = float(b.direction);
+      break;
+    }
+    case Collider::Kind::Mesh: {
+      auto& m = static_cast<const MeshCollider&>(c);
+      k[10] = m.convex ? 1.0f : 0.0f;
+      break;
+    }
+    default: break;
+  }
+  return k;
+}
+
+void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
+  Collider& c = *r.comp;
+  r.shape.reset();
+  r.meshArray.reset();
+  r.keepAlive.reset();
+  r.shapeOffset.setIdentity();
+  r.volume = 0;
+  const Vector3 s = glm::abs(Vector3(r.key[0], r.key[1], r.key[2]));
+  auto offset = [&](const Vector3& center) { r.shapeOffset.setOrigin(ToBt(center * Vector3(r.key[0], r.key[1], r.key[2]))); };
+  switch (c.kind()) {
+    case Collider::Kind::Box: {
+      auto& b = static_cast<BoxCollider&>(c);
+      Vector3 h = glm::max(glm::abs(b.size) * s * 0.5f, Vector3(1e-3f));
+      r.shape = std::make_unique<btBoxShape>(ToBt(h));
+      r.volume = 8 * h.x * h.y * h.z;
+      offset(b.center);
+      break;
+    }
+    case Collider::Kind::Sphere: {
+      auto& b = static_cast<SphereCollider&>(c);
+      float rad = std::max(std::fabs(b.radius) * std::max({s.x, s.y, s.z}), 1e-3f);
+      r.shape = std::make_unique<btSphereShape>(rad);
+      r.volume = 4.18879f * rad * rad * rad;
+      offset(b.center);
+      break;
+    }
+    case Collider::Kind::Capsule: {
+      auto& b = static_cast<CapsuleCollider&>(c);
+      int dir = std::clamp(b.direction, 0, 2);
+      float axisScale = s[dir];
+      float radScale = std::max(s[(dir + 1) % 3], s[(dir + 2) % 3]);
+      float rad = std::max(std::fabs(b.radius) * radScale, 1e-3f);
+      float cyl = std::max(std::fabs(b.height) * axisScale - 2 * rad, 0.0f);
+      if (dir == 0) r.shape = std::make_unique<btCapsuleShapeX>(rad, cyl);
+      else if (dir == 1) r.shape = std::make_unique<btCapsuleShape>(rad, cyl);
+      else r.shape = std::make_unique<btCapsuleShapeZ>(rad, cyl);
+      r.volume = 3.14159265f * rad * rad * cyl + 4.18879f * rad * rad * rad;
+      offset(b.center);
+      break;
+    }
+    case Collider::Kind::Mesh: {
+      auto& m = static_cast<MeshCollider&>(c);
+      r.dataKey = m.sharedMesh.get();
+      if (!m.sharedMesh || m.sharedMesh->vertices.empty()) break;
+      const CollisionMesh& mesh = *m.sharedMesh;
+      bool hull = m.convex || FindOwner(c) != nullptr;
+      if (hull && !m.convex && !r.hullWarned) {
+        r.hullWarned = true;
+        Log("MeshCollider on '" + c.gameObject().name() + "': a triangle mesh cannot move with a Rigidbody; using its convex hull");
+      }
+      Vector3 scale(r.key[0], r.key[1], r.key[2]);
+      if (hull) {
+        auto shape = std::make_unique<btConvexHullShape>();
+        for (const Vector3& v : mesh.vertices) shape->addPoint(ToBt(v * scale), false);
+        shape->recalcLocalAabb();
+        shape->setMargin(0.01f);
+        r.shape = std::move(shape);
+      } else {
+        if (mesh.indices.size() < 3) break;
+        r.keepAlive = m.sharedMesh;
+        auto arr = std::make_unique<btTriangleIndexVertexArray>(
+            int(mesh.indices.size() / 3), reinterpret_cast<int*>(const_cast<uint32_t*>(mesh.indices.data())),
+            int(3 * sizeof(uint32_t)), int(mesh.vertices.size()), const_cast<float*>(&mesh.vertices[0].x),
+            int(sizeof(Vector3)));
+        auto shape = std::make_unique<btBvhTriangleMeshShape>(arr.get(), true);
+        if (scale != Vector3(1)) shape->setLocalScaling(ToBt(scale));
+        r.meshArray = std::move(arr);
+        r.shape = std::move(shape);
+      }
+      btVector3 mn, mx;
+      r.shape->getAabb(btTransform::getIdentity(), mn, mx);
+      btVector3 e = mx - mn;
+      r.volume = std::max(e.x() * e.y() * e.z(), 1e-6f);
+      break;
+    }
+    case Collider::Kind::Terrain: {
+      auto& tc = static_cast<TerrainCollider&>(c);
+      r.dataKey = tc.terrainData.get();
+      const TerrainData* d = tc.terrainData.get();
+      if (!d) break;
+      if (d->width < 2 || d->length < 2 || d->heights.size() != size_t(d->width) * size_t(d->length)) {
+        Log("TerrainCollider on '" + c.gameObject().name() + "': the height grid needs width x length samples (at least 2 x 2)");
+        break;
+      }
+      auto [lo, hi] = std::minmax_element(d->heights.begin(), d->heights.end());
+      float mn = *lo, mx = std::max(*hi, *lo + 1e-4f);
+      r.keepAlive = tc.terrainData;
+      auto shape = std::make_unique<btHeightfieldTerrainShape>(d->width, d->length, d->heights.data(), mn, mx, 1, false);
+      shape->setLocalScaling(btVector3(d->size.x / float(d->width - 1), d->size.y, d->size.z / float(d->length - 1)));
+      // Bullet centres the grid on its middle and on (min + max) / 2 of the heights.
+      r.shapeOffset.setOrigin(btVector3(d->size.x * 0.5f, (mn + mx) * 0.5f * d->size.y, d->size.z * 0.5f));
+      r.shape = std::move(shape);
+      break;
+    }
+    case Collider::Kind::Wheel: break;
+  }
+}
+
+void PhysicsSystem::Impl::AddStandalone(ColliderRec& r) {
+  RemoveStandalone(r);
+  if (!r.shape) return;
+  Collider& c = *r.comp;
+  r.tag = ObjectTag{};
+  r.tag.collider = &r;
+  r.tag.body = r.owner;
+  r.tag.trigger = c.isTrigger;
+  r.tag.dynamic = r.owner && !r.owner->kinematic();
+  r.tag.layer = c.gameObject().layer() & 31;
+  r.tag.id = nextId++;
+  r.object = std::make_unique<btCollisionObject>();
+  r.object->setCollisionShape(r.shape.get());
+  r.object->setUserPointer(&r.tag);
+  int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  r.object->setCollisionFlags(flags);
+  if (r.owner) {
+    btTransform bodyPose = r.owner->body->getWorldTransform() * r.owner->ComFrame().inverse();
+    r.object->setWorldTransform(bodyPose * r.localToBody * r.shapeOffset);
+  } else {
+    Transform& t = c.transform();
+    r.object->setWorldTransform(ToBt(t.position(), t.rotation()) * r.shapeOffset);
+    r.version = t.version();
+  }
+  dynamics.addCollisionObject(r.object.get(), int(1u << unsigned(r.tag.layer)), int(collideMask[size_t(r.tag.layer)]));
+  r.inWorld = true;
+}
+
+void PhysicsSystem::Impl::ReaddStandalone(ColliderRec& r) {
+  if (!r.object) return;
+  if (r.inWorld) dynamics.removeCollisionObject(r.object.get());
+  r.tag.layer = r.comp->gameObject().layer() & 31;
+  r.tag.dynamic = r.owner && !r.owner->kinematic();
+  dynamics.addCollisionObject(r.object.get(), int(1u << unsigned(r.tag.layer)), int(collideMask[size_t(r.tag.layer)]));
+  r.inWorld = true;
+}
+
+void PhysicsSystem::Impl::RemoveStandalone(ColliderRec& r) {
+  if (!r.object) return;
+  DropPairsOf(r.object.get());
+  if (r.inWorld) dynamics.removeCollisionObject(r.object.get());
+  r.inWorld = false;
+  r.object.reset();
+}
+
+void PhysicsSystem::Impl::Attach(ColliderRec& r, BodyRec* owner) {
+  if (BodyRec* old = r.owner) {
+    std::erase(old->children, &r);
+    std::erase(old->triggers, &r);
+    if (r.comp->kind() == Collider::Kind::Wheel) std::erase(old->wheels, static_cast<WheelCollider*>(r.comp));
+    old->dirty = true;
+  }
+  RemoveStandalone(r);
+  r.owner = owner;
+  r.child = -1;
+  if (r.comp->kind() == Collider::Kind::Wheel) {
+    if (owner) owner->wheels.push_back(static_cast<WheelCollider*>(r.comp));
+    return;
+  }
+  if (!r.shape) return;
+  if (owner) {
+    Transform& bt = owner->comp->transform();
+    Transform& ct = r.comp->transform();
+    r.localToBody = ToBt(bt.position(), bt.rotation()).inverse() * ToBt(ct.position(), ct.rotation());
+    if (r.comp->isTrigger) {
+      owner->triggers.push_back(&r);
+      AddStandalone(r);
+    } else {
+      owner->children.push_back(&r);
+      owner->dirty = true;
+    }
+  } else {
+    AddStandalone(r);
+  }
+}
+
+void PhysicsSystem::Impl::Flush() {
+  // Shapes whose fields, scale or trigger flag changed are rebuilt and re-attached.
+  bool topology = topologyDirty;
+  topologyDirty = false;
+  for (auto& rp : colliders) {
+    ColliderRec& r = *rp;
+    Collider& c = *r.comp;
+    ShapeKey k = KeyOf(c);
+    const void* data = nullptr;
+    if (c.kind() == Collider::Kind::Mesh) data = static_cast<MeshCollider&>(c).sharedMesh.get();
+    if (c.kind() == Collider::Kind::Terrain) data = static_cast<TerrainCollider&>(c).terrainData.get();
+    BodyRec* owner = topology ? FindOwner(c) : r.owner;
+    bool changed = k != r.key || data != r.dataKey;
+    if (changed) {
+      r.key = k;
+      BuildShape(r);
+    }
+    if (changed || owner != r.owner || r.pending) {
+      r.pending = false;
+      Attach(r, owner);
+    }
+  }
+  for (auto& b : bodies)
+    if (b->dirty) RebuildBody(*b);
+}
+
+void PhysicsSystem::Impl::AddBodyToWorld(BodyRec& b) {
+  if (b.inWorld) return;
+  b.tag.layer = b.comp->gameObject().layer() & 31;
+  dynamics.addRigidBody(b.body.get(), int(1u << unsigned(b.tag.layer)), int(collideMask[size_t(b.tag.layer)]));
+  b.inWorld = true;
+}
+
+void PhysicsSystem::Impl::RemoveBodyFromWorld(BodyRec& b, bool forget) {
+  if (forget) DropPairsOf(b.body.get());
+  if (!b.inWorld) return;
+  dynamics.removeRigidBody(b.body.get());
+  b.inWorld = false;
+}
+
+void PhysicsSystem::Impl::ReaddAll() {
+  for (auto& b : bodies) {
+    if (!b->inWorld) continue;
+    RemoveBodyFromWorld(*b);
+    AddBodyToWorld(*b);
+  }
+  for (auto& c : colliders) ReaddStandalone(*c);
+}
+
+void PhysicsSystem::Impl::RebuildBody(BodyRec& b) {
+  Rigidbody& rb = *b.comp;
+  Vector3 pos;
+  Quaternion rot;
+  b.PoseFromBody(b.body->getWorldTransform(), pos, rot);
+  RemoveBodyFromWorld(b);
+  for (auto& j : joints)
+    if (j->a == &b || j->b == &b) RemoveJoint(*j);
+  jointsDirty = true;
+
+  auto compound = std::make_unique<btCompoundShape>(true, int(b.children.size()));
+  // Centre of mass: the volume-weighted centre of the solid colliders.
+  float totalVolume = 0;
+  Vector3 weighted(0);
+  for (ColliderRec* c : b.children) {
+    float v = std::max(c->volume, 1e-9f);
+    totalVolume += v;
+    weighted += FromBt((c->localToBody * c->shapeOffset).getOrigin()) * v;
+  }
+  b.autoCom = totalVolume > 0 ? weighted / totalVolume : Vector3(0);
+  b.com = rb.centerOfMassSet_ ? rb.centerOfMass_ : b.autoCom;
+  btTransform toCom = b.ComFrame().inverse();
+  btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (size_t i = 0; i < b.children.size(); ++i) {
+    ColliderRec* c = b.children[i];
+    btTransform local = toCom * c->localToBody * c->shapeOffset;
+    compound->addChildShape(local, c->shape.get());
+    c->child = int(i);
+    // Inertia per kilogram of body: each child's share by volume, moved to the centre of mass.
+    float share = std::max(c->volume, 1e-9f) / totalVolume;
+    btVector3 li;
+    c->shape->calculateLocalInertia(share, li);
+    const btMatrix3x3& R = local.getBasis();
+    btMatrix3x3 D(li.x(), 0, 0, 0, li.y(), 0, 0, 0, li.z());
+    btMatrix3x3 rotated = R * D * R.transpose();
+    btVector3 d = local.getOrigin();
+    float dd = d.length2();
+    btMatrix3x3 parallel(share * (dd - d.x() * d.x()), -share * d.x() * d.y(), -share * d.x() * d.z(),
+                         -share * d.y() * d.x(), share * (dd - d.y() * d.y()), -share * d.y() * d.z(),
+                         -share * d.z() * d.x(), -share * d.z() * d.y(), share * (dd - d.z() * d.z()));
+    for (int r = 0; r < 3; ++r) inertia[r] += rotated[r] + parallel[r];
+  }
+  b.autoInertiaPerKg = b.children.empty() ? Vector3(0) : Vector3(inertia[0][0], inertia[1][1], inertia[2][2]);
+  b.compound = std::move(compound);
+  b.body->setCollisionShape(b.children.empty() ? static_cast<btCollisionShape*>(&b.empty) : b.compound.get());
+
+  btTransform world = b.BodyFromPose(pos, rot);
+  b.body->setWorldTransform(world);
+  b.body->setInterpolationWorldTransform(world);
+  if (!b.children.empty()) {
+    btVector3 mn, mx;
+    b.compound->getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 e = (mx - mn) * 0.5f;
+    float h = std::max(std::min({e.x(), e.y(), e.z()}), 0.01f);
+    b.body->setCcdMotionThreshold(h);
+    b.body->setCcdSweptSphereRadius(h * 0.5f);
+  } else {
+    b.body->setCcdMotionThreshold(0);
+  }
+  b.applied = Applied{};
+  b.dirty = false;
+  ApplySettings(b);
+  AddBodyToWorld(b);
+  PlaceTriggers(b);
+}
+
+void PhysicsSystem::Impl::ApplySettings(BodyRec& b) {
+  Rigidbody& rb = *b.comp;
+  btRigidBody& body = *b.body;
+  Applied& a = b.applied;
+  const int kin = rb.isKinematic ? 1 : 0;
+  const int layer = rb.gameObject().layer() & 31;
+  bool readd = layer != b.tag.layer;
+  if (kin != a.kinematic) {
+    bool wasIn = b.inWorld;
+    RemoveBodyFromWorld(b);
+    int flags = body.getCollisionFlags();
+    if (kin) {
+      body.setMassProps(0, btVector3(0, 0, 0));
+      flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+      body.setCollisionFlags(flags);
+      body.forceActivationState(DISABLE_DEACTIVATION);
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+      body.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+      body.forceActivationState(ACTIVE_TAG);
+      body.setDeactivationTime(0);
+    }
+    a.kinematic = kin;
+    a.mass = -1;  // mass properties again below
+    b.tag.dynamic = !kin;
+    b.kinematicMoved = false;
+    if (wasIn) AddBodyToWorld(b);
+    for (ColliderRec* t : b.triggers) ReaddStandalone(*t);
+    readd = false;
+  }
+  if (readd && b.inWorld) {
+    RemoveBodyFromWorld(b);
+    AddBodyToWorld(b);
+  }
+  if (!kin) {
+    Vector3 inertia = rb.inertiaTensorSet_ ? rb.inertiaTensor_
+                      : b.children.empty() ? Vector3(1)
+                                           : b.autoInertiaPerKg * std::max(rb.mass, 1e-4f);
+    if (rb.mass != a.mass || int(rb.constraints) != a.constraints || inertia != a.inertia) {
+      float m = std::max(rb.mass, 1e-4f);
+      body.setMassProps(m, ToBt(inertia));
+      body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+      const RigidbodyConstraints c = rb.constraints;
+      body.setLinearFactor(btVector3(HasFlag(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
+                                     HasFlag(c, RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
+                                     HasFlag(c, RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f));
+      // Rotation locks act about the body's own axes: no torque or impulse turns it about them.
+      btVector3 inv = body.getInvInertiaDiagLocal();
+      bool fx = HasFlag(c, RigidbodyConstraints::FreezeRotationX);
+      bool fy = HasFlag(c, RigidbodyConstraints::FreezeRotationY);
+      bool fz = HasFlag(c, RigidbodyConstraints::FreezeRotationZ);
+      body.setInvInertiaDiagLocal(btVector3(fx ? 0.0f : inv.x(), fy ? 0.0f : inv.y(), fz ? 0.0f : inv.z()));
+      body.updateInertiaTensor();
+      if (fx || fy || fz) {
+        btVector3 w = body.getAngularVelocity() * body.getWorldTransform().getBasis();  // to local
+        if (fx) w.setX(0);
+        if (fy) w.setY(0);
+        if (fz) w.setZ(0);
+        body.setAngularVelocity(body.getWorldTransform().getBasis() * w);
+      }
+      b.inertia = inertia;
+      a.mass = rb.mass;
+      a.constraints = int(rb.constraints);
+      a.inertia = inertia;
+    }
+    int g = rb.useGravity ? 1 : 0;
+    if (g != a.gravityOn) {
+      if (g) {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(GravityBt());
+      } else {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0, 0, 0));
+      }
+      a.gravityOn = g;
+    }
+  }
+  if (rb.drag != a.drag || rb.angularDrag != a.angularDrag) {
+    body.setDamping(DampingFor(rb.drag, stepDt), DampingFor(rb.angularDrag, stepDt));
+    a.drag = rb.drag;
+    a.angularDrag = rb.angularDrag;
+  }
+}
+
+void PhysicsSystem::Impl::PlaceTriggers(BodyRec& b) {
+  if (b.triggers.empty()) return;
+  btTransform pose = b.body->getWorldTransform() * b.ComFrame().inverse();
+  for (ColliderRec* t : b.triggers)
+    if (t->object) t->object->setWorldTransform(pose * t->localToBody * t->shapeOffset);
+}
+
+void PhysicsSystem::Impl::WritePose(BodyRec& b, const Vector3& p, const Quaternion& q) {
+  Transform& t = b.comp->transform();
+  t.SetPositionAndRotation(p, q);
+  b.writtenVersion = t.version();
+}
+
+void PhysicsSystem::Impl::SyncBeforeStep() {
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    ApplySettings(b);
+    btRigidBody& body = *b.body;
+    Transform& t = b.comp->transform();
+    if (!b.kinematic()) {
+      bool moved = t.version() != b.writtenVersion;
+      if (moved || b.hasMovePos || b.hasMoveRot) {
+        Vector3 p = moved ? t.position() : b.curPos;
+        Quaternion q = moved ? t.rotation() : b.curRot;
+        if (b.hasMovePos) p = b.movePos;
+        if (b.hasMoveRot) q = b.moveRot;
+        btTransform w = b.BodyFromPose(p, q);
+        body.setWorldTransform(w);
+        body.setInterpolationWorldTransform(w);
+        body.activate(true);
+        b.prevPos = b.curPos = p;
+        b.prevRot = b.curRot = q;
+        if (b.hasMovePos || b.hasMoveRot) WritePose(b, p, q);
+        else b.writtenVersion = t.version();
+      }
+      float maxW = std::max(b.comp->maxAngularVelocity, 0.0f);
+      btVector3 w = body.getAngularVelocity();
+      if (w.length2() > maxW * maxW) body.setAngularVelocity(w * (maxW / w.length()));
+    } else {
+      Vector3 p = b.curPos;
+      Quaternion q = b.curRot;
+      if (b.hasMovePos || b.hasMoveRot) {
+        if (b.hasMovePos) p = b.movePos;
+        if (b.hasMoveRot) q = b.moveRot;
+        b.kinematicMoved = true;
+      } else if (!b.kinematicMoved || t.version() != b.writtenVersion) {
+        p = t.position();
+        q = t.rotation();
+        b.kinematicMoved = false;
+      }
+      body.setWorldTransform(b.BodyFromPose(p, q));
+      b.prevPos = b.curPos;
+      b.prevRot = b.curRot;
+      b.curPos = p;
+      b.curRot = q;
+    }
+    b.hasMovePos = b.hasMoveRot = false;
+    PlaceTriggers(b);
+  }
+  for (auto& cp : colliders) {
+    ColliderRec& r = *cp;
+    if (!r.object || r.owner) continue;
+    Transform& t = r.comp->transform();
+    if ((r.comp->gameObject().layer() & 31) != r.tag.layer) ReaddStandalone(r);
+    if (t.version() != r.version) {
+      r.object->setWorldTransform(ToBt(t.position(), t.rotation()) * r.shapeOffset);
+      r.version = t.version();
+    }
+  }
+}
+
+void PhysicsSystem::Impl::SyncAfterStep() {
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    btRigidBody& body = *b.body;
+    if (!b.kinematic()) {
+      float maxW = std::max(b.comp->maxAngularVelocity, 0.0f);
+      btVector3 w = body.getAngularVelocity();
+      if (w.length2() > maxW * maxW) body.setAngularVelocity(w * (maxW / w.length()));
+      Vector3 p;
+      Quaternion q;
+      b.PoseFromBody(body.getWorldTransform(), p, q);
+      b.prevPos = b.curPos;
+      b.prevRot = b.curRot;
+      b.curPos = p;
+      b.curRot = q;
+      if (body.isActive() || b.prevPos != p || b.prevRot != q) WritePose(b, p, q);
+    } else if (b.kinematicMoved) {
+      WritePose(b, b.curPos, b.curRot);
+    }
+  }
+}
+
+void PhysicsSystem::Impl::Interpolate(float alpha) {
+  alpha = std::clamp(alpha, 0.0f, 1.0f);
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    RigidbodyInterpolation mode = b.comp->interpolation;
+    if (mode == RigidbodyInterpolation::None) continue;
+    if (b.kinematic() && !b.kinematicMoved) continue;
+    Transform& t = b.comp->transform();
+    if (t.version() != b.writtenVersion) continue;  // moved by game code: it teleports next step
+    if (mode == RigidbodyInterpolation::Interpolate) {
+      WritePose(b, Vec3::LerpUnclamped(b.prevPos, b.curPos, alpha), Quat::Slerp(b.prevRot, b.curRot, alpha));
+    } else {
+      float ahead = alpha * stepDt;
+      Vector3 v = FromBt(b.body->getLinearVelocity());
+      Vector3 w = FromBt(b.body->getAngularVelocity());
+      float angle = glm::length(w) * ahead;
+      Quaternion q = b.curRot;
+      if (angle > 1e-6f) q = glm::angleAxis(angle, w / glm::length(w)) * q;
+      WritePose(b, b.curPos + v * ahead, q);
+    }
+  }
+}
+
+void PhysicsSystem::OnFrameBegin() {
+  const Clock& c = world_.clock();
+  const double owed = c.accumulator + c.deltaTime;
+  if (owed < c.fixedDeltaTime - 1e-9 && c.fixedDeltaTime > 0)
+    impl_->Interpolate(float(owed / c.fixedDeltaTime));
+}
+
+// ---- joints ----
+
+void PhysicsSystem::Impl::RemoveJoint(JointRec& j) {
+  if (j.constraint) {
+    dynamics.removeConstraint(j.constraint.get());
+    j.constraint.reset();
+  }
+  j.a = j.b = nullptr;
+  jointsDirty = true;
+}
+
+void PhysicsSystem::Impl::BuildJoints() {
+  if (!jointsDirty) return;
+  jointsDirty = false;
+  for (auto& jp : joints) {
+    JointRec& j = *jp;
+    if (j.constraint) continue;
+    Joint& joint = *j.comp;
+    BodyRec* a = BodyOfComponent(joint.GetComponent<Rigidbody>());
+    BodyRec* b = joint.connectedBody ? BodyOfComponent(joint.connectedBody.get()) : nullptr;
+    if (!a || !a->inWorld || (joint.connectedBody && (!b || !b->inWorld)) || a == b) continue;
+    Transform& t = joint.transform();
+    btVector3 anchorW = ToBt(t.TransformPoint(joint.anchor));
+    btVector3 axisW = ToBt(Vec3::Normalized(t.TransformDirection(joint.axis)));
+    if (axisW.length2() < 1e-6f) axisW = btVector3(1, 0, 0);
+    const btTransform& wa = a->body->getWorldTransform();
+    btTransform wb = b ? b->body->getWorldTransform() : btTransform::getIdentity();
+    btMatrix3x3 basisW;
+    if (auto* cj = dynamic_cast<CharacterJoint*>(&joint)) {
+      btVector3 swingW = ToBt(t.TransformDirection(cj->swingAxis));
+      basisW = BasisFrom(axisW, swingW, 0);  // twist about X, first swing about Y
+    } else {
+      basisW = BasisFrom(axisW, btVector3(0, 1, 0), 2);  // hinge about Z
+    }
+    btTransform frameW(basisW, anchorW);
+    btTransform frameA = wa.inverse() * frameW;
+    btTransform frameB = wb.inverse() * frameW;
+    btRigidBody& ra = *a->body;
+    btRigidBody& rb = b ? *b->body : btTypedConstraint::getFixedBody();
+    if (auto* cj = dynamic_cast<CharacterJoint*>(&joint)) {
+      float lo = cj->lowTwistLimit.limit * Mathf::Deg2Rad, hi = cj->highTwistLimit.limit * Mathf::Deg2Rad;
+      if (lo > hi) std::swap(lo, hi);
+      float mid = 0.5f * (lo + hi), span = std::max(0.5f * (hi - lo), 1e-3f);
+      // Centre the symmetric twist range of the cone-twist constraint on the asked-for range.
+      frameB.setBasis(frameB.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -mid)));
+      auto c = std::make_unique<btConeTwistConstraint>(ra, rb, frameA, frameB);
+      c->setLimit(std::max(cj->swing1Limit.limit, 0.1f) * Mathf::Deg2Rad,
+                  std::max(cj->swing2Limit.limit, 0.1f) * Mathf::Deg2Rad, span);
+      j.constraint = std::move(c);
+    } else if (auto* hj = dynamic_cast<HingeJoint*>(&joint)) {
+      auto c = std::make_unique<btHingeConstraint>(ra, rb, frameA, frameB);
+      if (hj->useLimits) c->setLimit(hj->limits.min * Mathf::Deg2Rad, hj->limits.max * Mathf::Deg2Rad);
+      j.constraint = std::move(c);
+    } else {
+      continue;
+    }
+    j.a = a;
+    j.b = b;
+    dynamics.addConstraint(j.constraint.get(), !joint.enableCollision);
+    ra.activate(true);
+    if (b) rb.activate(true);
+  }
+}
+
+// ---- contacts and callbacks ----
+
+void PhysicsSystem::Impl::DropPairsOf(const btCollisionObject* o) {
+  auto gone = [o](const PairState& p) { return p.a == o || p.b == o; };
+  std::erase_if(pairs, gone);
+  std::erase_if(previousPairs, gone);
+}
+
+void PhysicsSystem::Impl::ProcessContacts() {
+  manifoldRefs.clear();
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int count = m->getNumContacts();
+    if (count == 0) continue;
+    const ObjectTag* ta = TagOf(m->getBody0());
+    const ObjectTag* tb = TagOf(m->getBody1());
+    if (!ta || !tb) continue;
+    const bool trigger = ta->trigger || tb->trigger;
+    bool touching = !trigger;
+    if (trigger)
+      for (int k = 0; k < count && !touching; ++k) touching = m->getContactPoint(k).getDistance() <= 0;
+    else
+      for (int k = 0; k < count; ++k) {
+        btManifoldPoint& cp = m->getContactPoint(k);
+        CombineMaterials(cp, m->getBody0(), cp.m_index0, m->getBody1(), cp.m_index1);
+      }
+    if (!touching) continue;
+    uint64_t lo = std::min(ta->id, tb->id), hi = std::max(ta->id, tb->id);
+    manifoldRefs.push_back({(lo << 32) | hi, m});
+  }
+  std::sort(manifoldRefs.begin(), manifoldRefs.end(),
+            [](const ManifoldRef& x, const ManifoldRef& y) { return x.key < y.key; });
+
+  pairs.clear();
+  events.clear();
+  contactBuffer.clear();
+  size_t prev = 0;
+  auto exitPrevious = [&](const PairState& p) {
+    Event e{};
+    e.type = 2;
+    e.trigger = p.trigger;
+    const ObjectTag* ta = TagOf(p.a);
+    const ObjectTag* tb = TagOf(p.b);
+    e.colliderA = ColliderOf(p.a, -1);
+    e.colliderB = ColliderOf(p.b, -1);
+    if (ta && ta->body) { e.bodyA = ta->body->comp; e.velocityA = FromBt(ta->body->preVelocity); }
+    if (tb && tb->body) { e.bodyB = tb->body->comp; e.velocityB = FromBt(tb->body->preVelocity); }
+    events.push_back(e);
+  };
+  for (size_t i = 0; i < manifoldRefs.size();) {
+    size_t end = i;
+    while (end < manifoldRefs.size() && manifoldRefs[end].key == manifoldRefs[i].key) ++end;
+    const uint64_t key = manifoldRefs[i].key;
+    btPersistentManifold* first = manifoldRefs[i].m;
+    const btCollisionObject* oa = first->getBody0();
+    const btCollisionObject* ob = first->getBody1();
+    if (TagOf(oa)->id > TagOf(ob)->id) std::swap(oa, ob);
+    const ObjectTag* ta = TagOf(oa);
+    const ObjectTag* tb = TagOf(ob);
+    PairState ps{key, oa, ob, ta->trigger || tb->trigger};
+    while (prev < previousPairs.size() && previousPairs[prev].key < key) exitPrevious(previousPairs[prev++]);
+    bool stay = prev < previousPairs.size() && previousPairs[prev].key == key;
+    if (stay) ++prev;
+    pairs.push_back(ps);
+
+    Event e{};
+    e.type = stay ? 1 : 0;
+    e.trigger = ps.trigger;
+    if (ta->body) { e.bodyA = ta->body->comp; e.velocityA = FromBt(ta->body->preVelocity); }
+    if (tb->body) { e.bodyB = tb->body->comp; e.velocityB = FromBt(tb->body->preVelocity); }
+    e.firstContact = uint32_t(contactBuffer.size());
+    btVector3 impulse(0, 0, 0);
+    for (size_t r = i; r < end; ++r) {
+      btPersistentManifold* m = manifoldRefs[r].m;
+      const bool aIs0 = m->getBody0() == oa;
+      for (int k = 0; k < m->getNumContacts(); ++k) {
+        const btManifoldPoint& cp = m->getContactPoint(k);
+        if (ps.trigger && cp.getDistance() > 0) continue;
+        ContactPoint c;
+        btVector3 nA = aIs0 ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;  // from B towards A
+        c.normal = FromBt(nA);
+        c.point = FromBt((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f);
+        c.separation = cp.getDistance();
+        c.thisCollider = ColliderOf(oa, aIs0 ? cp.m_index0 : cp.m_index1);
+        c.otherCollider = ColliderOf(ob, aIs0 ? cp.m_index1 : cp.m_index0);
+        impulse += nA * cp.getAppliedImpulse();
+        contactBuffer.push_back(c);
+      }
+    }
+    e.contactCount = uint32_t(contactBuffer.size()) - e.firstContact;
+    if (e.contactCount > 0) {
+      e.colliderA = contactBuffer[e.firstContact].thisCollider;
+      e.colliderB = contactBuffer[e.firstContact].otherCollider;
+    } else {
+      e.colliderA = ColliderOf(oa, -1);
+      e.colliderB = ColliderOf(ob, -1);
+    }
+    e.impulse = FromBt(impulse);
+    events.push_back(e);
+    i = end;
+  }
+  while (prev < previousPairs.size()) exitPrevious(previousPairs[prev++]);
+  std::swap(pairs, previousPairs);
+}
+
+namespace {
+
+// Calls a physics callback on every component of the object (disabled ones too), re-checking the
+// object after each call: a callback may destroy it or deactivate it.
+template <class F>
+void CallObject(Handle<GameObject> target, F&& call) {
+  for (size_t i = 0;; ++i) {
+    GameObject* go = target.get();
+    if (!go || !go->activeInHierarchy() || i >= go->components().size()) return;
+    call(*go->components()[i].get());
+  }
+}
+
+Handle<GameObject> ObjectOfCollider(const Handle<Collider>& c) {
+  Collider* p = c.get();
+  return p ? p->gameObject().handle() : Handle<GameObject>();
+}
+Handle<GameObject> ObjectOfBody(const Handle<Rigidbody>& b) {
+  Rigidbody* p = b.get();
+  return p ? p->gameObject().handle() : Handle<GameObject>();
+}
+
+}  // namespace
+
+void PhysicsSystem::Impl::Dispatch() {
+  for (size_t ei = 0; ei < events.size(); ++ei) {
+    const Event e = events[ei];
+    for (int side = 0; side < 2; ++side) {
+      const Handle<Collider>& self = side == 0 ? e.colliderA : e.colliderB;
+      const Handle<Collider>& other = side == 0 ? e.colliderB : e.colliderA;
+      const Handle<Rigidbody>& selfBody = side == 0 ? e.bodyA : e.bodyB;
+      const Handle<Rigidbody>& otherBody = side == 0 ? e.bodyB : e.bodyA;
+      if (!self.get() || !other.get()) continue;
+      Handle<GameObject> targets[2] = {ObjectOfCollider(self), ObjectOfBody(selfBody)};
+      if (targets[1] == targets[0]) targets[1] = nullptr;
+      if (e.trigger) {
+        for (const auto& target : targets) {
+          if (!target) continue;
+          CallObject(target, [&](Component& c) {
+            Collider* o = other.get();
+            if (!o) return;
+            if (e.type == 0) c.OnTriggerEnter(*o);
+            else if (e.type == 1) c.OnTriggerStay(*o);
+            else c.OnTriggerExit(*o);
+          });
+        }
+        continue;
+      }
+      sideContacts.assign(contactBuffer.begin() + e.firstContact,
+                          contactBuffer.begin() + e.firstContact + e.contactCount);
+      if (side == 1)
+        for (ContactPoint& c : sideContacts) {
+          c.normal = -c.normal;
+          std::swap(c.thisCollider, c.otherCollider);
+        }
+      Collision col;
+      Vector3 vSelf = side == 0 ? e.velocityA : e.velocityB;
+      Vector3 vOther = side == 0 ? e.velocityB : e.velocityA;
+      col.relativeVelocity = vOther - vSelf;
+      col.impulse = side == 0 ? e.impulse : -e.impulse;
+      col.collider = other;
+      col.rigidbody = otherBody;
+      col.gameObject = ObjectOfCollider(other);
+      if (Collider* o = other.get()) col.transform = Handle<Transform>(&o->transform());
+      col.contacts = std::span<const ContactPoint>(sideContacts.data(), sideContacts.size());
+      for (const auto& target : targets) {
+        if (!target) continue;
+        CallObject(target, [&](Component& c) {
+          if (e.type == 0) c.OnCollisionEnter(col);
+          else if (e.type == 1) c.OnCollisionStay(col);
+          else c.OnCollisionExit(col);
+        });
+      }
+    }
+  }
+}
+
+// ---- the step ----
+
+void PhysicsSystem::OnFixedStep(float dt) {
+  Impl& I = *impl_;
+  I.stepDt = dt;
+  I.Flush();
+  I.SyncBeforeStep();
+  I.BuildJoints();
+  for (size_t i = 0; i < I.wheels.size(); ++i) {
+    WheelCollider* w = I.wheels[i];
+    if (w->rec_ && w->rec_->owner) w->Step(*this, dt);
+  }
+  I.dynamics.stepSimulation(dt, 0);
+  I.SyncAfterStep();
+  I.ProcessContacts();
+  const Clock& c = world_.clock();
+  if (c.accumulator < c.fixedDeltaTime - 1e-9 && c.fixedDeltaTime > 0)
+    I.Interpolate(float(c.accumulator / c.fixedDeltaTime));
+  I.Dispatch();
+}
+
+// ---- queries ----
+
+namespace {
+
+struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
+  QueryFilter f;
+  int child = -1;
+  ClosestRay(const btVector3& a, const btVector3& b, QueryFilter filter)
+      : ClosestRayResultCallback(a, b), f(filter) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return f.Accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
+struct AllRays : btCollisionWorld::RayResultCallback {
+  struct Hit {
+    const btCollisionObject* o;
+    int child;
+    float fraction;
+    btVector3 normal;
+  };
+  QueryFilter f;
+  std::vector<Hit> hits;
+  explicit AllRays(QueryFilter filter) : f(filter) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return f.Accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    m_collisionObject = r.m_collisionObject;
+    int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    hits.push_back({r.m_collisionObject, child, r.m_hitFraction, n});
+    return m_closestHitFraction;
+  }
+};
+
+struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
+  QueryFilter f;
+  int child = -1;
+  ClosestSweep(const btVector3& a, const btVector3& b, QueryFilter filter)
+      : ClosestConvexResultCallback(a, b), f(filter) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    return f.Accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+
+bool HitTriggers(const PhysicsSystem& s, QueryTriggerInteraction q) {
+  return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && s.queriesHitTriggers);
+}
+
+}  // namespace
+
+bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
+                            int layerMask, QueryTriggerInteraction triggers) {
+  impl_->Flush();
+  Vector3 dir = Vec3::Normalized(direction);
+  if (dir == Vector3(0) || !(maxDistance > 0)) return false;
+  float len = std::min(maxDistance, kMaxRayLength);
+  btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
+  ClosestRay cb(from, to, QueryFilter{layerMask, HitTriggers(*this, triggers), nullptr});
+  impl_->dynamics.rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  if (hit) FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * len, *hit);
+  return true;
+}
+
+void PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                               QueryTriggerInteraction triggers, std::vector<RaycastHit>& out) {
+  out.clear();
+  impl_->Flush();
+  Vector3 dir = Vec3::Normalized(direction);
+  if (dir == Vector3(0) || !(maxDistance > 0)) return;
+  float len = std::min(maxDistance, kMaxRayLength);
+  btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
+  AllRays cb(QueryFilter{layerMask, HitTriggers(*this, triggers), nullptr});
+  impl_->dynamics.rayTest(from, to, cb);
+  std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
+  for (size_t i = 0; i < cb.hits.size(); ++i) {
+    const auto& h = cb.hits[i];
+    Collider* c = ColliderOf(h.o, h.child);
+    bool seen = false;
+    for (size_t k = 0; k < i && !seen; ++k) seen = ColliderOf(cb.hits[k].o, cb.hits[k].child) == c;
+    if (seen) continue;  // one hit per collider, the nearest
+    RaycastHit rh;
+    FillHit(h.o, h.child, from.lerp(to, h.fraction), h.normal, h.fraction * len, rh);
+    out.push_back(rh);
+  }
+}
+
+bool PhysicsSystem::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* hit,
+                               float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+  impl_->Flush();
+  Vector3 dir = Vec3::Normalized(direction);
+  if (dir == Vector3(0) || !(maxDistance > 0) || !(radius > 0)) return false;
+  float len = std::min(maxDistance, kMaxRayLength);
+  btSphereShape sphere(radius);
+  btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+  btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * len));
+  ClosestSweep cb(from.getOrigin(), to.getOrigin(), QueryFilter{layerMask, HitTriggers(*this, triggers), nullptr});
+  impl_->dynamics.convexSweepTest(&sphere, from, to, cb);
+  if (!cb.hasHit()) return false;
+  if (hit) FillHit(cb.m_hitCollisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * len, *hit);
+  return true;
+}
+
+}  // namespace rl

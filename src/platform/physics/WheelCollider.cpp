@@ -1,0 +1,187 @@
+#include "platform/physics/WheelCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Object.h"
+#include "platform/physics/internal/PhysicsWorld.h"
+
+namespace rl {
+
+using namespace detail;
+
+float WheelFrictionCurve::Evaluate(float slip) const {
+  const float s = std::fabs(slip);
+  float v;
+  if (extremumSlip > 0 && s <= extremumSlip) {
+    float t = s / extremumSlip;
+    v = extremumValue * t * (2 - t);
+  } else if (s < asymptoteSlip && asymptoteSlip > extremumSlip) {
+    float u = (s - extremumSlip) / (asymptoteSlip - extremumSlip);
+    u = u * u * (3 - 2 * u);
+    v = extremumValue + (asymptoteValue - extremumValue) * u;
+  } else {
+    v = s <= extremumSlip ? extremumValue : asymptoteValue;
+  }
+  return v * stiffness;
+}
+
+void WheelCollider::OnEnable() { Collider::OnEnable(); }
+
+void WheelCollider::OnDisable() {
+  Collider::OnDisable();
+  ClearContact();
+}
+
+void WheelCollider::ClearContact() {
+  grounded_ = false;
+  compression_ = 0;
+  hit_ = WheelHit{};
+}
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+  if (!grounded_) {
+    hit = WheelHit{};
+    return false;
+  }
+  hit = hit_;
+  return true;
+}
+
+void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
+  const Transform& t = transform();
+  Quaternion hq = t.rotation();
+  Vector3 down = hq * Vec3::down;
+  float extension = std::max(suspensionDistance - compression_, -radius);
+  position = t.position() + hq * center + down * extension;
+  rotation = hq * Quat::AngleAxis(steerAngle, Vec3::up) * Quat::AngleAxis(spinAngle_, Vec3::right);
+}
+
+namespace {
+float Sign(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
+}  // namespace
+
+void WheelCollider::Step(PhysicsSystem& system, float dt) {
+  PhysicsSystem::Impl& impl = system.impl();
+  BodyRec* b = rec_->owner;
+  const float r = std::max(radius, 1e-3f);
+  const float inertia = std::max(0.5f * mass * r * r, 1e-4f);
+  auto spinFreely = [&](float roadTorque) {
+    float w = omega_ + dt * (motorTorque - wheelDampingRate * omega_ - roadTorque) / inertia;
+    float brake = dt * std::max(brakeTorque, 0.0f) / inertia;
+    omega_ = std::fabs(w) <= brake ? 0.0f : w - Sign(w) * brake;
+  };
+  if (!b || !b->inWorld || b->kinematic()) {
+    ClearContact();
+    spinFreely(0);
+    spinAngle_ = std::fmod(spinAngle_ + omega_ * dt * Mathf::Rad2Deg, 360.0f);
+    return;
+  }
+  btRigidBody& body = *b->body;
+
+  // The holder's pose now, from the body's true pose and the holder's place on the body.
+  Vector3 bodyPos;
+  Quaternion bodyRot;
+  b->PoseFromBody(body.getWorldTransform(), bodyPos, bodyRot);
+  const Transform& bt = b->comp->transform();
+  const Transform& ht = transform();
+  Quaternion invBody = glm::inverse(bt.rotation());
+  Quaternion hq = bodyRot * (invBody * ht.rotation());
+  Vector3 hp = bodyPos + bodyRot * (invBody * (ht.position() - bt.position()));
+  const Vector3 up = hq * Vec3::up;
+  const Vector3 origin = hp + hq * center;
+  const float travel = std::max(suspensionDistance, 0.0f);
+  const float length = travel + r;
+
+  btVector3 from = ToBt(origin), to = ToBt(origin - up * length);
+  int layerMask = int(unsigned(Physics::DefaultRaycastLayers) & impl.collideMask[size_t(b->tag.layer)]);
+  struct Ray : btCollisionWorld::ClosestRayResultCallback {
+    QueryFilter f;
+    Ray(const btVector3& a, const btVector3& c, QueryFilter q) : ClosestRayResultCallback(a, c), f(q) {}
+    bool needsCollision(btBroadphaseProxy* p) const override {
+      return f.Accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
+    }
+  } ray(from, to, QueryFilter{layerMask, false, b});
+  impl.dynamics.rayTest(from, to, ray);
+  if (!ray.hasHit()) {
+    ClearContact();
+    spinFreely(0);
+    spinAngle_ = std::fmod(spinAngle_ + omega_ * dt * Mathf::Rad2Deg, 360.0f);
+    if (motorTorque != 0) body.activate();
+    return;
+  }
+
+  const float distance = ray.m_closestHitFraction * length;
+  compression_ = std::max(travel - (distance - r), 0.0f);
+  const Vector3 point = FromBt(ray.m_hitPointWorld);
+  Vector3 normal = Vec3::Normalized(FromBt(ray.m_hitNormalWorld));
+  if (normal == Vector3(0)) normal = up;
+  btRigidBody* ground = const_cast<btRigidBody*>(btRigidBody::upcast(ray.m_collisionObject));
+  const Vector3 com = FromBt(body.getCenterOfMassPosition());
+  Vector3 v = FromBt(body.getVelocityInLocalPoint(ToBt(point - com)));
+  if (ground) v -= FromBt(ground->getVelocityInLocalPoint(ToBt(point) - ground->getCenterOfMassPosition()));
+
+  // Suspension.
+  const float compressionRate = -Vec3::Dot(v, up);
+  const float rest = Mathf::Clamp01(suspensionSpring.targetPosition) * travel;
+  const float load = std::max(0.0f, suspensionSpring.spring * (compression_ - rest) + suspensionSpring.damper * compressionRate);
+
+  // Directions on the ground.
+  Vector3 rolling = hq * (Quat::AngleAxis(steerAngle, Vec3::up) * Vec3::forward);
+  Vector3 forward = Vec3::Normalized(rolling - normal * Vec3::Dot(rolling, normal));
+  if (forward == Vector3(0)) forward = Vec3::Normalized(hq * Vec3::forward);
+  Vector3 sideways = Vec3::Cross(normal, forward);
+  const float vx = Vec3::Dot(v, forward), vy = Vec3::Dot(v, sideways);
+  const float g = std::max(glm::length(system.gravity()), 0.1f);
+  const float gripMass = load / g;
+
+  // Longitudinal: drive and damping first, then the road, never past rolling speed.
+  const float w1 = omega_ + dt * (motorTorque - wheelDampingRate * omega_) / inertia;
+  const float surface = w1 * r;
+  const float forwardSlip = (vx - surface) / std::max({std::fabs(vx), std::fabs(surface), 0.1f});
+  float fx = -Sign(forwardSlip) * forwardFriction.Evaluate(forwardSlip) * load;
+  fx = Mathf::Clamp(fx, -gripMass * std::fabs(vx - surface) / dt, gripMass * std::fabs(vx - surface) / dt);
+  // Lateral.
+  const float sidewaysSlip = std::atan2(vy, std::fabs(vx));
+  float fy = -Sign(sidewaysSlip) * sidewaysFriction.Evaluate(sidewaysSlip) * load;
+  fy = Mathf::Clamp(fy, -gripMass * std::fabs(vy) / dt, gripMass * std::fabs(vy) / dt);
+  // Friction circle.
+  const float limit = std::max(forwardFriction.Evaluate(forwardSlip), sidewaysFriction.Evaluate(sidewaysSlip)) * load;
+  const float total = std::sqrt(fx * fx + fy * fy);
+  if (total > limit && total > 0) {
+    fx *= limit / total;
+    fy *= limit / total;
+  }
+  const float rollingSpin = vx / r;
+  float w2 = w1 - dt * fx * r / inertia;
+  if ((w1 - rollingSpin) * (w2 - rollingSpin) < 0) {
+    w2 = rollingSpin;
+    fx = (w1 - rollingSpin) * inertia / (r * dt);
+  }
+  const float brake = dt * std::max(brakeTorque, 0.0f) / inertia;
+  omega_ = std::fabs(w2) <= brake ? 0.0f : w2 - Sign(w2) * brake;
+  spinAngle_ = std::fmod(spinAngle_ + omega_ * dt * Mathf::Rad2Deg, 360.0f);
+
+  const Vector3 force = up * load + forward * fx + sideways * fy;
+  const Vector3 at = point + up * forceAppPointDistance;
+  body.applyForce(ToBt(force), ToBt(at - com));
+  if (motorTorque != 0 || !body.isActive()) {
+    if (motorTorque != 0 || glm::length(v) > 0.05f) body.activate();
+  }
+  if (ground && !ground->isStaticOrKinematicObject()) {
+    ground->applyForce(ToBt(-force), ToBt(point) - ground->getCenterOfMassPosition());
+    ground->activate();
+  }
+
+  grounded_ = true;
+  hit_.collider = ColliderOf(ray.m_collisionObject, -1);
+  hit_.point = point;
+  hit_.normal = normal;
+  hit_.forwardDir = forward;
+  hit_.sidewaysDir = sideways;
+  hit_.force = load;
+  hit_.forwardSlip = forwardSlip;
+  hit_.sidewaysSlip = sidewaysSlip;
+}
+
+}  // namespace rl

@@ -1,0 +1,224 @@
+// Private to src/platform/physics: the Bullet side of the PhysicsSystem. Never included by a
+// public header.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace rl {
+class WheelCollider;
+class Joint;
+}
+
+namespace rl::detail {
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// What a btCollisionObject's user pointer leads to.
+struct ObjectTag {
+  BodyRec* body = nullptr;          // the Rigidbody it moves with (null: static)
+  ColliderRec* collider = nullptr;  // the collider it stands for (null: a body's compound)
+  int layer = 0;
+  bool trigger = false;
+  bool dynamic = false;  // part of a non-kinematic body
+  uint32_t id = 0;
+};
+
+inline ObjectTag* TagOf(const btCollisionObject* o) { return o ? static_cast<ObjectTag*>(o->getUserPointer()) : nullptr; }
+
+// The values a collider's shape was built from; any change rebuilds it.
+using ShapeKey = std::array<float, 14>;
+
+struct ColliderRec {
+  Collider* comp = nullptr;
+  ObjectTag tag;  // of `object`
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  std::shared_ptr<const void> keepAlive;  // mesh or terrain data the shape reads
+  btTransform shapeOffset = btTransform::getIdentity();  // collider object frame -> shape frame
+  float volume = 0;
+  ShapeKey key{};
+  const void* dataKey = nullptr;
+  // A standalone collision object: a static collider, or a trigger (static, or following its body).
+  std::unique_ptr<btCollisionObject> object;
+  bool inWorld = false;
+  BodyRec* owner = nullptr;
+  int child = -1;  // index in the owner's compound
+  btTransform localToBody = btTransform::getIdentity();  // collider object frame in the body object frame
+  uint64_t version = 0;  // Transform version last synced (static colliders)
+  bool hullWarned = false;
+  bool pending = true;  // needs attaching at the next flush
+};
+
+struct Applied {
+  float mass = -1, drag = -1, angularDrag = -1;
+  int constraints = -1;
+  int gravityOn = -1;
+  int kinematic = -1;
+  Vector3 inertia{-1, -1, -1};
+};
+
+struct BodyRec {
+  Rigidbody* comp = nullptr;
+  ObjectTag tag;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  btEmptyShape empty;
+  std::vector<ColliderRec*> children;  // compound order
+  std::vector<ColliderRec*> triggers;  // attached triggers
+  std::vector<WheelCollider*> wheels;
+  Vector3 com{0, 0, 0};          // local centre of mass
+  Vector3 inertia{1, 1, 1};      // in effect (kg·m²)
+  Vector3 autoCom{0, 0, 0};
+  Vector3 autoInertiaPerKg{1, 1, 1};
+  Applied applied;
+  bool inWorld = false;
+  bool dirty = true;       // compound needs a rebuild
+  bool kinematicMoved = false;
+  bool hasMovePos = false, hasMoveRot = false;
+  Vector3 movePos{0, 0, 0};
+  Quaternion moveRot{1, 0, 0, 0};
+  Vector3 prevPos{0, 0, 0}, curPos{0, 0, 0};
+  Quaternion prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
+  uint64_t writtenVersion = 0;
+  btVector3 preVelocity{0, 0, 0};  // linear velocity before the solver (pre-tick)
+
+  bool kinematic() const { return applied.kinematic == 1; }
+  btTransform ComFrame() const { return btTransform(btQuaternion::getIdentity(), ToBt(com)); }
+  // Object pose <-> Bullet world transform (whose origin is the centre of mass).
+  btTransform BodyFromPose(const Vector3& p, const Quaternion& q) const { return ToBt(p, q) * ComFrame(); }
+  void PoseFromBody(const btTransform& t, Vector3& p, Quaternion& q) const {
+    btTransform o = t * ComFrame().inverse();
+    p = FromBt(o.getOrigin());
+    q = FromBt(o.getRotation());
+  }
+};
+
+struct JointRec {
+  Joint* comp = nullptr;
+  BodyRec* a = nullptr;
+  BodyRec* b = nullptr;  // null: the world
+  std::unique_ptr<btTypedConstraint> constraint;
+};
+
+// Ray and sweep filters honouring layer masks, triggers and an object to skip.
+struct QueryFilter {
+  int layerMask = ~0;
+  bool hitTriggers = true;
+  const BodyRec* skipBody = nullptr;
+  bool Accepts(const btCollisionObject* o) const {
+    const ObjectTag* t = TagOf(o);
+    if (!t) return false;
+    if (!(unsigned(layerMask) & (1u << unsigned(t->layer)))) return false;
+    if (t->trigger && !hitTriggers) return false;
+    if (skipBody && t->body == skipBody) return false;
+    return true;
+  }
+};
+
+// Fills a RaycastHit from a Bullet hit; `child` is the compound child index (or -1).
+void FillHit(const btCollisionObject* o, int child, const btVector3& point, const btVector3& normal,
+             float distance, RaycastHit& hit);
+// The collider a contact or hit on `o` belongs to (child index for compounds).
+Collider* ColliderOf(const btCollisionObject* o, int child);
+
+}  // namespace rl::detail
+
+namespace rl {
+
+struct PhysicsSystem::Impl {
+  explicit Impl(PhysicsSystem& s);
+  ~Impl();
+
+  PhysicsSystem& sys;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  struct Filter : btOverlapFilterCallback {
+    Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  } filter;
+
+  std::vector<std::unique_ptr<detail::BodyRec>> bodies;
+  std::vector<std::unique_ptr<detail::ColliderRec>> colliders;
+  std::vector<std::unique_ptr<detail::JointRec>> joints;
+  std::vector<WheelCollider*> wheels;
+  std::array<uint32_t, 32> collideMask{};  // row of the collision matrix per layer
+  uint32_t nextId = 1;
+  bool topologyDirty = false;
+  bool jointsDirty = false;
+  float stepDt = 0.02f;
+
+  // Contacts between collision objects, per step, sorted by key.
+  struct PairState {
+    uint64_t key = 0;
+    const btCollisionObject* a = nullptr;
+    const btCollisionObject* b = nullptr;
+    bool trigger = false;
+  };
+  std::vector<PairState> pairs, previousPairs;
+  struct ManifoldRef {
+    uint64_t key;
+    btPersistentManifold* m;
+  };
+  std::vector<ManifoldRef> manifoldRefs;
+  std::vector<ContactPoint> contactBuffer;
+  struct Event {
+    int type;  // 0 enter, 1 stay, 2 exit
+    bool trigger;
+    Handle<Collider> colliderA, colliderB;
+    Handle<Rigidbody> bodyA, bodyB;
+    Vector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
+    Vector3 impulse{0, 0, 0};  // on A
+    uint32_t firstContact = 0, contactCount = 0;
+  };
+  std::vector<Event> events;
+  std::vector<ContactPoint> sideContacts;
+
+  // ---- registration and synchronisation ----
+  void Flush();  // topology and field changes, before a step or query
+  detail::BodyRec* FindOwner(const Collider& c) const;
+  void Attach(detail::ColliderRec& c, detail::BodyRec* owner);
+  void BuildShape(detail::ColliderRec& c);
+  detail::ShapeKey KeyOf(const Collider& c) const;
+  void AddStandalone(detail::ColliderRec& c);
+  void RemoveStandalone(detail::ColliderRec& c);
+  void ReaddStandalone(detail::ColliderRec& c);  // same object, new layer or flags
+  void RebuildBody(detail::BodyRec& b);
+  void ApplySettings(detail::BodyRec& b);
+  void AddBodyToWorld(detail::BodyRec& b);
+  void RemoveBodyFromWorld(detail::BodyRec& b, bool forget = false);
+  void ReaddAll();
+  void SyncBeforeStep();
+  void SyncAfterStep();
+  void WritePose(detail::BodyRec& b, const Vector3& p, const Quaternion& q);
+  void Interpolate(float alpha);
+  void PlaceTriggers(detail::BodyRec& b);
+  void DropPairsOf(const btCollisionObject* o);
+  void BuildJoints();
+  void RemoveJoint(detail::JointRec& j);
+  void ProcessContacts();
+  void Dispatch();
+  void UpdateFriction(btPersistentManifold& m);
+  detail::BodyRec* BodyOfComponent(const Rigidbody* rb) const;
+  btVector3 GravityBt() const { return detail::ToBt(sys.gravity()); }
+};
+
+}  // namespace rl
