@@ -1,0 +1,36 @@
+#include "racing/CheckPoints.h"
+
+#include <string>
+
+#include "platform/core/Log.h"
+
+#if REDLINE_RACING_WITH_PHYSICS
+#include "platform/physics/Collider.h"
+#endif
+
+void CheckPoints::Update() {
+  // Only the due gate is switched on; gates the scene leaves active stay so.
+  if (Index >= 0 && Index < int(CheckPointsArray.size()))
+    if (rl::GameObject* gate = CheckPointsArray[size_t(Index)].get()) gate->SetActive(true);
+}
+
+void CheckPoints::OnTriggerEnter(rl::Collider& other) {
+#if REDLINE_RACING_WITH_PHYSICS
+  HandleTrigger(other.gameObject());
+#else
+  (void)other;
+#endif
+}
+
+void CheckPoints::HandleTrigger(rl::GameObject& other) {
+  rl::Log("Collider trigered");
+  if (!other.CompareTag("CheckPoint")) return;
+  rl::Log("Player pass checkPoint");
+  const int count = int(CheckPointsArray.size());
+  if (Index >= 0 && Index < count)
+    if (rl::GameObject* gate = CheckPointsArray[size_t(Index)].get()) gate->SetActive(false);
+  Index += 1;
+  if (Index > count - 1) Index = 0;
+  Count += 1;
+  rl::Log("Count:" + std::to_string(Count));
+}

@@ -1,0 +1,25 @@
+// CheckPoints: an ordered ring of gate objects for the player's bike. The gate due next is kept
+// active; entering any trigger volume tagged "CheckPoint" counts a pass, hides the due gate and
+// makes the following one due (the last wraps to the first). Works beside the race framework
+// without talking to it.
+//
+// Added by the scene to the player's bike; the gates (`CheckPointsArray`) are scene data.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Object.h"
+
+class CheckPoints : public rl::Component {
+ public:
+  std::vector<rl::Handle<rl::GameObject>> CheckPointsArray;
+  int Index = 0;  // the gate due next
+  int Count = 0;  // passes since the scene started
+
+  void Update() override;
+  void OnTriggerEnter(rl::Collider& other) override;
+  // A collider of `other` entered the bike's trigger volume.
+  void HandleTrigger(rl::GameObject& other);
+};
