@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/World.h"
 #include "race/RaceManager.h"
@@ -59,9 +60,15 @@ void RankManager::Update() {
   const size_t n = std::min({size_t(currentRacers), racerRanks.size(), racerStats.size()});
   for (size_t k = 0; k < n; ++k) {
     const ProgressTracker* tracker = racerStats[k].get();
-    if (!tracker) continue;  // a racer that has gone keeps its last row
-    const Statistics* stats = tracker->_statistics.get();
     Ranker& row = racerRanks[k];
+    if (!tracker) {
+      // A racer that has gone: its row sinks to the bottom with no racer, so that whatever the last
+      // sort left in this row is not counted twice.
+      row = Ranker{};
+      row.raceCompletion = row.speedRecord = std::numeric_limits<float>::lowest();
+      continue;
+    }
+    const Statistics* stats = tracker->_statistics.get();
     row.racer = tracker->gameObject().handle();
     row.raceCompletion = tracker->raceCompletion - float(stats ? stats->rank : 0) / 10000.0f;
     row.speedRecord = stats ? stats->speedRecord : 0.0f;
