@@ -72,8 +72,12 @@ bool IsNumber(const json& j) { return j.is_number(); }
 
 // An id as a map key: integers and strings live in different key spaces.
 bool IdKey(const json& j, std::string& key) {
-  if (j.is_number_integer() || j.is_number_unsigned()) {
-    key = "#" + j.dump();
+  if (j.is_number_unsigned()) {
+    key = "#" + std::to_string(j.get<uint64_t>());
+    return true;
+  }
+  if (j.is_number_integer()) {
+    key = "#" + std::to_string(j.get<int64_t>());
     return true;
   }
   if (j.is_string()) {
@@ -1257,6 +1261,9 @@ ParseResult ParseWith(std::string_view text, std::string label, SceneFile::Kind 
     r.errors.push_back(label + ":" + std::to_string(LineOfOffset(text, e.byte == 0 ? 0 : e.byte - 1)) +
                        ": malformed JSON: " + ShortParseMessage(e.what()));
     return r;
+  } catch (const json::exception& e) {  // a number too large for a double, ...
+    r.errors.push_back(label + ": malformed JSON: " + ShortParseMessage(e.what()));
+    return r;
   }
   Checker checker(label, root, lib, r.errors);
   r.description = checker.Run(*doc, kind, doc);
@@ -1497,6 +1504,9 @@ bool ReadBuildList(const fs::path& assetsRoot, std::vector<std::string>& names, 
   } catch (const json::parse_error& e) {
     errors.push_back(label + ":" + std::to_string(LineOfOffset(text, e.byte == 0 ? 0 : e.byte - 1)) +
                      ": malformed JSON: " + ShortParseMessage(e.what()));
+    return false;
+  } catch (const json::exception& e) {
+    errors.push_back(label + ": malformed JSON: " + ShortParseMessage(e.what()));
     return false;
   }
   auto it = doc.is_object() ? doc.find("scenes") : doc.end();
