@@ -1,0 +1,208 @@
+#include <cmath>
+
+#include "PhysicsTestSupport.h"
+#include "platform/core/Object.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/physics/MeshCollider.h"
+
+namespace rl::test {
+namespace {
+
+class CollisionTest : public PhysicsFixture {};
+
+TEST_F(CollisionTest, DropImpactSpeedIsSqrtTwoGH) {
+  for (float h : {1.0f, 3.0f, 8.0f}) {
+    GameObject& ground = Ground();
+    auto& groundLog = ground.AddComponent<Recorder>();
+    GameObject& ball = Ball("Ball", {0, h + 0.5f, 0}, 0.5f, 1.0f);
+    auto& ballLog = ball.AddComponent<Recorder>();
+    Step(int(std::sqrt(2 * h / 9.81f) / 0.02f) + 30);
+    ASSERT_EQ(ballLog.collisionEnter, 1) << "h " << h;
+    ASSERT_EQ(groundLog.collisionEnter, 1);
+    const float expected = std::sqrt(2 * 9.81f * h);
+    EXPECT_NEAR(ballLog.enterSpeeds[0], expected, 0.04f * expected) << "h " << h;
+    EXPECT_NEAR(groundLog.enterSpeeds[0], expected, 0.04f * expected);
+    // Normals point from the other collider towards the receiver.
+    ASSERT_FALSE(ballLog.enterNormals.empty());
+    EXPECT_GT(ballLog.enterNormals[0].y, 0.99f);
+    EXPECT_LT(groundLog.enterNormals[0].y, -0.99f);
+    EXPECT_TRUE(ballLog.lastOther == ground.handle());
+    EXPECT_FALSE(ballLog.lastOtherBody);
+    EXPECT_TRUE(groundLog.lastOtherBody == Handle<Rigidbody>(ball.GetComponent<Rigidbody>()));
+    EXPECT_GT(ballLog.collisionStay, 0);
+    EXPECT_EQ(ballLog.collisionExit, 0);
+    world.DestroyImmediate(ball);
+    world.DestroyImmediate(ground);
+  }
+}
+
+TEST_F(CollisionTest, LiftingOffEndsTheCollisionOnce) {
+  Ground();
+  GameObject& ball = Ball("Ball", {0, 0.5f, 0}, 0.5f, 1.0f);
+  auto& log = ball.AddComponent<Recorder>();
+  Step(20);
+  EXPECT_EQ(log.collisionEnter, 1);
+  ball.GetComponent<Rigidbody>()->set_velocity({0, 8, 0});
+  Step(20);
+  EXPECT_EQ(log.collisionExit, 1);
+  EXPECT_EQ(log.collisionEnter, 1);
+}
+
+class TriggerPassTest : public CollisionTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(TriggerPassTest, BodyPassingThroughTriggerGetsOneEnterAndOneExit) {
+  const float speed = GetParam();
+  GameObject& gate = Box("Gate", {0, 1, 10}, {4, 2, 1});
+  gate.GetComponent<BoxCollider>()->isTrigger = true;
+  auto& gateLog = gate.AddComponent<Recorder>();
+  GameObject& ball = Ball("Ball", {0, 1, 0}, 0.3f, 1.0f);
+  auto& ballLog = ball.AddComponent<Recorder>();
+  auto& rb = *ball.GetComponent<Rigidbody>();
+  rb.useGravity = false;
+  rb.set_velocity({0, 0, speed});
+  Step(int(25.0f / speed / 0.02f));
+  EXPECT_EQ(gateLog.triggerEnter, 1);
+  EXPECT_EQ(gateLog.triggerExit, 1);
+  EXPECT_EQ(ballLog.triggerEnter, 1);
+  EXPECT_EQ(ballLog.triggerExit, 1);
+  EXPECT_EQ(gateLog.collisionEnter, 0);
+  EXPECT_GT(ball.transform().position().z, 20.0f);  // triggers never push
+  EXPECT_NEAR(rb.velocity().z, speed, 1e-3f);
+  if (speed < 10) {
+    EXPECT_GE(gateLog.triggerStay, 1);
+  }
+  EXPECT_TRUE(gateLog.lastOther == ball.handle());
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, TriggerPassTest, ::testing::Values(2.0f, 20.0f, 80.0f));
+
+TEST_F(CollisionTest, TriggerNeedsTouchingShapesNotJustOverlappingBounds) {
+  GameObject& zone = world.CreateObject("Zone");
+  zone.transform().set_position({0, 5, 0});
+  auto& sphere = zone.AddComponent<SphereCollider>();
+  sphere.radius = 1;
+  sphere.isTrigger = true;
+  auto& log = zone.AddComponent<Recorder>();
+  // Passes the sphere's corner: bounding boxes overlap, shapes stay 0.3 m apart.
+  GameObject& ball = Ball("Ball", {1.1f, 6.1f, -5}, 0.25f, 1.0f);
+  auto& rb = *ball.GetComponent<Rigidbody>();
+  rb.useGravity = false;
+  rb.set_velocity({0, 0, 2});
+  Step(250);
+  EXPECT_EQ(log.triggerEnter, 0);
+  EXPECT_EQ(log.triggerExit, 0);
+}
+
+// Destroys whatever enters its trigger, at once.
+class Shredder : public Component {
+ public:
+  void OnTriggerEnter(Collider& other) override { world().DestroyImmediate(other.gameObject()); }
+};
+
+TEST_F(CollisionTest, ObjectDestroyedInsideACallbackIsSkippedSafely) {
+  GameObject& gate = Box("Gate", {0, 1, 3}, {4, 2, 1});
+  gate.GetComponent<BoxCollider>()->isTrigger = true;
+  gate.AddComponent<Shredder>();
+  auto& gateLog = gate.AddComponent<Recorder>();
+  GameObject& ball = Ball("Ball", {0, 1, 0}, 0.3f, 1.0f);
+  ball.AddComponent<Recorder>();
+  Handle<GameObject> ballHandle = ball.handle();
+  ball.GetComponent<Rigidbody>()->useGravity = false;
+  ball.GetComponent<Rigidbody>()->set_velocity({0, 0, 5});
+  Step(100);
+  EXPECT_FALSE(ballHandle);
+  EXPECT_EQ(gateLog.triggerEnter, 0);  // the shredder ran first and the ball was gone
+  EXPECT_EQ(gateLog.triggerExit, 0);
+  EXPECT_EQ(physics.bodyCount(), 0);
+}
+
+TEST_F(CollisionTest, CallbacksReachDisabledComponentsButNotInactiveObjects) {
+  Ground();
+  GameObject& ball = Ball("Ball", {0, 1.5f, 0}, 0.5f, 1.0f);
+  auto& log = ball.AddComponent<Recorder>();
+  log.set_enabled(false);
+  Step(50);
+  EXPECT_EQ(log.collisionEnter, 1);
+  ball.SetActive(false);
+  const int stays = log.collisionStay;
+  Step(10);
+  EXPECT_EQ(log.collisionStay, stays);
+  EXPECT_EQ(physics.bodyCount(), 0);
+  ball.SetActive(true);
+  Step(10);
+  EXPECT_GT(log.collisionStay, stays);
+}
+
+TEST_F(CollisionTest, IgnoredLayersPassThroughEachOther) {
+  const int player = LayerMask::NameToLayer("Player");
+  Ground();
+  GameObject& ball = Ball("Ball", {0, 1.5f, 0}, 0.5f, 1.0f);
+  ball.set_layer(player);
+  GameObject& other = Ball("Other", {3, 1.5f, 0}, 0.5f, 1.0f);
+  Physics::IgnoreLayerCollision(player, 0);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(0, player));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(0, 0));
+  Step(50);
+  EXPECT_LT(ball.transform().position().y, -1.0f);
+  EXPECT_NEAR(other.transform().position().y, 0.5f, 0.02f);
+  // Back on: a ball on the player layer lands again.
+  Physics::IgnoreLayerCollision(player, 0, false);
+  GameObject& late = Ball("Late", {6, 1.5f, 0}, 0.5f, 1.0f);
+  late.set_layer(player);
+  Step(50);
+  EXPECT_NEAR(late.transform().position().y, 0.5f, 0.02f);
+}
+
+std::shared_ptr<const CollisionMesh> Quad(float halfWidth, float halfHeight) {
+  // A vertical square in the XY plane at z = 0.
+  auto m = std::make_shared<CollisionMesh>();
+  m->vertices = {{-halfWidth, -halfHeight, 0}, {halfWidth, -halfHeight, 0}, {halfWidth, halfHeight, 0}, {-halfWidth, halfHeight, 0}};
+  m->indices = {0, 1, 2, 0, 2, 3};
+  return m;
+}
+
+TEST_F(CollisionTest, FastBodyDoesNotTunnelThroughThinWallsOrTheRoad) {
+  struct Case {
+    const char* what;
+    bool mesh;
+    Vector3 start, velocity;
+  };
+  const Case cases[] = {
+      {"thin box wall", false, {0, 2, -10}, {0, 0, 80}},
+      {"mesh wall", true, {0, 2, -10}, {0, 0, 80}},
+      {"mesh wall at an angle", true, {-3, 2, -10}, {24, 0, 76}},
+  };
+  for (const Case& c : cases) {
+    GameObject& wall = world.CreateObject("Wall");
+    wall.transform().set_position({0, 2, 0});
+    if (c.mesh) {
+      wall.AddComponent<MeshCollider>().sharedMesh = Quad(10, 5);
+    } else {
+      wall.AddComponent<BoxCollider>().size = {20, 10, 0.05f};
+    }
+    GameObject& bike = Box("Bike", c.start, {0.6f, 0.8f, 1.9f});
+    auto& rb = bike.AddComponent<Rigidbody>();
+    rb.mass = 200;
+    rb.useGravity = false;
+    rb.set_velocity(c.velocity);
+    Step(50);
+    EXPECT_LT(bike.transform().position().z, 0.0f) << c.what;
+    world.DestroyImmediate(bike);
+    world.DestroyImmediate(wall);
+  }
+  // Falling onto a road mesh at 80 m/s.
+  GameObject& road = world.CreateObject("Road");
+  auto m = std::make_shared<CollisionMesh>();
+  m->vertices = {{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}};
+  m->indices = {0, 2, 1, 0, 3, 2};
+  road.AddComponent<MeshCollider>().sharedMesh = m;
+  GameObject& bike = Box("Bike", {0, 20, 0}, {0.6f, 0.8f, 1.9f});
+  auto& rb = bike.AddComponent<Rigidbody>();
+  rb.mass = 200;
+  rb.set_velocity({0, -80, 0});
+  Step(50);
+  EXPECT_GT(bike.transform().position().y, 0.0f);
+}
+
+}  // namespace
+}  // namespace rl::test

@@ -1,0 +1,138 @@
+#include <cmath>
+
+#include "PhysicsTestSupport.h"
+#include "platform/core/Object.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/physics/TerrainCollider.h"
+
+namespace rl::test {
+namespace {
+
+class QueryTest : public PhysicsFixture {};
+
+TEST(LayerMaskTest, NamesMasksAndDefinitions) {
+  LogCapture log;
+  EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
+  EXPECT_EQ(LayerMask::NameToLayer("Ignore Raycast"), 2);
+  EXPECT_EQ(LayerMask::NameToLayer("Water"), 4);
+  EXPECT_EQ(LayerMask::NameToLayer("UI"), 5);
+  EXPECT_EQ(LayerMask::NameToLayer("Nope"), -1);
+  EXPECT_EQ(LayerMask::LayerToName(1), "TransparentFX");
+  EXPECT_EQ(LayerMask::LayerToName(40), "");
+  const int player = LayerMask::NameToLayer("Player");
+  ASSERT_GE(player, 0);
+  EXPECT_GE(LayerMask::NameToLayer("IgnoreCollision"), 0);
+  EXPECT_EQ(LayerMask::GetMask({"Default", "Player", "Nope"}), 1 | (1 << player));
+  EXPECT_TRUE(LayerMask::Define(20, "Barrier"));
+  EXPECT_EQ(LayerMask::NameToLayer("Barrier"), 20);
+  EXPECT_FALSE(LayerMask::Define(21, "Barrier"));
+  EXPECT_FALSE(LayerMask::Define(32, "Beyond"));
+  EXPECT_TRUE(log.Contains("already layer 20"));
+}
+
+TEST_F(QueryTest, RaycastLayerMasksExcludeWhatTheyShould) {
+  const int player = LayerMask::NameToLayer("Player");
+  Box("Hidden", {0, 0, 2}, {1, 1, 0.2f}).set_layer(LayerMask::NameToLayer("Ignore Raycast"));
+  Box("Rider", {0, 0, 4}, {1, 1, 0.2f}).set_layer(player);
+  Box("Wall", {0, 0, 6}, {1, 1, 0.2f});
+  struct Case {
+    int mask;
+    const char* expected;  // nullptr: no hit
+  };
+  const Case cases[] = {
+      {Physics::DefaultRaycastLayers, "Rider"},
+      {Physics::AllLayers, "Hidden"},
+      {LayerMask::GetMask({"Default"}), "Wall"},
+      {LayerMask::GetMask({"Player"}), "Rider"},
+      {LayerMask::GetMask({"Water"}), nullptr},
+      {0, nullptr},
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    bool got = Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, c.mask);
+    ASSERT_EQ(got, c.expected != nullptr) << "mask " << c.mask;
+    if (got) {
+      EXPECT_EQ(hit.gameObject->name(), c.expected) << "mask " << c.mask;
+    }
+  }
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 1.5f, Physics::AllLayers));  // too short
+}
+
+TEST_F(QueryTest, RaycastReportsPointNormalDistanceAndTheChildCollider) {
+  GameObject& body = Box("Body", {0, 0, 10}, {1, 1, 1});
+  GameObject& fin = world.CreateObject("Fin", &body.transform());
+  fin.transform().set_localPosition({3, 0, 0});
+  fin.AddComponent<BoxCollider>().size = {1, 1, 1};
+  auto& rb = body.AddComponent<Rigidbody>();
+  rb.isKinematic = true;
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({3, 0, 0}, {0, 0, 2}, hit));
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+  EXPECT_NEAR(glm::distance(hit.point, Vector3(3, 0, 9.5f)), 0.0f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-4f);
+  EXPECT_TRUE(hit.collider == Handle<Collider>(fin.GetComponent<BoxCollider>()));
+  EXPECT_TRUE(hit.gameObject == fin.handle());
+  EXPECT_TRUE(hit.rigidbody == Handle<Rigidbody>(&rb));
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_TRUE(hit.collider == Handle<Collider>(body.GetComponent<BoxCollider>()));
+  EXPECT_TRUE(fin.GetComponent<BoxCollider>()->attachedRigidbody() == &rb);
+}
+
+TEST_F(QueryTest, TriggersAreHitOnlyWhenAsked) {
+  GameObject& zone = Box("Zone", {0, 0, 3}, {2, 2, 2});
+  zone.GetComponent<BoxCollider>()->isTrigger = true;
+  Box("Wall", {0, 0, 8}, {2, 2, 1});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50, Physics::AllLayers, QueryTriggerInteraction::Collide));
+  EXPECT_EQ(hit.gameObject->name(), "Zone");
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50, Physics::AllLayers, QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.gameObject->name(), "Wall");
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.gameObject->name(), "Zone");
+  Physics::set_queriesHitTriggers(false);
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.gameObject->name(), "Wall");
+}
+
+TEST_F(QueryTest, RaycastAllAndSphereCast) {
+  Box("A", {0, 0, 3}, {1, 1, 1});
+  Box("B", {0, 0, 6}, {1, 1, 1});
+  Box("C", {0.8f, 0, 9}, {1, 1, 1});
+  auto hits = Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].gameObject->name(), "A");
+  EXPECT_EQ(hits[1].gameObject->name(), "B");
+  EXPECT_NEAR(hits[1].distance, 5.5f, 1e-3f);
+  world.DestroyImmediate(*world.Find("A"));
+  world.DestroyImmediate(*world.Find("B"));
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+  ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 100));  // C's edge is 0.3 m off the line
+  EXPECT_EQ(hit.gameObject->name(), "C");
+  EXPECT_NEAR(hit.distance, 8.5f - std::sqrt(0.25f - 0.09f), 0.02f);
+}
+
+TEST_F(QueryTest, HeightFieldSitsWhereItsDataSays) {
+  auto data = std::make_shared<TerrainData>();
+  data->width = 5;
+  data->length = 3;
+  data->size = {40, 10, 20};  // samples every 10 m along X and Z, heights up to 10 m
+  data->heights = {0.2f, 0.3f, 0.4f, 0.5f, 0.6f,   // z = 0
+                   0.2f, 0.3f, 0.4f, 0.5f, 0.6f,   // z = 10
+                   0.3f, 0.4f, 0.5f, 0.6f, 0.7f};  // z = 20
+  GameObject& terrain = world.CreateObject("Terrain");
+  terrain.transform().set_position({100, -5, 50});
+  terrain.AddComponent<TerrainCollider>().terrainData = data;
+  const Vector2 probes[] = {{0.5f, 0.5f}, {10, 5}, {25, 15}, {39.5f, 19.5f}, {20, 10}};
+  for (const Vector2& p : probes) {
+    RaycastHit hit;
+    Vector3 origin(100 + p.x, 50, 50 + p.y);
+    ASSERT_TRUE(Physics::Raycast(origin, Vec3::down, hit, 100)) << p.x << "," << p.y;
+    EXPECT_NEAR(hit.point.y, -5 + data->SampleHeight(p.x, p.y), 0.02f) << p.x << "," << p.y;
+    EXPECT_GT(hit.normal.y, 0.9f);
+  }
+  EXPECT_FALSE(Physics::Raycast({99, 50, 55}, Vec3::down, 100));  // just off its corner
+}
+
+}  // namespace
+}  // namespace rl::test
