@@ -165,7 +165,7 @@ std::shared_ptr<AsyncOperation> SceneManager::StartAsync(const Target& t) {
     text = ss.str();
     progress->progress_ = 0.3f;
     ParseResult r = SceneFile::Parse(text, SceneLabel(name), SceneFile::Kind::Scene, root);
-    progress->progress_ = 0.9f;
+    progress->progress_ = 0.8f;  // 0.9 is set by the main thread once it holds the result
     return r;
   });
   jobs_.push_back(std::move(job));

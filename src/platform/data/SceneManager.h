@@ -46,7 +46,8 @@ struct Scene {
 // The state of one background load. Shared by the caller and the SceneManager.
 class AsyncOperation {
  public:
-  // 0 at the request, 0.9 once the file is read and checked, 1 when the new scene is active.
+  // 0 at the request, rising while the file is read and checked, 0.9 once the scene is ready to
+  // switch to, 1 when the new scene is active.
   float progress() const noexcept { return progress_.load(); }
   bool isDone() const noexcept { return done_; }
   // The file had faults (logged); the scene did not change. isDone() is true as well.

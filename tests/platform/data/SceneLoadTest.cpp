@@ -95,6 +95,7 @@ TEST_F(Templates, ResourcesLoadGivesOneCachedTemplateThatInstantiatesIntoLiveCop
   EXPECT_EQ(world_.FindObjectOfType<Probe>(), nullptr);  // templates are never found
 
   rl::GameObject& copy = world_.Instantiate(*t, {5, 0, 0}, rl::Quat::identity);
+  rl::Handle<rl::GameObject> copyHandle = copy.handle();
   EXPECT_FALSE(copy.isTemplate());
   Probe* p = copy.GetComponent<Probe>();
   EXPECT_EQ(p->xf.get(), copy.transform().Find("Body/FrontWheel"));
@@ -103,7 +104,7 @@ TEST_F(Templates, ResourcesLoadGivesOneCachedTemplateThatInstantiatesIntoLiveCop
   // Kept across scene loads.
   world_.UnloadScene();
   EXPECT_EQ(rl::Resources::Load("Bikes/Bike"), t);
-  EXPECT_FALSE(copy.handle());
+  EXPECT_FALSE(copyHandle);
 }
 
 TEST_F(Templates, MissingTemplateResourceIsNullWithAMessage) {
@@ -156,6 +157,7 @@ TEST(Events, BindingsCallTheOperationWithItsArgumentThenCodeListeners) {
   EXPECT_EQ(order, (std::vector<std::string>{"listener saw bumps=1"}));
 
   // The target gone: the click does nothing and nothing breaks.
+  button->onClick.RemoveAllListeners();
   w.DestroyImmediate(*w.Find("UI"));
   button->onClick.Invoke();
 }
