@@ -10,7 +10,10 @@
 #include "platform/core/Math.h"
 #include "platform/core/World.h"
 #include "platform/prefs/PrefStore.h"
+#include "race/RaceGlobalData.h"
 #include "race/RaceManager.h"
+#include "race/RaceUI.h"
+#include "racing/RankManager.h"
 #include "racing/WaypointCircuit.h"
 
 namespace racing_test {
@@ -23,7 +26,15 @@ inline void ExpectVec(const rl::Vector3& actual, const rl::Vector3& expected, fl
 
 class RaceWorld : public ::testing::Test {
  protected:
-  void SetUp() override { rl::PrefStore::Instance() = rl::PrefStore(); }
+  void SetUp() override {
+    rl::PrefStore::Instance() = rl::PrefStore();
+    // Handles carry no World identity: one kept from an earlier test's World could resolve to an
+    // unrelated component of this one, so the shared instances start empty.
+    Zelvo::RaceManager::instance = nullptr;
+    Zelvo::RankManager::instance = nullptr;
+    Zelvo::RaceUI::instance = nullptr;
+    RaceGlobalData::_racesStartUp = nullptr;
+  }
   void TearDown() override { world.UnloadScene(); }
 
   Zelvo::RaceManager& AddRaceManager() {

@@ -1,0 +1,444 @@
+// Racer statistics: node registration, laps, the finish, best laps, wrong way and respawn.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RacingFixture.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/Keys.h"
+#include "race/RaceGlobalData.h"
+#include "race/RaceUI.h"
+#include "racing/Checkpoint.h"
+#include "racing/Statistics.h"
+
+namespace racing_test {
+namespace {
+
+using rl::Vector3;
+using Zelvo::Statistics;
+
+std::string SceneTwo() { return "GameScene2"; }
+
+class Racer : public RaceWorld {
+ protected:
+  void SetUp() override {
+    RaceWorld::SetUp();
+    Statistics::activeSceneName = &SceneTwo;
+    race = &AddRaceManager();
+    race->totalLaps = 1;
+    race->raceStarted = true;
+    ui = &world.CreateObject("RaceUI").AddComponent<Zelvo::RaceUI>();
+    director = &world.CreateObject("Director").AddComponent<RaceGlobalData>();
+    particals = &world.CreateObject("Particals");
+    particals->SetActive(false);
+    director->Particals = particals->handle();
+
+    // Four path nodes 100 m apart under the path container.
+    rl::GameObject& pathRoot = world.CreateObject("Path");
+    for (int k = 0; k < 4; ++k) {
+      rl::GameObject& node = world.CreateObject("Node" + std::to_string(k), &pathRoot.transform());
+      node.transform().set_position({float(k) * 100, 0, 0});
+      nodes.push_back(&node.transform());
+    }
+    race->pathContainer = pathRoot.transform();
+    marker = &world.CreateObject("Marker").transform();
+    finishLine = &world.CreateObject("Finish");
+    finishLine->set_tag("FinishLine");
+  }
+  void TearDown() override {
+    Statistics::activeSceneName = nullptr;
+    RaceWorld::TearDown();
+  }
+
+  // A racer with statistics fed by the test's marker, started (one frame run). With `manual` its
+  // per-frame update is switched off so the test runs each step itself.
+  Statistics& AddRacer(bool player, bool manual = true) {
+    rl::GameObject& go = world.CreateObject(player ? "Player" : "Opponent");
+    if (player) go.set_tag("Player");
+    Statistics& s = go.AddComponent<Statistics>();
+    s.target = *marker;
+    world.RunFrames(1, 0.02);
+    if (manual) s.set_enabled(false);
+    return s;
+  }
+
+  int Shown(const std::string& text) const {
+    int n = 0;
+    for (const auto& info : ui->raceInfoShown) n += info.info == text;
+    return n;
+  }
+
+  Zelvo::RaceManager* race = nullptr;
+  Zelvo::RaceUI* ui = nullptr;
+  RaceGlobalData* director = nullptr;
+  rl::GameObject* particals = nullptr;
+  rl::GameObject* finishLine = nullptr;
+  rl::Transform* marker = nullptr;
+  std::vector<rl::Transform*> nodes;
+};
+
+TEST_F(Racer, StartUpCollectsThePathAndStartsOnLapOne) {
+  Statistics& s = AddRacer(true);
+  EXPECT_TRUE(s.IsPlayer);
+  EXPECT_EQ(s.lap, 1);
+  EXPECT_EQ(s.currentNodeNumber, 1);
+  ASSERT_EQ(s.path.size(), 4u);
+  EXPECT_EQ(s.path[2].get(), nodes[2]);
+  // Nothing registered yet; the player's last-node flag is set every frame.
+  EXPECT_EQ(s.passednodes, (std::vector<bool>{false, false, false, true}));
+  EXPECT_EQ(s.lastPassedNode.get(), nodes[0]);
+}
+
+TEST_F(Racer, InertWithoutARaceManager) {
+  world.Destroy(race->gameObject());
+  world.RunFrames(1, 0.02);
+  Statistics& s = AddRacer(false, false);
+  EXPECT_FALSE(s.enabled());
+  EXPECT_TRUE(s.path.empty());
+}
+
+struct FinishCase {
+  const char* name;
+  const char* tag;
+  bool player;
+  bool continueAfterFinish;
+};
+
+class OneLapFinish : public Racer, public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(OneLapFinish, FirstPassOverTheLineFinishes) {
+  race->continueAfterFinish = GetParam().continueAfterFinish;
+  finishLine->set_tag(GetParam().tag);
+  Statistics& s = AddRacer(GetParam().player, false);
+  s.rank = 2;
+  world.RunFrames(1, 0.02);
+  s.HandleTrigger(*finishLine);
+
+  EXPECT_EQ(s.lap, 2);
+  EXPECT_TRUE(s.finishedRace);
+  EXPECT_EQ(Shown("Final Lap!"), 0);
+  if (GetParam().player) {
+    EXPECT_EQ(race->endRaceCalls, std::vector<int>{2});
+    EXPECT_TRUE(particals->activeSelf());
+  } else {
+    EXPECT_TRUE(race->endRaceCalls.empty());
+    EXPECT_FALSE(particals->activeSelf());
+  }
+  // Without the hand-over to the AI the manager takes the racer's input away.
+  EXPECT_EQ(race->disabledInputs.size(), GetParam().continueAfterFinish ? 0u : 1u);
+
+  s.HandleTrigger(*finishLine);  // the finish acts once
+  EXPECT_EQ(s.lap, 2);
+  EXPECT_EQ(race->endRaceCalls.size(), GetParam().player ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Racers, OneLapFinish,
+    ::testing::Values(FinishCase{"PlayerOnFinishLine", "FinishLine", true, true},
+                      FinishCase{"PlayerOnFinish", "Finish", true, false},
+                      FinishCase{"OpponentHandedToAI", "FinishLine", false, true},
+                      FinishCase{"OpponentInputDisabled", "Finish", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Racer, PlayerWhoSkippedNodesStillCountsTheLap) {
+  race->totalLaps = 3;
+  Statistics& s = AddRacer(true, false);  // the marker never comes near a node
+  world.RunFrames(2, 0.02);
+  EXPECT_EQ(s.currentNodeNumber, 1);
+  s.HandleTrigger(*finishLine);
+  EXPECT_EQ(s.lap, 2);
+  EXPECT_FALSE(s.finishedRace);
+}
+
+TEST_F(Racer, OpponentTrustsTheLineAndOtherVolumesCountNothing) {
+  race->totalLaps = 3;
+  Statistics& s = AddRacer(false);
+  rl::GameObject& wall = world.CreateObject("Wall");
+  s.HandleTrigger(wall);
+  EXPECT_EQ(s.lap, 1);
+  s.HandleTrigger(*finishLine);
+  EXPECT_EQ(s.lap, 2);
+}
+
+TEST_F(Racer, FinalLapMessageOnTheLastLapThenFinishAfterIt) {
+  race->totalLaps = 3;
+  Statistics& s = AddRacer(true);
+  s.RegisterNodes();  // the player's last node flag
+  s.HandleTrigger(*finishLine);
+  EXPECT_EQ(Shown("Final Lap!"), 0);
+  s.RegisterNodes();
+  s.HandleTrigger(*finishLine);
+  EXPECT_EQ(s.lap, 3);
+  EXPECT_EQ(Shown("Final Lap!"), 1);
+  EXPECT_FALSE(s.finishedRace);
+  s.RegisterNodes();
+  s.HandleTrigger(*finishLine);
+  EXPECT_TRUE(s.finishedRace);
+}
+
+TEST_F(Racer, BestLapIsStoredOnceAndOnlyBeatenByAFasterLap) {
+  race->totalLaps = 10;
+  race->raceStarted = false;  // the test sets the lap clock itself
+  Statistics& s = AddRacer(true);
+  rl::PrefStore& prefs = rl::PrefStore::Instance();
+  const std::string realKey = "BestTimeFloatGameScene2", textKey = "BestTimeGameScene2";
+
+  auto lapIn = [&](float seconds) {
+    s.RegisterNodes();
+    s.lapTimeCounter = seconds;
+    s.HandleTrigger(*finishLine);
+  };
+  lapIn(42.5f);
+  EXPECT_FLOAT_EQ(prefs.GetFloat(realKey, -1), 42.5f);
+  EXPECT_EQ(prefs.GetString(textKey), "00:42:50");
+  EXPECT_EQ(Shown("New best time!"), 1);
+  EXPECT_FLOAT_EQ(s.bestLapCounter, 42.5f);
+  EXPECT_EQ(s.bestLapTime, "00:42:50");
+  EXPECT_EQ(s.lapTimeCounter, 0);  // a counting-up lap clock starts again
+
+  lapIn(50);  // slower: nothing stored, no message
+  EXPECT_FLOAT_EQ(prefs.GetFloat(realKey, -1), 42.5f);
+  EXPECT_EQ(prefs.GetString(textKey), "00:42:50");
+  EXPECT_EQ(Shown("New best time!"), 1);
+  EXPECT_FLOAT_EQ(s.bestLapCounter, 42.5f);
+
+  lapIn(40.25f);  // faster: stored again with the message
+  EXPECT_FLOAT_EQ(prefs.GetFloat(realKey, -1), 40.25f);
+  EXPECT_EQ(prefs.GetString(textKey), "00:40:25");
+  EXPECT_EQ(Shown("New best time!"), 2);
+  EXPECT_FLOAT_EQ(s.bestLapCounter, 40.25f);
+}
+
+TEST_F(Racer, OpponentsStoreNoBestLap) {
+  race->totalLaps = 3;
+  Statistics& s = AddRacer(false);
+  s.lapTimeCounter = 30;
+  s.HandleTrigger(*finishLine);
+  EXPECT_FALSE(rl::PrefStore::Instance().HasKey(rl::keys::BestTimeFloat("GameScene2")));
+  EXPECT_FLOAT_EQ(s.bestLapCounter, 30);
+}
+
+TEST_F(Racer, RaceClocksRunOnlyWhileRacing) {
+  race->raceStarted = false;
+  Statistics& s = AddRacer(false);
+  s.RaceClocks(0.5f);
+  EXPECT_EQ(s.totalTimeCounter, 0);
+  race->raceStarted = true;
+  s.RaceClocks(0.5f);
+  s.RaceClocks(0.25f);
+  EXPECT_FLOAT_EQ(s.lapTimeCounter, 0.75f);
+  EXPECT_FLOAT_EQ(s.totalTimeCounter, 0.75f);
+  EXPECT_EQ(s.currentLapTime, "00:00:75");
+  s.finishedRace = true;
+  s.RaceClocks(1);
+  EXPECT_FLOAT_EQ(s.totalTimeCounter, 0.75f);
+}
+
+// ---- wrong way ----
+
+class WrongWay : public Racer {
+ protected:
+  // The racer faces back along the marker's heading; the marker 10 m ahead.
+  Statistics& Reversed(bool player) {
+    Statistics& s = AddRacer(player);
+    marker->set_position({0, 0, 10});
+    s.transform().set_eulerAngles({0, 180, 0});
+    return s;
+  }
+};
+
+TEST_F(WrongWay, SpeedFourNeverBuildsTheTimer) {
+  for (bool player : {true, false}) {
+    Statistics& s = Reversed(player);
+    for (int k = 0; k < 20; ++k) s.WrongWayCheck(0.25f, 4);
+    EXPECT_EQ(s.wrongwayTimer, 0) << player;
+    EXPECT_FALSE(s.goingWrongway) << player;
+  }
+}
+
+TEST_F(WrongWay, SpeedFiveRaisesTheFlagOneFrameAfterTheTimerReachesOneSecond) {
+  for (bool player : {true, false}) {
+    Statistics& s = Reversed(player);
+    for (int k = 0; k < 4; ++k) s.WrongWayCheck(0.25f, 5);
+    EXPECT_FLOAT_EQ(s.wrongwayTimer, 1.0f) << player;
+    EXPECT_FALSE(s.goingWrongway) << player;
+    s.WrongWayCheck(0.25f, 5);
+    EXPECT_TRUE(s.goingWrongway) << player;
+    s.transform().set_eulerAngles({0, 0, 0});  // turned round: the timer drops at once
+    s.WrongWayCheck(0.25f, 5);
+    EXPECT_EQ(s.wrongwayTimer, 0) << player;
+  }
+}
+
+struct HeadingCase {
+  float marker, racer;
+  bool reversed;
+};
+
+class Headings : public WrongWay, public ::testing::WithParamInterface<HeadingCase> {};
+
+TEST_P(Headings, ReversedWhenTheGapIsFrom120To230) {
+  Statistics& s = AddRacer(false);
+  marker->set_eulerAngles({0, GetParam().marker, 0});
+  s.transform().set_eulerAngles({0, GetParam().racer, 0});
+  s.WrongWayCheck(0.5f, 10);
+  EXPECT_EQ(s.wrongwayTimer > 0, GetParam().reversed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, Headings,
+                         ::testing::Values(HeadingCase{0, 180, true}, HeadingCase{0, 125, true},
+                                           HeadingCase{0, 225, true}, HeadingCase{0, 115, false},
+                                           HeadingCase{0, 235, false}, HeadingCase{350, 170, true},
+                                           HeadingCase{10, 350, false}, HeadingCase{90, 90, false}));
+
+TEST_F(WrongWay, PlayerFarFromTheMarkerIsFlaggedUntilBackWithinFifty) {
+  Statistics& s = AddRacer(true);
+  struct Step {
+    float distance;
+    bool expected;
+  };
+  // From 70 m at once; 55 m keeps either value; only below 50 m clears it.
+  const Step steps[] = {{55, false}, {70, true}, {60, true}, {50, true}, {49, false}, {64, false}, {66, true}};
+  for (const Step& step : steps) {
+    marker->set_position({0, 0, step.distance});
+    s.WrongWayCheck(0.02f, 0);
+    EXPECT_EQ(s.goingWrongway, step.expected) << step.distance;
+  }
+}
+
+TEST_F(WrongWay, OpponentsIgnoreTheDistance) {
+  Statistics& s = AddRacer(false);
+  marker->set_position({0, 0, 70});
+  s.WrongWayCheck(0.02f, 0);
+  EXPECT_FALSE(s.goingWrongway);
+}
+
+// ---- nodes and respawn ----
+
+TEST_F(Racer, NodesRegisterInOrderNodeZeroOnlyOnLaterLaps) {
+  Statistics& s = AddRacer(false);
+  marker->set_position(nodes[0]->position());
+  s.RegisterNodes();
+  EXPECT_EQ(s.currentNodeNumber, 1);  // node 0 is skipped on the first lap
+  marker->set_position(nodes[2]->position());
+  s.RegisterNodes();
+  EXPECT_EQ(s.currentNodeNumber, 1);  // node 1 comes first
+  for (int k = 1; k < 4; ++k) {
+    marker->set_position(nodes[size_t(k)]->position() + Vector3(0, 0, 9.5f));  // within 10 m
+    s.RegisterNodes();
+    EXPECT_TRUE(s.passednodes[size_t(k)]);
+    EXPECT_EQ(s.lastPassedNode.get(), nodes[size_t(k - 1)]);
+  }
+  EXPECT_TRUE(s.passedAllNodes);
+  EXPECT_EQ(s.currentNodeNumber, 0);  // wrapped
+  marker->set_position(nodes[0]->position());
+  s.RegisterNodes();
+  EXPECT_EQ(s.currentNodeNumber, 1);
+  EXPECT_EQ(s.lastPassedNode.get(), nodes[3]);  // the node before node 0 is the last one
+}
+
+TEST_F(Racer, OneNodePathDoesNotReadPastItsEnd) {
+  for (size_t k = 1; k < nodes.size(); ++k) world.DestroyImmediate(nodes[k]->gameObject());
+  Statistics& s = AddRacer(false);
+  ASSERT_EQ(s.path.size(), 1u);
+  marker->set_position(nodes[0]->position());
+  s.RegisterNodes();
+  EXPECT_TRUE(s.passednodes[0]);
+  EXPECT_EQ(s.currentNodeNumber, 0);
+}
+
+struct RespawnCase {
+  const char* name;
+  bool finished, knockedOut, respawned;
+};
+
+class WrongWayRespawn : public Racer, public ::testing::WithParamInterface<RespawnCase> {};
+
+TEST_P(WrongWayRespawn, PutsTheRacerOnTheNodeBeforeTheLastRegistered) {
+  race->forceWrongwayRespawn = true;
+  Statistics& s = AddRacer(false);
+  for (int k = 1; k <= 2; ++k) {
+    marker->set_position(nodes[size_t(k)]->position());
+    s.RegisterNodes();
+  }
+  ASSERT_EQ(s.lastPassedNode.get(), nodes[1]);
+  s.finishedRace = GetParam().finished;
+  s.knockedOut = GetParam().knockedOut;
+  s.goingWrongway = true;
+  for (int k = 0; k < 3; ++k) s.RespawnCheck(0.25f);
+  EXPECT_TRUE(race->respawnCalls.empty());
+  s.RespawnCheck(0.25f);
+  if (GetParam().respawned) {
+    ASSERT_EQ(race->respawnCalls.size(), 1u);
+    EXPECT_EQ(race->respawnCalls[0].node.get(), nodes[1]);
+    EXPECT_FLOAT_EQ(race->respawnCalls[0].ignoreCollisionTime, 1.0f);
+    ExpectVec(s.transform().position(), nodes[1]->position() + Vector3(0, 0.1f, 0));
+    EXPECT_EQ(s.reviveTimer, 0);
+  } else {
+    EXPECT_TRUE(race->respawnCalls.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, WrongWayRespawn,
+                         ::testing::Values(RespawnCase{"Racing", false, false, true},
+                                           RespawnCase{"FinishedOnly", true, false, true},
+                                           RespawnCase{"KnockedOutOnly", false, true, true},
+                                           RespawnCase{"FinishedAndKnockedOut", true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Racer, NoRespawnUnlessTheManagerForcesIt) {
+  Statistics& s = AddRacer(false);
+  s.goingWrongway = true;
+  for (int k = 0; k < 8; ++k) s.RespawnCheck(0.25f);
+  EXPECT_TRUE(race->respawnCalls.empty());
+  EXPECT_EQ(s.reviveTimer, 0);
+}
+
+// ---- other race types ----
+
+TEST_F(Racer, CheckpointRaceCountsDownAddsTimeAndKnocksOutAtZero) {
+  race->_raceType = Zelvo::RaceType::Checkpoints;
+  race->timerType = Zelvo::TimerType::CountDown;
+  rl::GameObject& container = world.CreateObject("Checkpoints");
+  rl::GameObject& gate = world.CreateObject("Gate", &container.transform());
+  auto& cp = gate.AddComponent<Zelvo::Checkpoint>();
+  cp.checkpointType = Zelvo::CheckpointType::TimeCheckpoint;
+  cp.timeToAdd = 5;
+  rl::GameObject& trap = world.CreateObject("Trap", &container.transform());
+  trap.AddComponent<Zelvo::Checkpoint>().checkpointType = Zelvo::CheckpointType::Speedtrap;
+  race->checkpointContainer = container.transform();
+
+  race->raceStarted = false;
+  Statistics& s = AddRacer(true);
+  race->raceStarted = true;
+  ASSERT_EQ(s.checkpoints.size(), 1u);  // only the time checkpoint counts here
+  EXPECT_FLOAT_EQ(s.lapTimeCounter, 10);
+  s.HandleTrigger(gate);
+  s.HandleTrigger(gate);  // once per lap
+  s.HandleTrigger(trap);
+  EXPECT_EQ(s.checkpoint, 1);
+  EXPECT_FLOAT_EQ(s.lapTimeCounter, 15);
+  EXPECT_EQ(Shown("+ 00:05:00"), 1);
+
+  for (int k = 0; k < 14; ++k) s.RaceClocks(1);
+  EXPECT_FALSE(s.knockedOut);
+  s.RaceClocks(1);
+  EXPECT_TRUE(s.knockedOut);
+  EXPECT_EQ(race->knockedOutRacers.size(), 1u);
+  s.RaceClocks(1);  // the clock has stopped
+  EXPECT_FLOAT_EQ(s.lapTimeCounter, 0);
+  EXPECT_EQ(race->knockedOutRacers.size(), 1u);
+}
+
+TEST_F(Racer, TimeTrialLapsNeverFinish) {
+  race->_raceType = Zelvo::RaceType::TimeTrial;
+  Statistics& s = AddRacer(false);
+  EXPECT_TRUE(s.infiniteLaps);
+  for (int k = 0; k < 3; ++k) s.HandleTrigger(*finishLine);
+  EXPECT_EQ(s.lap, 4);
+  EXPECT_FALSE(s.finishedRace);
+}
+
+}  // namespace
+}  // namespace racing_test
