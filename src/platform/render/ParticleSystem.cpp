@@ -14,8 +14,7 @@ constexpr float kGravity = 9.81f;
 }  // namespace
 
 void ParticleSystem::Awake() {
-  const uint32_t seed = randomSeed ? randomSeed : 0x9E3779B9u * ++g_seedCounter;
-  rng_ = (uint64_t(seed) << 1) | 1;
+  autoSeed_ = 0x9E3779B9u * ++g_seedCounter;
   mesh_->name = "Particles";
   JoinRenderer();
   if (main.playOnAwake) Play();
@@ -45,7 +44,9 @@ void ParticleSystem::Stop(bool clear) {
 void ParticleSystem::Clear() { particles_.clear(); }
 
 float ParticleSystem::NextFloat() {
-  // xorshift64*: cheap and private to this system.
+  // xorshift64*: cheap and private to this system. Seeded on the first draw, so a seed set right
+  // after AddComponent (Awake has run by then) still counts.
+  if (rng_ == 0) rng_ = (uint64_t(randomSeed ? randomSeed : autoSeed_) << 1) | 1;
   rng_ ^= rng_ >> 12;
   rng_ ^= rng_ << 25;
   rng_ ^= rng_ >> 27;

@@ -106,6 +106,7 @@ class ParticleSystem : public Component, public detail::Drawable {
   std::vector<Particle> particles_;
   std::shared_ptr<Mesh> mesh_ = std::make_shared<Mesh>();
   uint64_t rng_ = 0;
+  uint32_t autoSeed_ = 1;
   float emitCarry_ = 0;
   float loopTime_ = 0;
   bool playing_ = false;

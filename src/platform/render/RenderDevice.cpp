@@ -236,6 +236,7 @@ struct RenderDevice::Impl {
                              fl::TextureSampler::WrapMode::REPEAT};
   int width = 1, height = 1;
   uint64_t frame = 0;
+  RenderDevice::Stats stats;
   std::unique_ptr<SkyDome> sky;
 
   std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -398,6 +399,7 @@ GpuMesh& RenderDevice::Impl::MeshEntry(const std::shared_ptr<Mesh>& m) {
 void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
   g.uploadedVersion = m.version();
   ++g.uploads;
+  ++stats.meshUploads;
   const uint32_t nv = uint32_t(m.vertices.size());
   const size_t nt = m.triangles.size() / 3;
 
@@ -469,12 +471,14 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
                .attribute(fl::VertexAttribute::UV0, 0, fl::VertexBuffer::AttributeType::FLOAT2, offsetof(GpuVertex, uv), sizeof(GpuVertex))
                .build(*engine);
     ++g.generation;
+    ++stats.bufferAllocations;
   }
   if (!g.ib || ni > g.indexCapacity) {
     if (g.ib) engine->destroy(g.ib);
     g.indexCapacity = std::max<uint32_t>(3, ni * headroom);
     g.ib = fl::IndexBuffer::Builder().indexCount(g.indexCapacity).bufferType(fl::IndexBuffer::IndexType::UINT).build(*engine);
     ++g.generation;
+    ++stats.bufferAllocations;
   }
   if (nv > 0) g.vb->setBufferAt(*engine, 0, fl::VertexBuffer::BufferDescriptor(verts, nv * sizeof(GpuVertex), FreeBuffer));
   else std::free(verts);
@@ -756,8 +760,11 @@ void RenderDevice::Impl::SyncCamera(Camera& c) {
   p->view->setFogOptions(fog);
 
   // Post-processing from the camera's MobilePostProcessing while it is enabled.
+  // Without it the view skips Filament's post-processing pass altogether: colours go straight to
+  // the window (no tone mapping, as authored), and it is much cheaper on software GPUs.
   MobilePostProcessing* pp = c.GetComponent<MobilePostProcessing>();
   const bool on = pp && pp->isActiveAndEnabled();
+  p->view->setPostProcessingEnabled(on);
   fl::View::BloomOptions bloom;
   bloom.enabled = on && pp->bloom;
   if (on) {
@@ -834,8 +841,12 @@ void RenderDevice::Impl::Sync(World& world) {
     camUp = main->transform().up();
   }
   SyncEnvironment();
+  stats.renderables = 0;
   for (detail::Drawable* d : detail::Registry<detail::Drawable>::Items())
-    if (d->drawWorld() == &world) SyncDrawable(*d, camRight, camUp);
+    if (d->drawWorld() == &world) {
+      SyncDrawable(*d, camRight, camUp);
+      if (d->proxy().get() && d->proxy().get()->inScene) ++stats.renderables;
+    }
   for (Light* l : detail::Registry<Light>::Items())
     if (&l->world() == &world) SyncLight(*l);
   for (Camera* c : cameras) SyncCamera(*c);
@@ -932,6 +943,7 @@ bool RenderDevice::DrawFrame(World& world) {
 }
 
 void RenderDevice::Finish() { impl_->engine->flushAndWait(); }
+const RenderDevice::Stats& RenderDevice::stats() const noexcept { return impl_->stats; }
 
 bool RenderDevice::SaveScreenshot(World& world, const std::string& path) {
   Impl& d = *impl_;

@@ -47,6 +47,14 @@ class RenderDevice {
   // Waits until the GPU has finished everything submitted.
   void Finish();
 
+  // Counters since creation, for tests and benchmarks.
+  struct Stats {
+    int64_t meshUploads = 0;       // vertex data sent to the GPU
+    int64_t bufferAllocations = 0; // vertex or index buffers (re)created
+    int64_t renderables = 0;       // drawables in the scene after the last sync
+  };
+  const Stats& stats() const noexcept;
+
   struct Impl;
 
  private:

@@ -1,0 +1,248 @@
+// Drawing tests: need an X display (the CI runs them under xvfb-run); skipped without one.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "DemoScene.h"
+#include "platform/app/App.h"
+#include "platform/app/Screen.h"
+#include "platform/core/Log.h"
+#include "platform/render/InstallRenderer.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/RenderSystem.h"
+
+namespace {
+
+bool HaveX() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  // (x, y) with y from the top, as stored in the file.
+  rl::Vector3 At(int x, int y) const {
+    const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+    return {float(p[0]), float(p[1]), float(p[2])};
+  }
+  // Mean colour of a block around (x, y).
+  rl::Vector3 Mean(int x, int y, int r = 2) const {
+    rl::Vector3 s(0);
+    int n = 0;
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        s += At(std::clamp(x + dx, 0, w - 1), std::clamp(y + dy, 0, h - 1));
+        ++n;
+      }
+    return s / float(n);
+  }
+};
+
+Image Load(const std::string& path) {
+  Image img;
+  int c = 0;
+  stbi_uc* data = stbi_load(path.c_str(), &img.w, &img.h, &c, 4);
+  if (data) {
+    img.px.assign(data, data + size_t(img.w) * img.h * 4);
+    stbi_image_free(data);
+  }
+  return img;
+}
+
+std::string OutPath(const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::path(REDLINE_BINARY_DIR) / "render-screenshots";
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+class DrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveX()) GTEST_SKIP() << "no X display (run under xvfb-run -a -s \"-screen 0 1280x720x24\")";
+    rl::AppOptions o;
+    o.width = 640;
+    o.height = 360;
+    host_ = rl::CreateFilamentWindowHost();
+    std::string error;
+    ASSERT_TRUE(host_->Open(o, error)) << error;
+  }
+  void TearDown() override {
+    if (host_) host_->Close();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(host_->PumpEvents(world_));
+      world_.Frame(1.0 / 60.0);
+      host_->Present(world_);
+    }
+  }
+  Image Shot(const std::string& name) {
+    const std::string path = OutPath(name);
+    EXPECT_TRUE(host_->SaveScreenshot(path));
+    return Load(path);
+  }
+  // Pixel of a world point in the saved image (rows from the top).
+  static void Project(const rl::Camera& cam, const rl::Vector3& p, int h, int& x, int& y) {
+    const rl::Vector3 s = cam.WorldToScreenPoint(p);
+    x = int(s.x);
+    y = h - 1 - int(s.y);
+  }
+
+  rl::World world_;
+  std::unique_ptr<rl::WindowHost> host_;
+};
+
+TEST_F(DrawTest, DemoSceneShowsSkyObjectsAndMinimap) {
+  demo::Scene s = demo::Build(world_);
+  Frames(3);
+  const Image img = Shot("demo.png");
+  ASSERT_EQ(img.w, 640);
+  ASSERT_EQ(img.h, 360);
+
+  // Sky at the top: the blue of the dome, not the black of an empty frame.
+  const rl::Vector3 sky = img.Mean(200, 4);
+  EXPECT_GT(sky.z, 180) << sky.x << "," << sky.y << "," << sky.z;
+  EXPECT_GT(sky.z, sky.x + 25);
+
+  // The red cube where the camera projects its centre.
+  int x, y;
+  Project(*s.mainCamera, s.redCube->transform().position(), img.h, x, y);
+  const rl::Vector3 cube = img.Mean(x, y);
+  EXPECT_GT(cube.x, cube.y + 60) << "cube at " << x << "," << y << ": " << cube.x << "," << cube.y << "," << cube.z;
+  EXPECT_GT(cube.x, cube.z + 60);
+
+  // Without the minimap camera the corner shows the main view instead.
+  s.minimap->set_enabled(false);
+  Frames(1);
+  const Image plain = Shot("demo-no-minimap.png");
+  const rl::Rect r = s.minimap->pixelRect();
+  double inside = 0, outside = 0;
+  int nIn = 0, nOut = 0;
+  for (int py = 0; py < img.h; py += 4)
+    for (int px = 0; px < img.w; px += 4) {
+      const float d = glm::length(img.At(px, py) - plain.At(px, py));
+      const bool in = r.Contains({float(px), float(img.h - 1 - py)});
+      (in ? inside : outside) += d;
+      (in ? nIn : nOut) += 1;
+    }
+  ASSERT_GT(nIn, 0);
+  EXPECT_GT(inside / nIn, 30.0);  // the minimap draws something else there
+  EXPECT_LT(outside / nOut, 8.0); // and nothing elsewhere changes much (particles move a little)
+}
+
+TEST_F(DrawTest, MaterialSwapAndDisabledRendererShowInTheImage) {
+  demo::Scene s = demo::Build(world_);
+  Frames(2);
+  int x, y;
+  Project(*s.mainCamera, s.redCube->transform().position(), 360, x, y);
+  s.redCube->GetComponent<rl::MeshRenderer>()->sharedMaterial =
+      rl::Material::Create(rl::MaterialShader::Unlit, {0.1f, 0.9f, 0.1f, 1}, "Green");
+  Frames(1);
+  const rl::Vector3 green = Shot("swap.png").Mean(x, y);
+  EXPECT_GT(green.y, green.x + 80) << green.x << "," << green.y << "," << green.z;
+
+  s.redCube->GetComponent<rl::MeshRenderer>()->set_enabled(false);
+  Frames(1);
+  const rl::Vector3 behind = Shot("hidden.png").Mean(x, y);
+  EXPECT_LT(behind.y, green.y - 40);
+}
+
+TEST_F(DrawTest, RuntimeMeshUpdatesInPlaceWhileItFits) {
+  demo::Scene s = demo::Build(world_);
+  s.dust->gameObject().SetActive(false);  // particles upload every frame
+  auto mesh = demo::Ramp();
+  rl::GameObject& go = world_.CreateObject("Skid");
+  go.AddComponent<rl::MeshFilter>().sharedMesh = mesh;
+  go.AddComponent<rl::MeshRenderer>().sharedMaterial =
+      rl::Material::Create(rl::MaterialShader::TransparentVertexColor, {0.1f, 0.1f, 0.1f, 0.8f});
+  Frames(1);
+  rl::RenderDevice& dev = *rl::RenderDevice::Current();
+  const auto before = dev.stats();
+
+  // Same size, then smaller: uploads without new buffers.
+  for (auto& v : mesh->vertices) v.y += 0.01f;
+  mesh->MarkChanged();
+  Frames(1);
+  mesh->triangles.resize(6);
+  mesh->MarkChanged();
+  Frames(1);
+  EXPECT_EQ(dev.stats().meshUploads, before.meshUploads + 2);
+  EXPECT_EQ(dev.stats().bufferAllocations, before.bufferAllocations);
+
+  // Growing past the buffers replaces them once (with headroom for the next growth).
+  const auto copy = *mesh;
+  for (int k = 0; k < 3; ++k) {
+    const uint32_t base = uint32_t(mesh->vertices.size());
+    mesh->vertices.insert(mesh->vertices.end(), copy.vertices.begin(), copy.vertices.end());
+    mesh->colors.insert(mesh->colors.end(), copy.colors.begin(), copy.colors.end());
+    mesh->normals.insert(mesh->normals.end(), copy.normals.begin(), copy.normals.end());
+    for (uint32_t t : copy.triangles) mesh->triangles.push_back(base + t);
+  }
+  mesh->MarkChanged();
+  Frames(1);
+  EXPECT_EQ(dev.stats().bufferAllocations, before.bufferAllocations + 2);
+
+  // An unchanged mesh is not sent again.
+  const auto settled = dev.stats().meshUploads;
+  Frames(3);
+  EXPECT_EQ(dev.stats().meshUploads, settled);
+}
+
+TEST_F(DrawTest, BadTriangleIndexIsSkippedWithOneLogLine) {
+  rl::LogCapture log;
+  demo::Build(world_);
+  auto mesh = std::make_shared<rl::Mesh>(*demo::Ramp());
+  mesh->triangles.insert(mesh->triangles.end(), {0, 1, 999});
+  mesh->MarkChanged();
+  rl::GameObject& go = world_.CreateObject("Broken");
+  go.AddComponent<rl::MeshFilter>().sharedMesh = mesh;
+  go.AddComponent<rl::MeshRenderer>();
+  Frames(2);
+  mesh->MarkChanged();
+  Frames(1);
+  EXPECT_EQ(log.Count("points past the vertex list"), 1);
+}
+
+TEST(WindowHost, WithoutAnX11DisplayOpenFailsWithAMessage) {
+  // The dummy video driver has no X11 window: the host must refuse before Filament starts.
+  const char* old = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = old ? old : "";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  auto host = rl::CreateFilamentWindowHost();
+  std::string error;
+  rl::AppOptions o;
+  EXPECT_FALSE(host->Open(o, error));
+  EXPECT_NE(error.find("X11"), std::string::npos) << error;
+  host->Close();
+  EXPECT_EQ(rl::RenderDevice::Current(), nullptr);
+  if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else unsetenv("SDL_VIDEODRIVER");
+}
+
+TEST(WindowHost, RunAppSavesTheLastFrameAsPng) {
+  if (!HaveX()) GTEST_SKIP() << "no X display";
+  rl::InstallRenderer();
+  rl::World world;
+  demo::Build(world);
+  rl::AppOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.frames = 3;
+  o.screenshot = OutPath("runapp.png");
+  std::filesystem::remove(o.screenshot);
+  rl::Application::ResetQuit();
+  EXPECT_EQ(rl::RunApp(world, o), 0);
+  const Image img = Load(o.screenshot.string());
+  EXPECT_EQ(img.w, 320);
+  EXPECT_EQ(img.h, 180);
+  rl::SetWindowHostFactory({});
+}
+
+}  // namespace
