@@ -1,14 +1,15 @@
 // Button: a control that calls onClick when a pointer is pressed and released on it.
 //
-// Only while interactable (see Selectable). For hold controls (throttle, brake) use an
+// Only while interactable (see Selectable). onClick holds the calls bound in the scene file and
+// listeners added in code (rl::Event). For hold controls (throttle, brake) use an
 // EventTrigger with PointerDown/PointerUp entries on the same object.
 //
 //   auto& b = go.AddComponent<rl::Button>();
 //   b.onClick.AddListener([&] { manager.PauseRace(); });
 #pragma once
 
+#include "platform/data/Event.h"
 #include "platform/ui/Selectable.h"
-#include "platform/ui/UIEvent.h"
 
 namespace rl {
 
@@ -16,7 +17,7 @@ class Button : public Selectable {
  public:
   UIKind kind() const noexcept override { return UIKind::Button; }
 
-  UIEvent<> onClick;
+  Event onClick;
 
   void OnPointerClick() override;
 };

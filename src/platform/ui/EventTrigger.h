@@ -11,8 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/data/Event.h"
 #include "platform/ui/UIComponent.h"
-#include "platform/ui/UIEvent.h"
 
 namespace rl {
 
@@ -22,7 +22,7 @@ class EventTrigger : public UIComponent {
  public:
   struct Entry {
     EventTriggerType eventID = EventTriggerType::PointerDown;
-    UIEvent<> callback;
+    Event callback;  // scene-file bindings and code listeners
   };
 
   UIKind kind() const noexcept override { return UIKind::EventTrigger; }
