@@ -298,6 +298,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, BadInput, ::testing::Values(
                           {"name": "B", "components": [{"type": "Probe", "fields": {"onClick": [
                             {"target": {"ref": 1}, "component": "Target", "operation": "Bump"}]}}]}]})",
           {"B: Probe.onClick[0]: the target 'T' has no Target component"}},
+  BadCase{"number too large for a double", R"({"objects": [{"name": "A", "layer": 1E400}]})",
+          {"scenes/Bad.json: malformed JSON", "number overflow"}},
   BadCase{"objects nested too deep", kDeep.c_str(), {"nested more than"}},
   BadCase{"not a scene at all", "[1, 2, 3]", {"scenes/Bad.json: expected {\"objects\": [...]}"}}
 ), [](const ::testing::TestParamInfo<BadCase>& info) {
