@@ -63,7 +63,10 @@ bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, 
 void PreTick(btDynamicsWorld* world, btScalar) {
   auto* impl = static_cast<PhysicsSystem::Impl*>(world->getWorldUserInfo());
   for (auto& b : impl->bodies)
-    if (b->body) b->preVelocity = b->body->getLinearVelocity();
+    if (b->body) {
+      b->preVelocity = b->body->getLinearVelocity();
+      b->preTransform = b->body->getWorldTransform();
+    }
 }
 
 // Bullet damping per second from a per-step loss of drag·dt.
@@ -272,7 +275,7 @@ void PhysicsSystem::Register(Rigidbody& rb) {
   b.body = std::make_unique<btRigidBody>(info);
   b.body->setUserPointer(&b.tag);
   b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-  b.body->setSleepingThresholds(0.1f, 0.1f);
+  b.body->setSleepingThresholds(0.02f, 0.02f);
   Transform& t = rb.transform();
   b.curPos = b.prevPos = t.position();
   b.curRot = b.prevRot = t.rotation();
@@ -690,16 +693,7 @@ void PhysicsSystem::Impl::RebuildBody(BodyRec& b) {
   btTransform world = b.BodyFromPose(pos, rot);
   b.body->setWorldTransform(world);
   b.body->setInterpolationWorldTransform(world);
-  if (!b.children.empty()) {
-    btVector3 mn, mx;
-    b.compound->getAabb(btTransform::getIdentity(), mn, mx);
-    btVector3 e = (mx - mn) * 0.5f;
-    float h = std::max(std::min({e.x(), e.y(), e.z()}), 0.01f);
-    b.body->setCcdMotionThreshold(h);
-    b.body->setCcdSweptSphereRadius(h * 0.5f);
-  } else {
-    b.body->setCcdMotionThreshold(0);
-  }
+  b.body->setCcdMotionThreshold(0);  // Bullet's own sweep handles convex bodies only; ours are compounds
   b.applied = Applied{};
   b.dirty = false;
   ApplySettings(b);
@@ -868,6 +862,7 @@ void PhysicsSystem::Impl::SyncAfterStep() {
     BodyRec& b = *bp;
     btRigidBody& body = *b.body;
     if (!b.kinematic()) {
+      StopAtFirstHit(b);
       float maxW = std::max(b.comp->maxAngularVelocity, 0.0f);
       btVector3 w = body.getAngularVelocity();
       if (w.length2() > maxW * maxW) body.setAngularVelocity(w * (maxW / w.length()));
@@ -883,6 +878,61 @@ void PhysicsSystem::Impl::SyncAfterStep() {
       WritePose(b, b.curPos, b.curRot);
     }
   }
+}
+
+namespace {
+// The first surface a moving child shape meets, ignoring what it slides along or moves away from.
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+  const BodyRec* self;
+  const std::array<uint32_t, 32>* matrix;
+  btVector3 dir;
+  SweepCallback(const btVector3& a, const btVector3& b, const BodyRec* s, const std::array<uint32_t, 32>* m)
+      : ClosestConvexResultCallback(a, b), self(s), matrix(m), dir((b - a).normalized()) {}
+  bool needsCollision(btBroadphaseProxy* p) const override {
+    const ObjectTag* t = TagOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+    if (!t || t->trigger || t->body == self) return false;
+    return ((*matrix)[size_t(self->tag.layer)] >> unsigned(t->layer)) & 1u;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(dir) > -0.05f) return m_closestHitFraction;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+}  // namespace
+
+void PhysicsSystem::Impl::StopAtFirstHit(BodyRec& b) {
+  // Discrete contacts catch anything the body overlaps in some step. A body moving more than
+  // half its own depth along its motion in one step sweeps its shapes from the old pose to the
+  // new one and stops where they first meet a surface; the next step's contacts do the rest.
+  if (b.children.empty()) return;
+  btRigidBody& body = *b.body;
+  const btTransform& from = b.preTransform;
+  const btTransform to = body.getWorldTransform();
+  const btVector3 motion = to.getOrigin() - from.getOrigin();
+  const float distance = motion.length();
+  if (distance < 1e-4f) return;
+  btVector3 mn, mx;
+  b.compound->getAabb(btTransform(from.getBasis()), mn, mx);
+  const btVector3 dir = motion / distance;
+  const btVector3 half = (mx - mn) * 0.5f;
+  const float depth = std::fabs(dir.x()) * half.x() + std::fabs(dir.y()) * half.y() + std::fabs(dir.z()) * half.z();
+  if (distance < depth) return;
+  float first = 1.0f;
+  for (ColliderRec* c : b.children) {
+    if (!c->shape->isConvex()) continue;
+    const btTransform& local = b.compound->getChildTransform(c->child);
+    btTransform a = from * local, z = to * local;
+    SweepCallback cb(a.getOrigin(), z.getOrigin(), &b, &collideMask);
+    dynamics.convexSweepTest(static_cast<btConvexShape*>(c->shape.get()), a, z, cb, 0.0f);
+    if (cb.hasHit()) first = std::min(first, cb.m_closestHitFraction);
+  }
+  if (first >= 1.0f) return;
+  const float back = std::min(0.02f / distance, first);
+  btTransform stop(to.getBasis(), from.getOrigin() + motion * (first - back));
+  body.setWorldTransform(stop);
+  body.setInterpolationWorldTransform(stop);
 }
 
 void PhysicsSystem::Impl::Interpolate(float alpha) {

@@ -22,9 +22,11 @@
 // about the body's own axes (a bike with FreezeRotationZ never rolls about its own forward axis,
 // whatever its heading).
 //
-// Fast bodies: each dynamic body sweeps a sphere along its motion whenever it moves more than
-// half its smallest extent in one step, so a bike at 80 m/s stops at a road or wall instead of
-// passing through it, whatever `collisionDetectionMode` says (the field is kept for scene data).
+// Fast bodies: a dynamic body that moves more than half its own depth (along its motion) in one
+// step sweeps its collider shapes from the old pose to the new one and stops where they first
+// meet a surface, so a bike at 80 m/s stops at a road or wall instead of passing through it,
+// whatever `collisionDetectionMode` says (the field is kept for scene data). Slower bodies never
+// pay for the sweep.
 //
 //   auto& rb = bike.AddComponent<rl::Rigidbody>();
 //   rb.mass = 180;  rb.constraints = rl::RigidbodyConstraints::FreezeRotationZ;

@@ -135,16 +135,29 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   const float g = std::max(glm::length(system.gravity()), 0.1f);
   const float gripMass = load / g;
 
-  // Longitudinal: drive and damping first, then the road, never past rolling speed.
-  const float w1 = omega_ + dt * (motorTorque - wheelDampingRate * omega_) / inertia;
+  // How much of the body's mass a push at the contact moves: a push below the centre of mass
+  // also turns the body, so the contact gives way more easily than the whole mass would.
+  auto pointShare = [&](const Vector3& dir) {
+    float denom = body.computeImpulseDenominator(ToBt(point), ToBt(dir));
+    float m = body.getInvMass() > 0 ? 1.0f / body.getInvMass() : 0.0f;
+    return denom > 0 && m > 0 ? std::min(1.0f, 1.0f / (denom * m)) : 0.0f;
+  };
+
+  // Longitudinal: drive, damping and brake first, then the road, never past rolling speed.
+  const float brakeSpan = dt * std::max(brakeTorque, 0.0f) / inertia;
+  const float w0 = omega_ + dt * (motorTorque - wheelDampingRate * omega_) / inertia;
+  const float w1 = std::fabs(w0) <= brakeSpan ? 0.0f : w0 - Sign(w0) * brakeSpan;
+  const float brakeLeft = brakeSpan - std::fabs(w0 - w1);
   const float surface = w1 * r;
   const float forwardSlip = (vx - surface) / std::max({std::fabs(vx), std::fabs(surface), 0.1f});
+  const float gripX = gripMass * pointShare(forward) * std::fabs(vx - surface) / dt;
   float fx = -Sign(forwardSlip) * forwardFriction.Evaluate(forwardSlip) * load;
-  fx = Mathf::Clamp(fx, -gripMass * std::fabs(vx - surface) / dt, gripMass * std::fabs(vx - surface) / dt);
-  // Lateral.
-  const float sidewaysSlip = std::atan2(vy, std::fabs(vx));
+  fx = Mathf::Clamp(fx, -gripX, gripX);
+  // Lateral: the slip angle, eased below 0.5 m/s so that a resting tyre is not at full slide.
+  const float sidewaysSlip = std::atan2(vy, std::max(std::fabs(vx), 0.5f));
+  const float gripY = gripMass * pointShare(sideways) * std::fabs(vy) / dt;
   float fy = -Sign(sidewaysSlip) * sidewaysFriction.Evaluate(sidewaysSlip) * load;
-  fy = Mathf::Clamp(fy, -gripMass * std::fabs(vy) / dt, gripMass * std::fabs(vy) / dt);
+  fy = Mathf::Clamp(fy, -gripY, gripY);
   // Friction circle.
   const float limit = std::max(forwardFriction.Evaluate(forwardSlip), sidewaysFriction.Evaluate(sidewaysSlip)) * load;
   const float total = std::sqrt(fx * fx + fy * fy);
@@ -158,8 +171,8 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
     w2 = rollingSpin;
     fx = (w1 - rollingSpin) * inertia / (r * dt);
   }
-  const float brake = dt * std::max(brakeTorque, 0.0f) / inertia;
-  omega_ = std::fabs(w2) <= brake ? 0.0f : w2 - Sign(w2) * brake;
+  // What the brake has left holds the wheel against the road (a locked wheel stays locked).
+  omega_ = std::fabs(w2) <= brakeLeft ? 0.0f : w2 - Sign(w2) * std::max(brakeLeft, 0.0f);
   spinAngle_ = std::fmod(spinAngle_ + omega_ * dt * Mathf::Rad2Deg, 360.0f);
 
   const Vector3 force = up * load + forward * fx + sideways * fy;

@@ -25,17 +25,22 @@
 //   Slip (signs: braking positive, wheelspin negative, skidding right positive).
 //     forwardSlip  = (vx − ω·radius) / max(|vx|, |ω·radius|, 0.1 m/s), in −1…1: 1 = locked wheel
 //                    sliding forward, −1 = spinning on the spot, 0 = rolling.
-//     sidewaysSlip = atan2(vy, |vx|), radians in −π/2…π/2 (the slip angle).
+//     sidewaysSlip = atan2(vy, max(|vx|, 0.5 m/s)), radians in −π/2…π/2 (the slip angle, eased at
+//                    walking pace so that a parked tyre is not reported as sliding).
 //   Tyre forces. Each curve gives a coefficient f(|slip|) (WheelFrictionCurve::Evaluate); the
 //   forward force is −sign(forwardSlip)·f·Fz along forwardDir (so it pulls when the wheel spins
 //   faster than it rolls, drags when braking) and the side force −sign(sidewaysSlip)·f·Fz along
-//   sidewaysDir. Neither force exceeds what would cancel its slip velocity within the step for a
-//   mass of Fz/g (static grip), and together they stay within the larger available one (friction
-//   circle). Both act on the body at the contact point raised by forceAppPointDistance along up.
+//   sidewaysDir. Neither force exceeds what would cancel its slip velocity within the step for
+//   the wheel's share of the body (mass Fz/g, less what the body gives way by turning about its
+//   centre of mass): static grip without overshoot. Together they stay within the larger available
+//   one (friction circle). Both act on the body at the contact point raised by
+//   forceAppPointDistance along up.
 //   Spin. ω (rad/s, positive rolling forward), inertia I = mass·radius²/2 (kg·m²):
-//     ω += dt·(motorTorque − wheelDampingRate·ω − Fx·radius)/I, the road term never carrying ω
-//     past rolling speed vx/radius; then brakeTorque slows ω towards 0 by dt·brakeTorque/I at
-//     most (it never reverses it). rpm = ω·60/2π. Off the ground only motor, damping and brake act.
+//     ω += dt·(motorTorque − wheelDampingRate·ω)/I; brakeTorque then slows ω towards 0 by up to
+//     dt·brakeTorque/I (never reversing it); slip is taken from this ω; the road term
+//     −dt·Fx·radius/I follows, never carrying ω past rolling speed vx/radius; what is left of the
+//     brake holds ω against it (a locked wheel stays at 0). rpm = ω·60/2π. Off the ground only
+//     motor, damping and brake act.
 //   A dynamic ground body receives the opposite of the force.
 // With no slip the driving force is motorTorque/radius: under a motor torque T and a resistance
 // R(v), top speed is where R(v) = T/radius (less wheelDampingRate·ω/radius).

@@ -109,7 +109,7 @@ TEST_F(QueryTest, RaycastAllAndSphereCast) {
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
   ASSERT_TRUE(Physics::SphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, hit, 100));  // C's edge is 0.3 m off the line
   EXPECT_EQ(hit.gameObject->name(), "C");
-  EXPECT_NEAR(hit.distance, 8.5f - std::sqrt(0.25f - 0.09f), 0.02f);
+  EXPECT_NEAR(hit.distance, 8.5f - std::sqrt(0.25f - 0.09f), 0.04f);  // Bullet rounds box edges by its margin
 }
 
 TEST_F(QueryTest, HeightFieldSitsWhereItsDataSays) {

@@ -231,14 +231,14 @@ TEST_F(RigidbodyTest, InterpolationShowsInBetweenPosesWhileTheBodyKeepsItsTruePo
   EXPECT_NEAR(a.position().x, 0.02f, 1e-5f);
   EXPECT_NEAR(smooth.transform().position().x, 0.01f, 1e-5f);
   EXPECT_NEAR(plain.transform().position().x, 0.02f, 1e-5f);
-  world.RunFrames(20, 0.01);
-  world.Frame(0.01);
-  EXPECT_NEAR(a.position().x, 0.12f, 1e-4f);
-  EXPECT_NEAR(smooth.transform().position().x, 0.11f, 1e-4f);
+  world.RunFrames(20, 0.01);  // ten more steps, half way again
+  EXPECT_NEAR(a.position().x, 0.22f, 1e-4f);
+  EXPECT_NEAR(smooth.transform().position().x, 0.21f, 1e-4f);
   // Moving the transform teleports the body.
   smooth.transform().set_position({5, 10, 0});
   world.Frame(0.01);
   EXPECT_NEAR(a.position().x, 5.02f, 1e-4f);
+  EXPECT_NEAR(smooth.transform().position().x, 5.0f, 1e-4f);
 }
 
 TEST_F(RigidbodyTest, SleepingBodyWakesWhenPushed) {

@@ -25,7 +25,7 @@ class WheelColliderTest : public PhysicsFixture {
     auto& w = holder.AddComponent<WheelCollider>();
     w.radius = kRadius;
     w.suspensionDistance = 0.3f;
-    w.suspensionSpring = {spring, 0.2f * 2 * std::sqrt(spring * v.body->mass / 4), target};
+    w.suspensionSpring = {spring, 0.5f * 2 * std::sqrt(spring * v.body->mass / 4), target};  // half critical
     w.wheelDampingRate = 0;
     v.wheels.push_back(&w);
     return w;

@@ -97,6 +97,7 @@ struct BodyRec {
   Quaternion prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
   uint64_t writtenVersion = 0;
   btVector3 preVelocity{0, 0, 0};  // linear velocity before the solver (pre-tick)
+  btTransform preTransform = btTransform::getIdentity();  // pose before the step (pre-tick)
 
   bool kinematic() const { return applied.kinematic == 1; }
   btTransform ComFrame() const { return btTransform(btQuaternion::getIdentity(), ToBt(com)); }
@@ -208,6 +209,7 @@ struct PhysicsSystem::Impl {
   void ReaddAll();
   void SyncBeforeStep();
   void SyncAfterStep();
+  void StopAtFirstHit(detail::BodyRec& b);  // continuous collision for fast bodies
   void WritePose(detail::BodyRec& b, const Vector3& p, const Quaternion& q);
   void Interpolate(float alpha);
   void PlaceTriggers(detail::BodyRec& b);
