@@ -28,12 +28,15 @@ ImU32 ToImColor(const Color& c) {
 
 UIRenderer::UIRenderer(filament::Engine* engine, filament::View* view, std::string assetsDir)
     : engine_(engine), assetsDir_(std::move(assetsDir)) {
-  const bool haveFont = Font::Get().loaded();
-  helper_ = std::make_unique<filagui::ImGuiHelper>(engine, view, haveFont ? utils::Path(Font::kDefaultPath) : utils::Path());
+  helper_ = std::make_unique<filagui::ImGuiHelper>(engine, view, utils::Path());
   ImGuiIO& io = ImGui::GetIO();
-  if (haveFont) {
+  if (Font::Get().loaded()) {
+    // The helper uploads the atlas without copying it: let that upload finish before adding our
+    // font rebuilds (and frees) the atlas pixels, and again before anything else can touch them.
+    engine->flushAndWait();
     font_ = io.Fonts->AddFontFromFileTTF(Font::kDefaultPath, kAtlasFontSize);
     helper_->createAtlasTexture(engine);
+    engine->flushAndWait();
   }
   io.IniFilename = nullptr;  // no imgui.ini next to the game
 }

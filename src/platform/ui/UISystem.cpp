@@ -265,15 +265,28 @@ void UISystem::EmitImage(const Image& img, const RectTransformData& rt, Color co
       const float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
       const float hw = r.width * 0.5f, hh = r.height * 0.5f;
       constexpr int kSteps = 48;
-      const int n = std::max(2, int(std::ceil(kSteps * f)) + 1);
-      UIVertex v[kSteps + 2];
-      uint32_t idx[kSteps * 3];
+      // Sample points along the sweep, plus the rectangle's corners so the edge stays square.
+      float at[kSteps + 6];
+      int n = 0;
+      const int steps = std::max(1, int(std::ceil(kSteps * f)));
+      for (int i = 0; i <= steps; ++i) at[n++] = float(i) / float(steps);
+      const float sweepAbs = std::abs(sweep);
+      for (float cxs : {-1.0f, 1.0f})
+        for (float cys : {-1.0f, 1.0f}) {
+          const float corner = std::atan2(cys * hh, cxs * hw);
+          float d = sweep > 0 ? corner - start : start - corner;
+          d = std::fmod(std::fmod(d, 2 * Mathf::PI) + 2 * Mathf::PI, 2 * Mathf::PI);
+          if (d > 1e-5f && d < sweepAbs - 1e-5f) at[n++] = d / sweepAbs;
+        }
+      std::sort(at, at + n);
+      UIVertex v[kSteps + 7];
+      uint32_t idx[(kSteps + 6) * 3];
       auto vertex = [&](float x, float y) {
         return UIVertex{ToScreen(rt, x, y), {(x - r.x) / r.width, 1 - (y - r.y) / r.height}};
       };
       v[0] = vertex(cx, cy);
       for (int i = 0; i < n; ++i) {
-        const float a = start + sweep * float(i) / float(n - 1);
+        const float a = start + sweep * at[i];
         const float dx = std::cos(a), dy = std::sin(a);
         const float t = std::min(std::abs(dx) > 1e-6f ? hw / std::abs(dx) : 1e30f, std::abs(dy) > 1e-6f ? hh / std::abs(dy) : 1e30f);
         v[i + 1] = vertex(cx + dx * t, cy + dy * t);
