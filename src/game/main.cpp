@@ -1,12 +1,36 @@
 // redline: the game's entry point. Parses the command line, builds the world and runs it.
 #include <cstdio>
+#include <filesystem>
 
+#include "game/GameTypes.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
+#include "platform/app/Services.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
+#include "platform/data/Reflection.h"
+#include "platform/data/Resources.h"
+#include "platform/data/SceneFile.h"
+#include "platform/data/SceneManager.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/InstallRenderer.h"
+#include "platform/ui/UIDraw.h"
+
+namespace {
+
+// The assets folder: beside the working directory when run from the source tree, else the one the
+// build was made from.
+std::filesystem::path FindAssets() {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file("assets/scenes/index.json", ec)) return "assets";
+  return REDLINE_ASSETS_DIR;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   rl::ParsedCommandLine cl = rl::ParseCommandLine(argc, argv);
@@ -19,9 +43,42 @@ int main(int argc, char** argv) {
     std::fputs(rl::UsageText().c_str(), stdout);
     return 0;
   }
+
+  const std::filesystem::path assets = FindAssets();
+  rl::Resources::SetAssetsRoot(assets);
+  redline::RegisterGameTypes(rl::TypeRegistry::Instance());
+  if (o.checkData) {
+    int faults = rl::CheckAllData(assets);
+    rl::Log(faults == 0 ? "Data check: every file is valid" : "Data check: " + std::to_string(faults) + " fault(s)");
+    return faults == 0 ? 0 : 1;
+  }
+
   rl::Random::InitState(o.seed.value_or(0));
   // Progress lives in the per-user data folder unless a run names its own.
   rl::PrefStore::Open(o.dataDir.empty() ? rl::PrefStore::DefaultDataDir() : o.dataDir);
+  if (o.headless) {
+    // A headless run never opens a browser.
+    rl::Application::SetUrlOpener([](const std::vector<std::string>& argv) {
+      rl::Log("Would open " + argv.back());
+      return true;
+    });
+  }
+
   rl::World world;
+  // Every system joins before the first frame.
+  rl::InstallInput(world);
+  rl::Physics::Install(world);
+  rl::InstallAudio(world, o.headless);
+  rl::SceneManager::Install(world);
+  if (!o.headless) {
+    rl::InstallRenderer();
+    rl::InstallUIDrawing(world, assets.string());
+  }
+
+  const bool loaded = o.scene.empty() ? rl::SceneManager::LoadScene(0) : rl::SceneManager::LoadScene(o.scene);
+  if (!loaded) {
+    rl::Log("redline: cannot start in scene '" + (o.scene.empty() ? std::string("0") : o.scene) + "'");
+    return 1;
+  }
   return rl::RunApp(world, o);
 }

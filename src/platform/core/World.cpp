@@ -8,6 +8,13 @@ namespace rl {
 
 namespace {
 World* g_current = nullptr;
+// Generations come from one process-wide counter, so a handle kept from an ended World (a static
+// shared instance between tests, between runs) never matches a slot of the next one.
+uint32_t g_nextGeneration = 0;
+uint32_t NextGeneration() {
+  if (++g_nextGeneration == 0) ++g_nextGeneration;
+  return g_nextGeneration;
+}
 constexpr double kTimeEpsilon = 1e-9;
 // Delays arrive as floats (0.1f is 0.1000000015): a due time within this of now counts as reached.
 constexpr double kDueEpsilon = 1e-6;
@@ -80,8 +87,7 @@ GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplat
     objSlots_.push_back({});
   }
   ObjSlot& slot = objSlots_[index];
-  ++slot.gen;
-  if (slot.gen == 0) slot.gen = 1;
+  slot.gen = NextGeneration();
   auto owned = std::unique_ptr<GameObject>(new GameObject(*this));
   GameObject* go = owned.get();
   slot.ptr = go;
@@ -125,8 +131,7 @@ SlotId World::ReserveComponentSlot() {
     compSlots_.push_back({});
   }
   CompSlot& slot = compSlots_[index];
-  ++slot.gen;
-  if (slot.gen == 0) slot.gen = 1;
+  slot.gen = NextGeneration();
   slot.ptr = nullptr;
   return {index, slot.gen};
 }
@@ -415,8 +420,7 @@ void World::FreeObject(GameObject* go) {
     CompSlot& cs = compSlots_[c->id_.index];
     if (cs.ptr == c.get()) {
       cs.ptr = nullptr;
-      ++cs.gen;
-      if (cs.gen == 0) cs.gen = 1;
+      cs.gen = NextGeneration();
       freeCompSlots_.push_back(c->id_.index);
     }
     auto it = std::find(components_.begin(), components_.end(), c.get());
@@ -424,8 +428,7 @@ void World::FreeObject(GameObject* go) {
   }
   ObjSlot& os = objSlots_[go->id_.index];
   os.ptr = nullptr;
-  ++os.gen;
-  if (os.gen == 0) os.gen = 1;
+  os.gen = NextGeneration();
   freeObjSlots_.push_back(go->id_.index);
   auto it = std::find(objects_.begin(), objects_.end(), go);
   if (it != objects_.end()) *it = nullptr;
@@ -439,8 +442,7 @@ void World::DestroyComponentNow(Component& c) {
   CompSlot& cs = compSlots_[c.id_.index];
   if (cs.ptr == &c) {
     cs.ptr = nullptr;
-    ++cs.gen;
-    if (cs.gen == 0) cs.gen = 1;
+    cs.gen = NextGeneration();
     freeCompSlots_.push_back(c.id_.index);
   }
   auto it = std::find(components_.begin(), components_.end(), &c);
@@ -586,6 +588,12 @@ void World::Frame(double realDeltaTime) {
   clock_.time += clock_.deltaTime;
   ++clock_.frameCount;
 
+  if (!pendingSystems_.empty()) {
+    std::vector<std::unique_ptr<System>> joining;
+    joining.swap(pendingSystems_);
+    for (auto& s : joining) AddSystemRaw(std::move(s));
+  }
+  inFrame_ = true;
   for (auto& s : systems_) s->OnFrameBegin();
   RunStarts();
   RunFixedSteps();
@@ -610,6 +618,7 @@ void World::Frame(double realDeltaTime) {
   }
   Compact();
   for (auto& s : systems_) s->OnFrameEnd();
+  inFrame_ = false;
 }
 
 void World::RunFrames(int count, double realDeltaTime) {
@@ -630,6 +639,10 @@ void World::BroadcastFocus(bool hasFocus) {
 }
 
 void World::AddSystemRaw(std::unique_ptr<System> s) {
+  if (inFrame_) {
+    pendingSystems_.push_back(std::move(s));
+    return;
+  }
   auto pos = std::upper_bound(systems_.begin(), systems_.end(), s->order,
                               [](int order, const std::unique_ptr<System>& x) { return order < x->order; });
   systems_.insert(pos, std::move(s));

@@ -99,8 +99,8 @@ class World {
   std::vector<GameObject*> RootObjects() const;
 
   // ---- scenes ----
-  // Destroys at once every object of the current scene (not the persistent ones or the resident
-  // templates), then starts a new scene id. Handles to the old objects test false afterwards.
+  // Destroys at once every root object not kept across loads (DontDestroyOnLoad; loaded resource
+  // templates are kept that way), then starts a new scene id. Handles to the old objects test false.
   void UnloadScene();
   int currentScene() const noexcept { return currentScene_; }
   void ResetLevelTime() { clock_.levelLoadTime = clock_.time; }
@@ -122,9 +122,12 @@ class World {
     AddSystemRaw(std::move(s));
     return ref;
   }
+  // A system added while a frame runs joins at the start of the next frame.
   void AddSystemRaw(std::unique_ptr<System> s);
   template <class T> T* GetSystem() const {
     for (const auto& s : systems_)
+      if (T* t = dynamic_cast<T*>(s.get())) return t;
+    for (const auto& s : pendingSystems_)
       if (T* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;
   }
@@ -225,6 +228,8 @@ class World {
   std::vector<Timer> timers_;
   std::vector<Routine> routines_;
   std::vector<std::unique_ptr<System>> systems_;
+  std::vector<std::unique_ptr<System>> pendingSystems_;
+  bool inFrame_ = false;
   std::unordered_map<uint64_t, SlotId>* remapObjects_ = nullptr;
   std::unordered_map<uint64_t, SlotId>* remapComponents_ = nullptr;
   std::vector<SlotId> pendingAwake_;

@@ -456,3 +456,59 @@ TEST(Determinism, SameFramesGiveSameClock) {
 
 }  // namespace
 }  // namespace rl
+
+namespace rl {
+namespace {
+
+struct CountingSystem : System {
+  int* begins;
+  explicit CountingSystem(int* b) : begins(b) {}
+  void OnFrameBegin() override { ++*begins; }
+};
+
+struct SystemAdder : Component {
+  int* begins = nullptr;
+  bool added = false;
+  void Update() override {
+    if (added) return;
+    added = true;
+    world().AddSystem<CountingSystem>(begins);
+  }
+};
+
+TEST(Systems, AddedDuringAFrameJoinAtTheNextFrame) {
+  World world;
+  int begins = 0;
+  world.CreateObject("Adder").AddComponent<SystemAdder>().begins = &begins;
+  world.Frame(kDt);
+  EXPECT_EQ(begins, 0);
+  EXPECT_NE(world.GetSystem<CountingSystem>(), nullptr);
+  world.RunFrames(2, kDt);
+  EXPECT_EQ(begins, 2);
+}
+
+}  // namespace
+}  // namespace rl
+
+namespace rl {
+namespace {
+
+struct Marker : Component {};
+struct Other : Component {
+  int value = 42;
+};
+
+TEST(Liveness, HandleFromAnEndedWorldNeverResolvesInTheNextOne) {
+  Handle<Marker> stale;
+  {
+    World first;
+    stale = &first.CreateObject("Old").AddComponent<Marker>();
+    EXPECT_TRUE(stale);
+  }
+  World second;
+  second.CreateObject("New").AddComponent<Other>();  // takes the same slot index
+  EXPECT_FALSE(stale);
+}
+
+}  // namespace
+}  // namespace rl
