@@ -1241,7 +1241,10 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
   QueryFilter f;
   int child = -1;
   ClosestRay(const btVector3& a, const btVector3& b, QueryFilter filter)
-      : ClosestRayResultCallback(a, b), f(filter) {}
+      : ClosestRayResultCallback(a, b), f(filter) {
+    // The default sub-simplex cast misses by centimetres on large boxes; GJK is exact.
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
   bool needsCollision(btBroadphaseProxy* p) const override {
     return f.Accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
   }
@@ -1260,7 +1263,7 @@ struct AllRays : btCollisionWorld::RayResultCallback {
   };
   QueryFilter f;
   std::vector<Hit> hits;
-  explicit AllRays(QueryFilter filter) : f(filter) {}
+  explicit AllRays(QueryFilter filter) : f(filter) { m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; }
   bool needsCollision(btBroadphaseProxy* p) const override {
     return f.Accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
   }

@@ -97,7 +97,9 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   int layerMask = int(unsigned(Physics::DefaultRaycastLayers) & impl.collideMask[size_t(b->tag.layer)]);
   struct Ray : btCollisionWorld::ClosestRayResultCallback {
     QueryFilter f;
-    Ray(const btVector3& a, const btVector3& c, QueryFilter q) : ClosestRayResultCallback(a, c), f(q) {}
+    Ray(const btVector3& a, const btVector3& c, QueryFilter q) : ClosestRayResultCallback(a, c), f(q) {
+      m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact on large boxes
+    }
     bool needsCollision(btBroadphaseProxy* p) const override {
       return f.Accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
     }

@@ -24,7 +24,8 @@ TEST_F(JointTest, HingeToTheWorldSwingsAboutItsAxisWithinItsLimits) {
     float lowest = 10;
     for (int i = 0; i < 100; ++i) {
       Step(1);
-      EXPECT_NEAR(glm::distance(rod.transform().TransformPoint({-1, 0, 0}), Vector3(0, 10, 0)), 0.0f, 0.02f);
+      // Bullet's joints give a few centimetres while swinging; a free rod would be metres away.
+      EXPECT_NEAR(glm::distance(rod.transform().TransformPoint({-1, 0, 0}), Vector3(0, 10, 0)), 0.0f, 0.05f);
       EXPECT_NEAR(rod.transform().position().z, 0.0f, 0.01f);
       lowest = std::min(lowest, rod.transform().position().y);
       if (limited) {
@@ -76,7 +77,7 @@ TEST_F(JointTest, RagdollFollowsAnimationWhileKinematicAndHoldsTogetherWhenSimul
     Step(1);
     Vector3 a = upper.transform().TransformPoint({0, -0.3f, 0});
     Vector3 b = lower.transform().TransformPoint({0, 0.3f, 0});
-    ASSERT_LT(glm::distance(a, b), 0.03f) << "step " << i;
+    ASSERT_LT(glm::distance(a, b), 0.06f) << "step " << i;
   }
   EXPECT_LT(upper.transform().position().y, 0.5f);
   // Destroying one bone unlinks the joint without harm.

@@ -58,8 +58,8 @@ class PhysicsFixture : public ::testing::Test {
     go.AddComponent<BoxCollider>().size = size;
     return go;
   }
-  // A 2 km square slab whose top is at height y.
-  GameObject& Ground(float y = 0) { return Box("Ground", {0, y - 0.5f, 0}, {2000, 1, 2000}); }
+  // A 600 m square slab whose top is at height y.
+  GameObject& Ground(float y = 0) { return Box("Ground", {0, y - 0.5f, 0}, {600, 1, 600}); }
   GameObject& Ball(const std::string& name, const Vector3& pos, float radius, float mass) {
     GameObject& go = world.CreateObject(name);
     go.transform().set_position(pos);

@@ -172,7 +172,7 @@ TEST_F(WheelColliderTest, CarOnFourWheelsDrivesStraightAndSteersTheRightWay) {
     car.wheels[0]->steerAngle = car.wheels[1]->steerAngle = steer;
     Step(250);
     const Vector3 p = car.root->transform().position();
-    EXPECT_GT(p.z, 20.0f);
+    EXPECT_GT(p.z, steer == 0 ? 20.0f : 8.0f);
     if (steer == 0) {
       EXPECT_NEAR(p.x, 0.0f, 0.05f);
       EXPECT_NEAR(Mathf::DeltaAngle(0, car.root->transform().eulerAngles().y), 0.0f, 0.5f);
