@@ -115,7 +115,6 @@ class SkyDome final : public detail::Drawable {
     mesh_ = Mesh::CreatePrimitive(PrimitiveType::Sphere);
     for (size_t i = 0; i + 2 < mesh_->triangles.size(); i += 3) std::swap(mesh_->triangles[i + 1], mesh_->triangles[i + 2]);
     for (Vector3& n : mesh_->normals) n = -n;
-    mesh_->bounds = Bounds(Vector3(0), Vector3(1e5f));
     material_ = Material::Create(MaterialShader::Unlit, Color::White(), "Sky");
     JoinRenderer();
   }
@@ -716,7 +715,9 @@ void RenderDevice::Impl::SyncEnvironment() {
     if (indirect) engine->destroy(indirect);
     indirectColor = amb;
     indirectIntensity = RenderSettings::ambientIntensity;
-    const float3 sh = Linear3(amb) * std::max(0.0f, indirectIntensity);
+    // Band 0 only: the same light from every direction. Filament's irradiance coefficients carry
+    // a 1/pi, hence the factor.
+    const float3 sh = Linear3(amb) * std::max(0.0f, indirectIntensity) * Mathf::PI;
     indirect = fl::IndirectLight::Builder().irradiance(1, &sh).intensity(1.0f).build(*engine);
     scene->setIndirectLight(indirect);
   }

@@ -87,6 +87,7 @@ struct Scene {
   rl::Camera* minimap = nullptr;
   rl::GameObject* redCube = nullptr;
   rl::ParticleSystem* dust = nullptr;
+  rl::Light* sun = nullptr;
 };
 
 inline Scene Build(rl::World& w) {
@@ -114,8 +115,9 @@ inline Scene Build(rl::World& w) {
   s.minimap->backgroundColor = {0.1f, 0.1f, 0.12f, 1};
 
   rl::GameObject& sun = w.CreateObject("Sun");
-  sun.transform().set_eulerAngles({50, -30, 0});
+  sun.transform().set_eulerAngles({50, 60, 0});  // from the left: shadows fall to the right
   rl::Light& sunLight = sun.AddComponent<rl::Light>();
+  s.sun = &sunLight;
   sunLight.type = rl::LightType::Directional;
   sunLight.intensity = 1.0f;
   sunLight.color = {1, 0.96f, 0.88f, 1};

@@ -154,6 +154,25 @@ TEST_F(DrawTest, MaterialSwapAndDisabledRendererShowInTheImage) {
   EXPECT_LT(behind.y, green.y - 40);
 }
 
+// Open fault: on Mesa llvmpipe under Xvfb no shadow shows yet (the sun lights and shades the
+// scene, but the ground under the cube's shadow is as bright with shadows on as off). Kept so the
+// fault stays visible; enable with --gtest_also_run_disabled_tests.
+TEST_F(DrawTest, DISABLED_SunCastsTheCubeShadowOnlyWhileShadowsAreOn) {
+  demo::Scene s = demo::Build(world_);
+  s.dust->gameObject().SetActive(false);
+  Frames(2);
+  // The sun comes from the left at 50° down: the top of the 1.5 m cube throws its shadow about
+  // 1.1 m to the right; the ground there is lit without shadows.
+  int x, y;
+  Project(*s.mainCamera, {1.3f, 0.0f, 0.3f}, 360, x, y);
+  const rl::Vector3 shaded = Shot("shadow-on.png").Mean(x, y, 1);
+  s.sun->shadows = rl::LightShadows::None;
+  Frames(1);
+  const rl::Vector3 lit = Shot("shadow-off.png").Mean(x, y, 1);
+  EXPECT_LT(shaded.x + shaded.y + shaded.z, 0.8f * (lit.x + lit.y + lit.z))
+      << "at " << x << "," << y << ": " << shaded.x << " vs " << lit.x;
+}
+
 TEST_F(DrawTest, RuntimeMeshUpdatesInPlaceWhileItFits) {
   demo::Scene s = demo::Build(world_);
   s.dust->gameObject().SetActive(false);  // particles upload every frame

@@ -1,0 +1,99 @@
+// Renderer costs on this machine's software GPU (Mesa llvmpipe): needs an X display, e.g.
+//   xvfb-run -a -s "-screen 0 1280x720x24" ./render_bench
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "DemoScene.h"
+#include "platform/app/App.h"
+#include "platform/render/InstallRenderer.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/RenderSystem.h"
+
+namespace {
+
+// One window for the whole run (benchmark functions are entered several times).
+struct Window {
+  std::unique_ptr<rl::WindowHost> host;
+  bool Open(benchmark::State& state) {
+    if (host) return true;
+    const char* d = std::getenv("DISPLAY");
+    if (!d || !*d) {
+      state.SkipWithError("no X display: run under xvfb-run");
+      return false;
+    }
+    rl::AppOptions o;
+    host = rl::CreateFilamentWindowHost();
+    std::string error;
+    if (!host->Open(o, error)) {
+      state.SkipWithError(error.c_str());
+      return false;
+    }
+    return true;
+  }
+};
+Window g_window;
+
+// CPU time to hand one frame of 2,000 moving renderables to Filament (sync of every transform,
+// culling and command generation); the GPU's work is waited for outside the timed part.
+void BM_Submit2000Renderables(benchmark::State& state) {
+  rl::World world;
+  if (!g_window.Open(state)) return;
+  demo::Scene s = demo::Build(world);
+  s.dust->gameObject().SetActive(false);
+  std::vector<rl::Transform*> moving;
+  const rl::Color colors[4] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.2f, 0.3f, 0.8f, 1}, {0.9f, 0.8f, 0.2f, 1}};
+  std::shared_ptr<rl::Material> mats[4];
+  for (int i = 0; i < 4; ++i) mats[i] = rl::Material::Create(rl::MaterialShader::Lit, colors[i]);
+  for (int i = 0; i < 2000; ++i) {
+    rl::GameObject& go = world.CreateObject("Crate");
+    go.transform().set_position({float(i % 50) - 25.0f, 0.25f, float(i / 50) * 1.0f});
+    go.transform().set_localScale({0.4f, 0.4f, 0.4f});
+    go.AddComponent<rl::MeshFilter>().sharedMesh = rl::Mesh::Primitive(i % 3 ? rl::PrimitiveType::Cube : rl::PrimitiveType::Sphere);
+    go.AddComponent<rl::MeshRenderer>().sharedMaterial = mats[i % 4];
+    moving.push_back(&go.transform());
+  }
+  rl::RenderDevice& dev = *rl::RenderDevice::Current();
+  dev.DrawFrame(world);
+  dev.Finish();
+  float t = 0;
+  for (auto _ : state) {
+    t += 0.01f;
+    for (rl::Transform* tr : moving) tr->Translate({0, 0, 0.001f}, false);
+    if (state.range(0)) {
+      dev.DrawFrame(world);
+      state.PauseTiming();
+      dev.Finish();
+      state.ResumeTiming();
+    } else {
+      dev.Sync(world);
+    }
+  }
+  state.counters["renderables"] = double(dev.stats().renderables);
+}
+BENCHMARK(BM_Submit2000Renderables)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1);
+// The same frame's sync alone (our side: transforms, meshes, materials to Filament).
+BENCHMARK(BM_Submit2000Renderables)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(0);
+
+// Whole frames of the screenshot scene at 1280 × 720, GPU included (llvmpipe).
+void BM_DemoSceneFrame(benchmark::State& state) {
+  rl::World world;
+  if (!g_window.Open(state)) return;
+  demo::Build(world);
+  rl::RenderDevice& dev = *rl::RenderDevice::Current();
+  for (int i = 0; i < 3; ++i) {
+    world.Frame(1.0 / 60.0);
+    dev.DrawFrame(world);
+  }
+  dev.Finish();
+  for (auto _ : state) {
+    world.Frame(1.0 / 60.0);
+    dev.DrawFrame(world);
+    dev.Finish();
+  }
+}
+BENCHMARK(BM_DemoSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
