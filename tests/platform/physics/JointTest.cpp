@@ -43,7 +43,6 @@ TEST_F(JointTest, HingeToTheWorldSwingsAboutItsAxisWithinItsLimits) {
 }
 
 TEST_F(JointTest, RagdollFollowsAnimationWhileKinematicAndHoldsTogetherWhenSimulated) {
-  Ground();
   auto bone = [&](const char* name, const Vector3& pos) -> Rigidbody& {
     GameObject& go = world.CreateObject(name);
     go.transform().set_position(pos);
@@ -80,7 +79,7 @@ TEST_F(JointTest, RagdollFollowsAnimationWhileKinematicAndHoldsTogetherWhenSimul
     // The cone limit is soft in Bullet: centimetres while it catches the swing, never metres.
     ASSERT_LT(glm::distance(a, b), 0.1f) << "step " << i;
   }
-  EXPECT_LT(upper.transform().position().y, 0.5f);
+  EXPECT_LT(upper.transform().position().y, -2.0f);
   // Destroying one bone unlinks the joint without harm.
   world.DestroyImmediate(upper.gameObject());
   Step(5);
