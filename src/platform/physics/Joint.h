@@ -3,7 +3,8 @@
 // Added to the object of a Rigidbody (AddComponent<HingeJoint>() …) and owned by it. While
 // enabled on an active object, and once both bodies are simulated, the PhysicsSystem links the
 // bodies as they stand at that moment: `anchor` (local to this object, metres) is the shared
-// point and `axis` (local) the main axis. `connectedBody` null links to the world. The two
+// point and `axis` (local) the main axis. `connectedBody` null links to the world; once a body
+// it named is destroyed the joint stays unlinked (it does not fall back to the world). The two
 // linked bodies do not collide with each other unless `enableCollision`.
 //
 // Ragdolls: give each bone a Rigidbody, CapsuleCollider and CharacterJoint to its parent bone;

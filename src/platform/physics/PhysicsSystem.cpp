@@ -984,8 +984,11 @@ void PhysicsSystem::Impl::BuildJoints() {
     if (j.constraint) continue;
     Joint& joint = *j.comp;
     BodyRec* a = BodyOfComponent(joint.GetComponent<Rigidbody>());
-    BodyRec* b = joint.connectedBody ? BodyOfComponent(joint.connectedBody.get()) : nullptr;
-    if (!a || !a->inWorld || (joint.connectedBody && (!b || !b->inWorld)) || a == b) continue;
+    // A connected body that was set and has since been destroyed leaves the joint unlinked (it
+    // does not fall back to the world: a limb whose parent is gone must not hang in the air).
+    const bool wantsBody = joint.connectedBody.id().gen != 0;
+    BodyRec* b = wantsBody ? BodyOfComponent(joint.connectedBody.get()) : nullptr;
+    if (!a || !a->inWorld || (wantsBody && (!b || !b->inWorld)) || a == b) continue;
     Transform& t = joint.transform();
     btVector3 anchorW = ToBt(t.TransformPoint(joint.anchor));
     btVector3 axisW = ToBt(Vec3::Normalized(t.TransformDirection(joint.axis)));
