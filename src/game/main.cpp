@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "game/GameTypes.h"
+#include "platform/ads/AdsLayer.h"
+#include "platform/ads/AnalyticsSink.h"
+#include "platform/anim/AnimationSystem.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Services.h"
@@ -18,6 +21,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/InstallRenderer.h"
+#include "platform/ui/InputBridge.h"
 #include "platform/ui/UIDraw.h"
 
 namespace {
@@ -69,6 +73,10 @@ int main(int argc, char** argv) {
   rl::InstallInput(world);
   rl::Physics::Install(world);
   rl::InstallAudio(world, o.headless);
+  world.AddSystem<rl::AnimationSystem>();
+  rl::InstallUIInput(world);
+  world.AddSystem<rl::AdsLayer>();
+  world.AddSystem<rl::AnalyticsSink>();
   rl::SceneManager::Install(world);
   if (!o.headless) {
     rl::InstallRenderer();
