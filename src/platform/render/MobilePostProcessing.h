@@ -4,8 +4,8 @@
 // while the component is enabled and its object is active; disabling it turns them all off from the
 // next frame drawn. No effect headless. Bloom costs the most on software GPUs.
 //
-// Units: intensities 0…1; threshold in linear scene brightness (1 = a fully lit white surface);
-// contrast and saturation are multipliers (1 = unchanged); exposure in stops.
+// Units: intensities 0…1; contrast and saturation are multipliers (1 = unchanged). Colour grading
+// also turns on filmic tone mapping (without it colours reach the screen as authored).
 #pragma once
 
 #include "platform/core/Component.h"
@@ -17,7 +17,6 @@ class MobilePostProcessing : public Component {
  public:
   bool bloom = true;
   float bloomIntensity = 0.15f;
-  float bloomThreshold = 0.9f;
 
   bool vignette = true;
   float vignetteIntensity = 0.35f;  // how far the dark edge reaches in (0 none, 1 to the centre)
@@ -28,7 +27,6 @@ class MobilePostProcessing : public Component {
   bool colorGrading = true;
   float contrast = 1.1f;
   float saturation = 1.1f;
-  float exposure = 0.0f;  // stops
 
   bool WantsUpdate() const override { return false; }
 };
