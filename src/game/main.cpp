@@ -20,6 +20,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/Camera.h"
 #include "platform/render/InstallRenderer.h"
 #include "platform/ui/InputBridge.h"
 #include "platform/ui/UIDraw.h"
@@ -74,7 +75,16 @@ int main(int argc, char** argv) {
   rl::Physics::Install(world);
   rl::InstallAudio(world, o.headless);
   world.AddSystem<rl::AnimationSystem>();
-  rl::InstallUIInput(world);
+  // Name tags in the world are projected through the main camera.
+  rl::InstallUIInput(world).SetCameraProvider([](rl::UICameraView& view) {
+    rl::Camera* cam = rl::Camera::main();
+    if (!cam) return false;
+    view.position = cam->transform().position();
+    view.rotation = cam->transform().rotation();
+    view.fieldOfView = cam->fieldOfView;
+    view.nearClip = cam->nearClipPlane;
+    return true;
+  });
   world.AddSystem<rl::AdsLayer>();
   world.AddSystem<rl::AnalyticsSink>();
   rl::SceneManager::Install(world);

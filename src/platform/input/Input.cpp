@@ -66,6 +66,8 @@ struct State {
   Vector2 mouseFrame{0, 0};
   Vector2 scrollLive{0, 0};
   Vector2 scrollFrame{0, 0};
+  std::string textLive;   // typed since the last frame began (UTF-8)
+  std::string textFrame;  // what this frame reports
 
   Finger fingers[Input::kMaxTouches];
   int fingerCount = 0;
@@ -431,6 +433,8 @@ void Input::BeginFrame(float dt) noexcept {
   g.mouseFrame = g.mouseLive;
   g.scrollFrame = g.scrollLive;
   g.scrollLive = {0, 0};
+  g.textFrame.swap(g.textLive);
+  g.textLive.clear();
 
   auto held = [](KeyCode a, KeyCode b) { return Key(a).held || Key(b).held; };
   g.kbRawH = float(held(KeyCode::RightArrow, KeyCode::D)) - float(held(KeyCode::LeftArrow, KeyCode::A));
@@ -475,6 +479,9 @@ void Input::HandleSdlEvent(const void* sdlEvent) {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       RefreshWindow(e.motion.windowID);
       MouseMove(FromWindowPoint(e.motion.x, e.motion.y));
+      break;
+    case SDL_TEXTINPUT:
+      g.textLive += e.text.text;
       break;
     case SDL_MOUSEWHEEL: {
       if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
@@ -545,6 +552,16 @@ void Input::SimulateMouseDown(int button, Vector2 pixel) { MouseButton(button, t
 void Input::SimulateMouseMove(Vector2 pixel) { MouseMove(pixel); }
 void Input::SimulateMouseUp(int button, Vector2 pixel) { MouseButton(button, false, pixel); }
 void Input::SimulateScroll(Vector2 delta) { g.scrollLive += delta; }
+void Input::SimulateText(std::string_view utf8) { g.textLive += utf8; }
+
+const std::string& Input::inputString() noexcept { return g.textFrame; }
+
+void Input::SetTextInputActive(bool active) {
+  // Only a running video system has a keyboard to open (headless runs have none).
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  if (active) SDL_StartTextInput();
+  else SDL_StopTextInput();
+}
 void Input::SimulateTouchBegin(int64_t key, Vector2 pixel) { FingerBegin(key, pixel); }
 void Input::SimulateTouchMove(int64_t key, Vector2 pixel) { FingerMove(key, pixel); }
 void Input::SimulateTouchEnd(int64_t key, Vector2 pixel) { FingerEnd(key, pixel, false); }

@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/core/Math.h"
@@ -89,6 +90,10 @@ class Input {
   static bool GetMouseButtonUp(int button) noexcept;
   static Vector2 mousePosition() noexcept;   // pixels, bottom-left origin
   static Vector2 mouseScrollDelta() noexcept;
+  // Text typed since the last frame (UTF-8), from the keyboard's text input; empty most frames.
+  static const std::string& inputString() noexcept;
+  // Starts or stops text entry (SDL's text input, an on-screen keyboard on a phone).
+  static void SetTextInputActive(bool active);
 
   // ---- touches ----
   static int touchCount() noexcept;
@@ -125,6 +130,7 @@ class Input {
   static void SimulateMouseMove(Vector2 pixel);
   static void SimulateMouseUp(int button, Vector2 pixel);
   static void SimulateScroll(Vector2 delta);
+  static void SimulateText(std::string_view utf8);
   // fingerKey identifies the finger between its events (like SDL's finger id).
   static void SimulateTouchBegin(int64_t fingerKey, Vector2 pixel);
   static void SimulateTouchMove(int64_t fingerKey, Vector2 pixel);

@@ -32,9 +32,12 @@ void UIInputBridge::Poll(UISystem& ui) {
     else if (Input::GetMouseButton(0)) ui.PointerMove(p, kMousePointer);
     if (Input::GetMouseButtonUp(0)) ui.PointerUp(p, kMousePointer);
   }
+  if (!Input::inputString().empty()) ui.TextInput(Input::inputString());
   if (Input::GetKeyDown(KeyCode::Backspace)) ui.KeyBackspace();
   if (Input::GetKeyDown(KeyCode::Return)) ui.KeySubmit();
 }
+
+void UIInputBridge::SetTextInputActive(bool active) { Input::SetTextInputActive(active); }
 
 UISystem& InstallUIInput(World& world) {
   UISystem* ui = world.GetSystem<UISystem>();

@@ -2,6 +2,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/InputBridge.h"
+#include "platform/ui/InputField.h"
 
 namespace rl::test {
 namespace {
@@ -38,6 +39,23 @@ TEST_F(Bridge, AFingerOnTheScreenPressesAndReleasesTheControlUnderIt) {
   Input::SimulateTouchEnd(8, {740, 60});
   world.RunFrames(2, 1.0 / 60);
   EXPECT_FALSE(held);
+}
+
+TEST_F(Bridge, TypedTextReachesOnlyTheFocusedFieldOncePerFrame) {
+  GameObject& go = Element("Name", {0, 0}, {10, 10}, {300, 60});
+  InputField& f = go.AddComponent<InputField>();
+  world.RunFrames(1, 1.0 / 60);
+  Input::SimulateText("lost");  // nothing focused
+  world.RunFrames(1, 1.0 / 60);
+  Input::SimulateTouchBegin(1, {50, 40});  // bottom-left, where the field is
+  world.RunFrames(1, 1.0 / 60);
+  Input::SimulateTouchEnd(1, {50, 40});
+  world.RunFrames(1, 1.0 / 60);
+  ASSERT_TRUE(f.isFocused());
+  Input::SimulateText("Ri");
+  Input::SimulateText("der");
+  world.RunFrames(3, 1.0 / 60);
+  EXPECT_EQ(f.text, "Rider");
 }
 
 }  // namespace
