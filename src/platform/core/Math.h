@@ -34,6 +34,20 @@ struct Color {
   static Color Lerp(const Color& a, const Color& b, float t);  // t clamped to 0…1
 };
 
+// An axis-aligned rectangle: position of its lower corner and its size (pixels, or 0…1 for a
+// camera's normalised viewport).
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;
+  float xMin() const noexcept { return x; }
+  float yMin() const noexcept { return y; }
+  float xMax() const noexcept { return x + width; }
+  float yMax() const noexcept { return y + height; }
+  // Edges count as inside.
+  bool Contains(float px, float py) const noexcept { return px >= x && px <= x + width && py >= y && py <= y + height; }
+  bool Contains(const Vector2& p) const noexcept { return Contains(p.x, p.y); }
+  bool operator==(const Rect&) const = default;
+};
+
 namespace Mathf {
 inline constexpr float PI = 3.14159265358979323846f;
 inline constexpr float Deg2Rad = PI / 180.0f;

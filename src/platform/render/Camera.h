@@ -16,11 +16,6 @@
 namespace rl {
 
 // Normalised or pixel rectangle, origin at the bottom left.
-struct Rect {
-  float x = 0, y = 0, width = 1, height = 1;
-  bool operator==(const Rect&) const = default;
-  bool Contains(const Vector2& p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
-};
 
 enum class CameraClearFlags {
   Skybox,      // the sky of RenderSettings
@@ -33,7 +28,7 @@ class Camera : public Component {
   float nearClipPlane = 0.3f;  // metres
   float farClipPlane = 1000.0f;
   float depth = 0.0f;          // draw order: lower first
-  Rect rect;                   // normalised viewport
+  Rect rect{0, 0, 1, 1};       // normalised viewport
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
 

@@ -19,14 +19,6 @@ class UIComponent : public Component {
 };
 
 // A rectangle in canvas units: x, y is the lower-left corner, y grows upwards.
-struct Rect {
-  float x = 0, y = 0, width = 0, height = 0;
-  float xMin() const noexcept { return x; }
-  float yMin() const noexcept { return y; }
-  float xMax() const noexcept { return x + width; }
-  float yMax() const noexcept { return y + height; }
-  bool Contains(float px, float py) const noexcept { return px >= x && px <= x + width && py >= y && py <= y + height; }
-  bool operator==(const Rect&) const = default;
-};
+// Rect comes from platform/core/Math.h.
 
 }  // namespace rl
