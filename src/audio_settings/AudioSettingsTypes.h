@@ -1,0 +1,9 @@
+// RegisterAudioSettingsTypes: registers the audio and settings components (the race sound manager
+// as "Zelvo.SoundManager", the switch widget as "SoundManager", SoundXYZ, BackGroundSound,
+// Setting_Manager, RamChecker, QualitySetting, Posthandler) with their records and enumerations.
+// Call once at start-up, before any scene loads.
+#pragma once
+
+#include "platform/data/Reflection.h"
+
+void RegisterAudioSettingsTypes(rl::TypeRegistry& registry);

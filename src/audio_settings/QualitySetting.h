@@ -1,0 +1,31 @@
+// QualitySetting: applies the stored quality tier when its scene starts: the far clipping distance
+// and the mobile post-processing effect of every camera in `AllCams`, and the crowd. Created by the
+// scene. Distances in world metres. A tier other than 1, 2 or 3 (0 = never decided) runs as tier 4.
+//
+//   tier 1: 150, post-processing off, crowd hidden     tier 3: 250, on, hidden
+//   tier 2: 180, on, hidden                            tier 4: 400, on, shown
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Object.h"
+#include "platform/data/Reflection.h"
+#include "platform/render/Camera.h"
+
+class QualitySetting : public rl::Component {
+ public:
+  int qualityLevel = 0;
+  std::vector<rl::Handle<rl::Camera>> AllCams;
+  rl::Handle<rl::GameObject> Audience;  // may be absent
+
+  // The far clipping distance and post-processing flag of a tier.
+  static float FarClipFor(int tier) noexcept;
+  static bool PostProcessingFor(int tier) noexcept;
+
+  void Start() override;
+  bool WantsUpdate() const override { return false; }
+};
+
+RL_DECLARE_REGISTRATION(QualitySetting);
