@@ -1,0 +1,146 @@
+#include "presentation/BikeAnimation.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "racing/bike/BikeControl.h"
+
+using namespace rl;
+
+void BikeAnimation::Awake() {
+  if (myBike) BikeScript = myBike->gameObject().GetComponent<BikeControl>();
+  if (player) {
+    animator = player->gameObject().GetComponent<Animator>();
+    myPosition = player->localPosition();
+    myRotation = player->localRotation();
+  }
+  DisableRagdoll(true);
+  if (myBike) bikeRigidbody = myBike->gameObject().GetComponent<Rigidbody>();
+  if (Animator* a = animator.get()) a->AddIKListener(*this);
+}
+
+void BikeAnimation::OnDestroy() {
+  if (Animator* a = animator.get()) a->RemoveIKListener(*this);
+}
+
+void BikeAnimation::DisableRagdoll(bool active) {
+  // The rider's hierarchy only changes with the ragdoll switch, so a repeat of the same switch
+  // (every frame while riding) finds everything already in place.
+  if (ragdollKnown_ && ragdollOn_ == active) return;
+  Transform* root = player.get();
+  if (!root) return;
+  for (Rigidbody* rb : root->gameObject().GetComponentsInChildren<Rigidbody>()) rb->isKinematic = !active;
+  for (Collider* c : root->gameObject().GetComponentsInChildren<Collider>()) c->set_enabled(active);
+  ragdollOn_ = active;
+  ragdollKnown_ = true;
+}
+
+void BikeAnimation::Update() {
+  const float dt = Time::deltaTime();
+  BikeControl* bike = BikeScript.get();
+  if (timer != 0) timer = Mathf::MoveTowards(timer, 0, dt);
+
+  // Crash ray: straight ahead on the ground, ahead and a little down in the air.
+  if (Transform* ep = eventPoint.get(); ep && bike) {
+    const Vector3 dir = bike->grounded ? ep->forward() : ep->TransformDirection(Vector3(0, -0.25f, 1));
+    RaycastHit hit;
+    if (Physics::Raycast(ep->position(), dir, hit, 1.0f, lineOfSightMask.value) && bike->speed > 50 &&
+        hit.transform && &hit.transform->root() != &myBike->root()) {
+      if (Transform* p = player.get(); p && p->parent()) {
+        Log("CrashDone in Pkayer ////////////////////////////////");
+        if (AudioSource* s = crashSound.get()) s->Play();
+        p->SetParent(nullptr, true);
+      }
+      DisableRagdoll(true);
+      if (Animator* a = animator.get()) a->set_enabled(false);
+      bike->crash = true;
+      timer = RestTime;
+    }
+  }
+
+  // Recovery: every frame while riding, and once at the end of a rest.
+  if (timer == 0) {
+    if (Animator* a = animator.get()) a->set_enabled(true);
+    DisableRagdoll(false);
+    if (Transform* p = player.get(); p && bike) {
+      if (Transform* body = bike->bikeSetting.MainBody.get(); body && p->parent() != body) p->SetParent(body, false);
+      p->SetLocalPositionAndRotation(myPosition, myRotation);
+    }
+    if (bike && bike->crash) {
+      if (Rigidbody* rb = bikeRigidbody.get()) {
+        rb->AddForce(Vector3(0, 10000, 0));
+        rb->set_rotation(Quat::Euler(0, transform().eulerAngles().y, 0));
+      }
+      bike->crash = false;
+    }
+  }
+
+  Animator* a = animator.get();
+  if (!a || !a->enabled() || !bike) return;
+  if (bike->speed > 20 && grounded)
+    steer = bike->steer;
+  else
+    steer = Mathf::MoveTowards(steer, 0, 10 * dt);
+  if (bike->grounded) {
+    grounded = true;
+    groundedTime = 2.0f;
+  } else {
+    groundedTime = Mathf::MoveTowards(groundedTime, 0, 10 * dt);
+    if (groundedTime == 0) grounded = false;
+  }
+  speed = (bike->currentGear <= 0 && bike->Backward) ? -bike->speed : bike->speed;
+  motorrotaion = bike->MotorRotation;
+  a->SetFloat("speed", speed);
+  a->SetFloat("right", steer);
+  a->SetBool("grounded", grounded);
+}
+
+void BikeAnimation::OnAnimatorIK(int /*layerIndex*/) {
+  Animator* a = animator.get();
+  if (!a || !a->isActiveAndEnabled()) return;
+  const bool notStarted = a->GetBool("IsNotGameStarted");
+  if (!ikActive) {
+    if (!notStarted) a->SetBool("IsNotGameStarted", true);
+    a->SetIKPositionWeight(AvatarIKGoal::RightHand, 0);
+    a->SetIKRotationWeight(AvatarIKGoal::RightHand, 0);
+    return;
+  }
+  if (notStarted) a->SetBool("IsNotGameStarted", false);
+  for (AvatarIKGoal g : {AvatarIKGoal::RightHand, AvatarIKGoal::LeftHand}) {
+    a->SetIKPositionWeight(g, 1);
+    a->SetIKRotationWeight(g, 1);
+  }
+  auto pin = [a](AvatarIKGoal g, const Transform& t) {
+    a->SetIKPosition(g, t.position());
+    a->SetIKRotation(g, t.rotation());
+  };
+  if (Transform* t = IKPoints.leftHand.get()) pin(AvatarIKGoal::LeftHand, *t);
+  if (speed <= -1) return;
+  if (Transform* t = IKPoints.rightHand.get()) pin(AvatarIKGoal::RightHand, *t);
+  if (Transform* t = IKPoints.rightFoot.get()) pin(AvatarIKGoal::RightFoot, *t);
+  const BikeControl* bike = BikeScript.get();
+  Transform* leftFoot = IKPoints.leftFoot.get();
+  if (leftFoot && bike && bike->speed > 0.5f) {
+    pin(AvatarIKGoal::LeftFoot, *leftFoot);
+    float toL, toR, fraction;
+    if (motorrotaion > 20) {
+      toL = 0, toR = 0.4f, fraction = 0.04f;
+    } else if (motorrotaion < -20) {
+      toL = 0.4f, toR = 0, fraction = 0.04f;
+    } else {
+      toL = 0.8f, toR = 0.8f, fraction = 0.005f;
+    }
+    Likmass = Mathf::Lerp(Likmass, toL, fraction);
+    Rikmass = Mathf::Lerp(Rikmass, toR, fraction);
+    a->SetIKPositionWeight(AvatarIKGoal::LeftFoot, Likmass);
+    a->SetIKRotationWeight(AvatarIKGoal::LeftFoot, Likmass);
+    a->SetIKPositionWeight(AvatarIKGoal::RightFoot, Rikmass);
+    a->SetIKRotationWeight(AvatarIKGoal::RightFoot, Rikmass);
+  } else {
+    Likmass = 0.1f;
+    a->SetIKPositionWeight(AvatarIKGoal::LeftFoot, 0.1f);
+    a->SetIKRotationWeight(AvatarIKGoal::LeftFoot, 0.1f);
+  }
+}

@@ -1,0 +1,67 @@
+// BikeAnimation: the player's rider on the bike. It feeds the rider's Animator with the bike's
+// speed, steering and ground contact, pins hands and feet to handle points of the bike in each IK
+// pass (once the race director sets `ikActive` at the end of the intro), detects a crash with a
+// 1 m ray from `eventPoint`, throws the rider off as a ragdoll and, `RestTime` seconds of game time
+// later, puts the rider back and rights the bike.
+//
+// Sits on the player bike's root (beside BikeControl); the Animator is on `player`, the rider's
+// root, which rides as a child of the bike's MainBody. It registers itself as an IK listener of
+// that Animator. Units: metres, seconds, the bike controller's speed figure.
+#pragma once
+
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+#include "platform/core/Object.h"
+#include "platform/data/Reflection.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/physics/Rigidbody.h"
+
+class BikeControl;
+
+struct IKPointsClass {
+  rl::Handle<rl::Transform> rightHand, leftHand, rightFoot, leftFoot;
+};
+
+class BikeAnimation : public rl::Component {
+ public:
+  rl::Handle<rl::Animator> animator;
+  bool ikActive = false;
+  float RestTime = 5.0f;
+  IKPointsClass IKPoints;
+  rl::Handle<rl::Transform> myBike;
+  rl::Handle<rl::Transform> player;
+  rl::Handle<rl::Transform> eventPoint;
+  rl::Handle<rl::AudioSource> crashSound;
+  rl::Handle<rl::Rigidbody> bikeRigidbody;
+  rl::Handle<BikeControl> BikeScript;
+  rl::Vector3 myPosition{0, 0, 0};
+  rl::Quaternion myRotation{1, 0, 0, 0};
+  float timer = 0;
+  float steer = 0;
+  float speed = 0;
+  float groundedTime = 0;
+  float motorrotaion = 0;
+  bool grounded = true;
+  rl::LayerMask lineOfSightMask{0};
+  float Likmass = 0;
+  float Rikmass = 1.0f;
+  bool IsBikeStopped = true;
+
+  // active true: ragdoll on (bodies free, shapes on); false: off (kinematic, shapes off).
+  void DisableRagdoll(bool active);
+
+  void Awake() override;
+  void Update() override;
+  void OnAnimatorIK(int layerIndex) override;
+  void OnDestroy() override;
+
+ private:
+  bool ragdollOn_ = true;
+  bool ragdollKnown_ = false;
+};
+
+void RegisterBikeAnimation(rl::TypeRegistry& registry);
+void RegisterIKPointsClass(rl::TypeRegistry& registry);

@@ -1,0 +1,84 @@
+#include "presentation/PresentationTypes.h"
+
+#include "platform/data/Reflection.h"
+#include "presentation/BikeAnimation.h"
+#include "presentation/DevBike.h"
+#include "presentation/RaceCameras.h"
+#include "presentation/SpectatorIK.h"
+#include "racing/bike/PlayerSpeedManager.h"
+
+RL_RECORD(IKPointsClass) {
+  f.Field("rightHand", &IKPointsClass::rightHand);
+  f.Field("leftHand", &IKPointsClass::leftHand);
+  f.Field("rightFoot", &IKPointsClass::rightFoot);
+  f.Field("leftFoot", &IKPointsClass::leftFoot);
+}
+
+RL_COMPONENT(BikeAnimation) {
+  f.Field("animator", &BikeAnimation::animator);
+  f.Field("ikActive", &BikeAnimation::ikActive);
+  f.Field("RestTime", &BikeAnimation::RestTime);
+  f.Field("IKPoints", &BikeAnimation::IKPoints);
+  f.Field("myBike", &BikeAnimation::myBike);
+  f.Field("player", &BikeAnimation::player);
+  f.Field("eventPoint", &BikeAnimation::eventPoint);
+  f.Field("crashSound", &BikeAnimation::crashSound);
+  f.Field("lineOfSightMask", &BikeAnimation::lineOfSightMask);
+  f.Field("Likmass", &BikeAnimation::Likmass);
+  f.Field("Rikmass", &BikeAnimation::Rikmass);
+  f.Field("IsBikeStopped", &BikeAnimation::IsBikeStopped);
+  f.Operation("DisableRagdoll", &BikeAnimation::DisableRagdoll);
+}
+
+RL_COMPONENT(IKforHands) {
+  f.Field("ikActive", &IKforHands::ikActive);
+  f.Field("rightHandObj", &IKforHands::rightHandObj);
+  f.Field("LeftHand", &IKforHands::LeftHand);
+  f.Field("lookObj", &IKforHands::lookObj);
+  f.Field("IkrightLeg", &IKforHands::IkrightLeg);
+  f.Field("IkleftLeg", &IKforHands::IkleftLeg);
+}
+
+RL_COMPONENT(CheerGirl) {
+  f.Field("ikActive", &CheerGirl::ikActive);
+  f.Field("IKPoints", &CheerGirl::IKPoints);
+}
+
+RL_COMPONENT(AnimationController) {
+  f.Field("MyAnimator", &AnimationController::MyAnimator);
+  f.Field("currentAnimationIndex", &AnimationController::currentAnimationIndex);
+}
+
+RL_COMPONENT(StartingCam) {
+  f.Field("target", &StartingCam::target);
+  f.Field("Startanim", &StartingCam::Startanim);
+  f.Field("newpos", &StartingCam::newpos);
+}
+
+RL_COMPONENT(EndingCam) { f.Field("target", &EndingCam::target); }
+
+RL_COMPONENT(MiniMapCamera) { f.Field("MyPlayer", &MiniMapCamera::MyPlayer); }
+
+RL_COMPONENT(DevBikeAssembly) {
+  f.Field("rider", &DevBikeAssembly::rider);
+  f.Field("effects", &DevBikeAssembly::effects);
+}
+
+RL_COMPONENT(PlayerSpeedManager) {
+  f.Field("CinamaticCamera", &PlayerSpeedManager::CinamaticCamera);
+  f.Field("PlayerAnm", &PlayerSpeedManager::PlayerAnm);
+  f.Field("SpeedText", &PlayerSpeedManager::SpeedText);
+}
+
+void RegisterPresentationTypes(rl::TypeRegistry& registry) {
+  RegisterIKPointsClass(registry);
+  RegisterBikeAnimation(registry);
+  RegisterIKforHands(registry);
+  RegisterCheerGirl(registry);
+  RegisterAnimationController(registry);
+  RegisterStartingCam(registry);
+  RegisterEndingCam(registry);
+  RegisterMiniMapCamera(registry);
+  RegisterDevBikeAssembly(registry);
+  RegisterPlayerSpeedManager(registry);
+}
