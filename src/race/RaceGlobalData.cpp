@@ -1,7 +1,190 @@
 #include "race/RaceGlobalData.h"
 
+#include "platform/anim/PlayableDirector.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/data/SceneManager.h"
+#include "platform/prefs/Keys.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "race/PlayerData.h"
+#include "race/RaceLinks.h"
+#include "race/RaceManager.h"
+#include "race/RaceUI.h"
+
 rl::Handle<RaceGlobalData> RaceGlobalData::_racesStartUp;
+
+namespace {
+
+void SetActive(const rl::Handle<rl::GameObject>& go, bool on) {
+  if (go) go->SetActive(on);
+}
+
+void SetText(const rl::Handle<rl::Text>& label, std::string value) {
+  if (label) label->text = std::move(value);
+}
+
+void SetInteractable(const rl::Handle<rl::GameObject>& go, bool on) {
+  if (!go) return;
+  if (rl::Button* b = go->GetComponent<rl::Button>()) b->interactable = on;
+}
+
+bool Paused() {
+  return Zelvo::RaceManager::instance && Zelvo::RaceManager::instance->_raceState == Zelvo::RaceState::Paused;
+}
+
+}  // namespace
+
+// ---- creation and scene start ----
 
 void RaceGlobalData::Awake() {
   if (!_racesStartUp) _racesStartUp = this;
+  rl::PrefStore& prefs = rl::PrefStore::Instance();
+  CurrentLevel = prefs.GetInt(rl::keys::CurrentLevel, 0);
+  TotalCoins = prefs.GetInt(rl::keys::TotalCoins, 0);
+  rl::Log("CurrentLevel" + std::string(85, '>') + std::to_string(CurrentLevel));
+  // A scene entered from a paused race runs at normal speed.
+  rl::Time::set_timeScale(1);
+}
+
+void RaceGlobalData::Start() {
+  PlayCutscene();
+  SetActive(RaceUIPnl, false);
+  Zelvo::links::Call(sound1.get(), "CheckSoundStatus");
+  Zelvo::links::Call(Sound2.get(), "CheckSoundStatus");
+}
+
+// ---- intro ----
+
+void RaceGlobalData::PlayCutscene() {
+  SetActive(CutSceneObjects, true);
+  SetActive(CutsceneCamera, true);
+  SetActive(CutSceneSound, true);
+  rl::PlayableDirector* timeline = CutSceneSound ? CutSceneSound->GetComponent<rl::PlayableDirector>() : nullptr;
+  if (!timeline) return;
+  timeline->Play();
+  Invoke("GamePlayAfterCutscene", float(timeline->EffectiveDuration()), [this] { GamePlayAfterCutscene(); });
+}
+
+void RaceGlobalData::GamePlayAfterCutscene() {
+  // Skip and the intro's end both lead here; whichever comes first cancels the other.
+  CancelInvoke("GamePlayAfterCutscene");
+  SetActive(CutSceneObjects, false);
+  SetActive(skipButton, false);
+  SetActive(cutsceneImage, false);
+  SetActive(CutsceneCamera, false);
+  SetActive(CutSceneSound, false);
+  SetActive(PlayerCam, true);
+  Zelvo::links::SetBool(_bikeanaimation.get(), "ikActive", true);
+  if (_raceUI) _raceUI->StartCountDown(1.0f);
+  if (SignBoardImage) SignBoardImage->gameObject().SetActive(true);
+}
+
+// ---- steering mode ----
+
+void RaceGlobalData::CheckControls() {
+  if (rl::PrefStore::Instance().GetInt(rl::keys::ControlsType, 0) != 0) ChangeToTilt();
+  else ChangetoButtons();
+}
+
+void RaceGlobalData::ChangetoButtons() {
+  Zelvo::links::SetInt(BikePlayer.get(), "BikeControlMode", 0);
+  SetActive(LeftButton, true);
+  SetActive(RightButton, true);
+  SetActive(GyroControl, false);
+  SetActive(ButtonControle, true);
+  SetActive(GyroBreak, false);
+  SetActive(ButtonsBreak, true);
+  rl::PrefStore::Instance().SetInt(rl::keys::ControlsType, 0);
+}
+
+void RaceGlobalData::ChangeToTilt() {
+  Zelvo::links::SetInt(BikePlayer.get(), "BikeControlMode", 1);
+  SetActive(LeftButton, false);
+  SetActive(RightButton, false);
+  SetActive(GyroControl, true);
+  SetActive(ButtonControle, false);
+  SetActive(GyroBreak, true);
+  SetActive(ButtonsBreak, false);
+  rl::PrefStore::Instance().SetInt(rl::keys::ControlsType, 1);
+}
+
+// ---- win presentation and the finish ----
+
+void RaceGlobalData::PlayerWon() {
+  SetActive(Particals, true);
+  SetText(gameplay, "50");
+  SetText(totalReward, std::to_string(TotalReward + 50));
+  rl::PrefStore& prefs = rl::PrefStore::Instance();
+  const int unlocked = prefs.GetInt(rl::keys::UnlockedLevel, 0);
+  const int next = CurrentLevel + 1;
+  if (next >= unlocked && next < TotalLevels) prefs.SetInt(rl::keys::UnlockedLevel, next);
+  Zelvo::links::LogEvent("complete_lvl_" + std::to_string(next));
+}
+
+void RaceGlobalData::startCinamaticEffect() {
+  rl::Time::set_timeScale(0.4f);
+  SetActive(CinmaticEffecctCam, true);
+  SetActive(PlayerCam, false);
+}
+
+void RaceGlobalData::RaceCompleted() { Zelvo::links::ShowApplovinIS(); }
+
+// ---- double reward ----
+
+void RaceGlobalData::RewardedAdButtonClicked() {
+  SetInteractable(DoubleRewardButtonl, false);
+  Zelvo::links::ShowRewardedAd();
+}
+
+void RaceGlobalData::GiveReward() {
+  Zelvo::PlayerData::AddCurrency(TotalReward);
+  TotalReward *= 2;
+  if (Zelvo::RaceUI::instance) Zelvo::RaceUI::instance->SetRewardText(std::to_string(TotalReward), "", "");
+}
+
+void RaceGlobalData::RaceRewardFailToShow() { SetInteractable(DoubleRewardButtonl, true); }
+
+// ---- leaving the race ----
+
+const char* RaceGlobalData::SceneForLevel(int level) {
+  if (level < 0 || level > 39) return nullptr;
+  static constexpr const char* kScenes[] = {"GameScene1", "GameScene2", "GameScene3", "GameScene4"};
+  return kScenes[level % 4];
+}
+
+void RaceGlobalData::LoadLevelScene(int level) {
+  const char* scene = SceneForLevel(level);
+  if (!scene) return;
+  if (level % 4 == 1) rl::Log(std::to_string(level));
+  rl::SceneManager::LoadSceneAsync(scene);
+}
+
+void RaceGlobalData::Restart() {
+  if (Paused()) {
+    rl::Time::set_timeScale(1);
+    Zelvo::links::SetVolume();
+  }
+  Zelvo::links::ShowApplovinIS();
+  LoadLevelScene(CurrentLevel);
+}
+
+void RaceGlobalData::NextLevel() {
+  CurrentLevel += 1;
+  if (CurrentLevel < TotalLevels) {
+    rl::PrefStore::Instance().SetInt(rl::keys::CurrentLevel, CurrentLevel);
+    rl::Log("CurrentLevel" + std::string(91, '<') + std::to_string(CurrentLevel));
+  }
+  LoadLevelScene(CurrentLevel);
+}
+
+void RaceGlobalData::Home() {
+  if (Paused()) {
+    rl::Time::set_timeScale(1);
+    Zelvo::links::SetVolume();
+  }
+  Zelvo::links::ShowApplovinIS();
+  rl::SceneManager::LoadScene("MainMenu");
 }
