@@ -679,7 +679,13 @@ void RenderDevice::Impl::SyncLight(Light& l) {
                                                        : fl::LightManager::Type::POINT;
     fl::LightManager::ShadowOptions so;
     so.mapSize = 2048;
-    so.shadowFar = 120.0f;
+    // Shadows are sharpest within the first 120 m. This is a hint, not shadowFar: Filament 1.9
+    // rebuilds a perspective camera's projection for shadowFar with the orthographic formula (its
+    // test for the projection type is inverted), which leaves a frustum that contains nothing, so
+    // any shadowFar > 0 removes every shadow. With 0 the map is fitted to the camera frustum cut
+    // down to the casters' and receivers' bounds.
+    so.shadowFar = 0.0f;
+    so.shadowFarHint = 120.0f;
     so.stable = false;
     fl::LightManager::Builder(type).castShadows(shadows).shadowOptions(so).build(*engine, p->entity);
     l.proxy().set(p);

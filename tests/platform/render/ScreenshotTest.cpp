@@ -154,10 +154,9 @@ TEST_F(DrawTest, MaterialSwapAndDisabledRendererShowInTheImage) {
   EXPECT_LT(behind.y, green.y - 40);
 }
 
-// Open fault: on Mesa llvmpipe under Xvfb no shadow shows yet (the sun lights and shades the
-// scene, but the ground under the cube's shadow is as bright with shadows on as off). Kept so the
-// fault stays visible; enable with --gtest_also_run_disabled_tests.
-TEST_F(DrawTest, DISABLED_SunCastsTheCubeShadowOnlyWhileShadowsAreOn) {
+// Guards the sun's shadow settings: a shadow-map fit that contains nothing (as Filament 1.9 gives
+// for any shadowFar with a perspective camera) leaves the ground as bright with shadows as without.
+TEST_F(DrawTest, SunCastsTheCubeShadowOnlyWhileShadowsAreOn) {
   demo::Scene s = demo::Build(world_);
   s.dust->gameObject().SetActive(false);
   Frames(2);
