@@ -24,6 +24,7 @@ const bool* BikeControl::soundMuted = &mutedDefault;
 WheelComponent BikeControl::SetWheelComponent(Transform* wheel, Transform* axle, bool drive, float maxSteer,
                                                float /*pos_y*/) {
   Transform& root = transform();
+  if (!wheel) return WheelComponent{};  // a bike without this wheel: nothing to hold
   GameObject& holder = world().CreateObject(wheel->name() + " WheelCollider", &root);
   holder.transform().SetPositionAndRotation(wheel->position(), root.rotation());
   WheelCollider& col = holder.AddComponent<WheelCollider>();
@@ -50,6 +51,7 @@ void BikeControl::Awake() {
 
   const int playerLayer = LayerMask::NameToLayer("Player");
   for (int i = 0; i < 2; ++i) {
+    if (!wheels[size_t(i)].collider) continue;
     WheelCollider& col = *wheels[size_t(i)].collider;
     Transform& holder = col.transform();
     Vector3 p = holder.localPosition();
@@ -91,6 +93,7 @@ void BikeControl::LoadSurfaceClips() {
 
 void BikeControl::FixedUpdate() {
   const float dt = Time::deltaTime();
+  if (!myRigidbody) return;  // nothing to drive
   Rigidbody& rb = *myRigidbody;
 
   // Part 1: body state and inputs.

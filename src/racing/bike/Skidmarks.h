@@ -68,6 +68,8 @@ class WheelSkidmarks : public rl::Component {
 
   void Start() override;
   void FixedUpdate() override;
+  // Off the ground (the bike's effects disable it there) the trail ends: the next mark starts anew.
+  void OnDisable() override { lastSkidmark = -1; }
 
  private:
   rl::Handle<rl::Rigidbody> body_;

@@ -1,0 +1,191 @@
+// The development bike riding in a physics scene: flat ground, a wall, bends of 50 m radius; and
+// the autopilot rider lapping a closed route through the camera's control hooks.
+#include <cmath>
+#include <vector>
+
+#include "BikeTestSupport.h"
+#include "racing/WaypointCircuit.h"
+#include "racing/bike/Autopilot.h"
+
+namespace bike_test {
+namespace {
+
+using rl::Vector3;
+
+class RideTest : public BikeWorld {
+ protected:
+  void SetUp() override {
+    Ground();
+    rl::GameObject& c = world.CreateObject("PlayerCam");
+    c.AddComponent<rl::Camera>();
+    cam = &c.AddComponent<BikeCamera>();
+    cam->keyboardDrivesHooks = false;
+  }
+  // A closed route through the points, in order.
+  Zelvo::WaypointCircuit& Route(const std::vector<Vector3>& points) {
+    rl::GameObject& route = world.CreateObject("Route");
+    route.SetActive(false);  // the waypoints must be in place before the circuit caches them
+    auto& circuit = route.AddComponent<Zelvo::WaypointCircuit>();
+    int k = 0;
+    for (const Vector3& p : points) {
+      rl::GameObject& wp = world.CreateObject("Waypoint" + std::to_string(k++), &route.transform());
+      wp.transform().set_position(p);
+      circuit.waypointList.items.emplace_back(wp.transform());
+    }
+    route.SetActive(true);
+    return circuit;
+  }
+  // A stadium: two straights of `straight` metres joined by half circles of `radius`, ridden
+  // anticlockwise seen from above, starting at the origin heading +z.
+  static std::vector<Vector3> Stadium(float straight, float radius) {
+    std::vector<Vector3> p;
+    for (float z = 0; z < straight; z += 10) p.push_back({0, 0, z});
+    for (int a = 0; a < 18; ++a) {
+      const float t = float(a) * 10 * rl::Mathf::Deg2Rad;
+      p.push_back({-radius + radius * std::cos(t), 0, straight + radius * std::sin(t)});
+    }
+    for (float z = straight; z > 0; z -= 10) p.push_back({-2 * radius, 0, z});
+    for (int a = 0; a < 18; ++a) {
+      const float t = float(a) * 10 * rl::Mathf::Deg2Rad;
+      p.push_back({-radius - radius * std::cos(t), 0, -radius * std::sin(t)});
+    }
+    return p;
+  }
+  static float Roll(const BikeControl& b) { return rl::Mathf::DeltaAngle(0, b.transform().eulerAngles().z); }
+
+  BikeCamera* cam = nullptr;
+};
+
+TEST_F(RideTest, AcceleratesToItsLimitOnAStraightAndBrakesToAStop) {
+  BikeControl& bike = Bike();
+  Seconds(0.5f);
+  Go(bike);
+  cam->BikeAccelForward(1);
+  float top = 0;
+  for (int i = 0; i < 750; ++i) {
+    Step(1);
+    top = std::max(top, bike.speed);
+    ASSERT_FALSE(bike.crash);
+  }
+  EXPECT_FLOAT_EQ(bike.bikeSetting.LimitForwardSpeed, 70);
+  EXPECT_GT(top, 68);
+  EXPECT_LT(top, 76);
+  EXPECT_NEAR(bike.speed, 70, 5);
+  EXPECT_GE(bike.currentGear, 2);
+  EXPECT_NEAR(Roll(bike), 0, 1);
+  EXPECT_NEAR(bike.transform().position().x, 0, 1.0f);  // straight ahead
+
+  cam->BikeAccelForward(0);
+  cam->BikeAccelBack(-1);
+  Seconds(6);
+  EXPECT_LT(bike.speed, 3);
+  EXPECT_GT(bike.bikeLights.brakeLights[0]->intensity, 7);
+}
+
+TEST_F(RideTest, WheeliesWhenBoosting) {
+  BikeControl& bike = Bike();
+  Seconds(0.5f);
+  bike.bikeSetting.LimitForwardSpeed = 220;
+  Go(bike);
+  cam->BikeAccelForward(1);
+  for (int i = 0; i < 1500 && (bike.speed < 70 || bike.currentGear < 2); ++i) Step(1);
+  ASSERT_GT(bike.speed, 60);
+  cam->BikeShift(true);
+  float most = 0;
+  for (int i = 0; i < 50; ++i) {
+    Step(1);
+    most = std::max(most, bike.Wheelie);
+  }
+  EXPECT_TRUE(bike.shifting);
+  EXPECT_GT(most, 3);
+  EXPECT_FLOAT_EQ(bike.curTorque, bike.bikeSetting.shiftPower);
+  const float pitch = rl::Mathf::DeltaAngle(0, bike.bikeSetting.MainBody->localEulerAngles().x);
+  EXPECT_LT(pitch, -1);  // nose up
+  cam->BikeShift(false);
+  Seconds(2);
+  EXPECT_EQ(bike.Wheelie, 0);
+}
+
+TEST_F(RideTest, CrashesIntoAWallAboveFiftyAndRecovers) {
+  BikeControl& bike = Bike();
+  BikeAnimation& rider = *bike.GetComponent<BikeAnimation>();
+  Box("Wall", {0, 2, 120}, {30, 4, 1});
+  Seconds(0.5f);
+  Go(bike);
+  cam->BikeAccelForward(1);
+  bool crashed = false;
+  float speedAtCrash = 0;
+  for (int i = 0; i < 1500 && !crashed; ++i) {
+    const float before = bike.speed;
+    Step(1);
+    if (bike.crash) {
+      crashed = true;
+      speedAtCrash = before;
+    }
+  }
+  ASSERT_TRUE(crashed);
+  EXPECT_GT(speedAtCrash, 50);
+  EXPECT_EQ(log.Count("CrashDone in Pkayer ////////////////////////////////"), 1);
+  EXPECT_EQ(rider.player->parent(), nullptr);
+  EXPECT_FALSE(rider.animator->enabled());
+  cam->BikeAccelForward(0);
+  Seconds(rider.RestTime - 0.5f);
+  EXPECT_TRUE(bike.crash);
+  Seconds(1.5f);
+  EXPECT_FALSE(bike.crash);
+  EXPECT_TRUE(rider.player->parent() == bike.bikeSetting.MainBody.get());
+  Seconds(1);
+  EXPECT_NEAR(Roll(bike), 0, 2);
+  EXPECT_NEAR(rl::Mathf::DeltaAngle(0, bike.transform().eulerAngles().x), 0, 10);
+}
+
+TEST_F(RideTest, HoldsAFiftyMetreBendOnTheAutopilot) {
+  std::vector<Vector3> circle;
+  for (int a = 0; a < 36; ++a) {
+    const float t = float(a) * 10 * rl::Mathf::Deg2Rad;
+    circle.push_back({-50 + 50 * std::cos(t), 0, 50 * std::sin(t)});
+  }
+  Route(circle);
+  BikeControl& bike = Bike();
+  Autopilot& pilot = bike.gameObject().AddComponent<Autopilot>();
+  Seconds(0.5f);
+  Go(bike);
+  float worst = 0, fastest = 0;
+  for (int i = 0; i < 3000 && pilot.progress() < 2 * rl::Mathf::PI * 50; ++i) {
+    Step(1);
+    ASSERT_FALSE(bike.crash);
+    const Vector3 p = bike.transform().position();
+    worst = std::max(worst, std::fabs(glm::length(Vector3(p.x + 50, 0, p.z)) - 50));
+    fastest = std::max(fastest, bike.speed);
+  }
+  EXPECT_GE(pilot.progress(), 2 * rl::Mathf::PI * 50);
+  EXPECT_LT(worst, 4);
+  EXPECT_GT(fastest, 30);
+  EXPECT_NEAR(Roll(bike), 0, 1);
+}
+
+TEST_F(RideTest, AutopilotLapsAClosedRoute) {
+  Zelvo::WaypointCircuit& route = Route(Stadium(150, 50));
+  BikeControl& bike = Bike();
+  Autopilot& pilot = bike.gameObject().AddComponent<Autopilot>();
+  Seconds(0.5f);
+  Go(bike);
+  const float lap = route.distances.back();
+  int steps = 0;
+  float worst = 0;
+  while (pilot.progress() < 2 * lap && steps < 12000) {
+    Step(1);
+    ++steps;
+    const Vector3 p = bike.transform().position();
+    const Vector3 onRoute = route.GetRoutePosition(pilot.progress());
+    worst = std::max(worst, rl::Vec3::Distance(Vector3(p.x, 0, p.z), Vector3(onRoute.x, 0, onRoute.z)));
+  }
+  EXPECT_GE(pilot.progress(), 2 * lap) << "after " << steps * 0.02f << " s";
+  EXPECT_LT(worst, 8);
+  // The autopilot only used the hooks: the controller's button inputs carry its commands.
+  EXPECT_EQ(bike.BikeControlMode, 0);
+  std::printf("two laps of %.0f m in %.1f s\n", double(lap), double(steps) * 0.02);
+}
+
+}  // namespace
+}  // namespace bike_test
