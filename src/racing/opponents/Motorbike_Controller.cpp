@@ -12,6 +12,7 @@
 #include "race/RaceManager.h"
 #include "racing/Statistics.h"
 #include "racing/opponents/EnemySpeedHandler.h"
+#include "racing/opponents/SensorRay.h"
 #include "racing/opponents/Wheels.h"
 
 namespace Zelvo {
@@ -306,7 +307,7 @@ void Motorbike_Controller::Slipstream() {
   static const int ignoreLayer = rl::LayerMask::NameToLayer("IgnoreCollision");
   const rl::Vector3 origin = transform().position() + rl::Vec3::up * slipstreamRayHeight;
   rl::RaycastHit hit;
-  if (!rl::Physics::Raycast(origin, transform().forward(), hit, slipstreamRayLength)) return;
+  if (!SensorRaycast(transform(), origin, transform().forward(), hit, slipstreamRayLength)) return;
   if (IsRacer(hit, ignoreLayer) && currentSpeed > 40 && motorInput > 0)
     rigid->AddForce(transform().forward() * slipstreamStrength, rl::ForceMode::Acceleration);
 }

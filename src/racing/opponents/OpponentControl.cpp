@@ -14,6 +14,7 @@
 #include "racing/Statistics.h"
 #include "racing/opponents/Brakezone.h"
 #include "racing/opponents/Motorbike_Controller.h"
+#include "racing/opponents/SensorRay.h"
 
 namespace Zelvo {
 
@@ -146,8 +147,8 @@ void OpponentControl::Sensors() {
   const rl::Vector3 right = self.right();
   const rl::Vector3 up = self.up();
   rl::RaycastHit hit;
-  auto cast = [&hit](const rl::Vector3& from, const rl::Vector3& dir, float reach) {
-    return rl::Physics::Raycast(from, dir, hit, reach);
+  auto cast = [&hit, &self](const rl::Vector3& from, const rl::Vector3& dir, float reach) {
+    return SensorRaycast(self, from, dir, hit, reach);
   };
   auto hitRacer = [&hit] { return hit.gameObject && IsRacer(*hit.gameObject); };
 
