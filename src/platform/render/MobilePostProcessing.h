@@ -2,7 +2,9 @@
 //
 // Added beside a Camera (AddComponent or the scene loader); ends with its object. The effects apply
 // while the component is enabled and its object is active; disabling it turns them all off from the
-// next frame drawn. No effect headless. Bloom costs the most on software GPUs.
+// next frame drawn. No effect headless. Bloom costs the most on software GPUs. While the effects
+// are on, the camera's scene is drawn with 2× multisampling (the renderer needs it to hand the
+// frame to the effects intact on Mesa's software GPU).
 //
 // Units: intensities 0…1; contrast and saturation are multipliers (1 = unchanged). Colour grading
 // also turns on filmic tone mapping (without it colours reach the screen as authored).

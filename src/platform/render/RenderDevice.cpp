@@ -70,6 +70,7 @@ static_assert(sizeof(GpuVertex) == 52);
 
 constexpr uint8_t kSceneLayer = 0x1;  // every renderable
 constexpr uint8_t kSkyLayer = 0x2;    // the sky dome (cameras that clear to a colour hide it)
+constexpr uint8_t kPostProcessingSamples = 2;  // see SyncCamera
 
 float ToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 float3 Linear3(const Color& c) { return {ToLinear(c.r), ToLinear(c.g), ToLinear(c.b)}; }
@@ -205,6 +206,7 @@ struct CameraProxy {
   fl::View* view = nullptr;
   fl::ColorGrading* grading = nullptr;
   float gradingContrast = -1, gradingSaturation = -1;
+  bool postProcessing = true;  // Filament's default for a new view
 };
 
 struct LightProxy {
@@ -740,6 +742,7 @@ void RenderDevice::Impl::SyncCamera(Camera& c) {
     p->view->setScene(scene);
     p->view->setCamera(p->camera);
     p->view->setShadowingEnabled(true);
+    p->view->setDithering(fl::View::Dithering::NONE);
     c.proxy().set(p);
   }
   const Rect r = c.rect;
@@ -769,9 +772,19 @@ void RenderDevice::Impl::SyncCamera(Camera& c) {
   // Post-processing from the camera's MobilePostProcessing while it is enabled.
   // Without it the view skips Filament's post-processing pass altogether: colours go straight to
   // the window (no tone mapping, as authored), and it is much cheaper on software GPUs.
+  //
+  // With it, the colour pass is multisampled (2 samples). Drawn straight into the single-sampled
+  // texture the post-processing passes read, Mesa's llvmpipe hands that texture back as the
+  // stale contents of its 64 × 64 tiles (coloured tile noise, whatever the colour buffer format,
+  // tone mapping, dithering or FXAA setting); resolved into it from a multisampled buffer it
+  // holds the frame. Dithering is off so that frames are reproducible.
   MobilePostProcessing* pp = c.GetComponent<MobilePostProcessing>();
   const bool on = pp && pp->isActiveAndEnabled();
-  p->view->setPostProcessingEnabled(on);
+  if (p->postProcessing != on) {
+    p->postProcessing = on;
+    p->view->setPostProcessingEnabled(on);
+    p->view->setSampleCount(on ? kPostProcessingSamples : 1);
+  }
   fl::View::BloomOptions bloom;
   bloom.enabled = on && pp->bloom;
   if (on) {

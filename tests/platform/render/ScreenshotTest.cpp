@@ -3,6 +3,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/render/InstallRenderer.h"
+#include "platform/render/MobilePostProcessing.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
 
@@ -170,6 +172,70 @@ TEST_F(DrawTest, SunCastsTheCubeShadowOnlyWhileShadowsAreOn) {
   const rl::Vector3 lit = Shot("shadow-off.png").Mean(x, y, 1);
   EXPECT_LT(shaded.x + shaded.y + shaded.z, 0.8f * (lit.x + lit.y + lit.z))
       << "at " << x << "," << y << ": " << shaded.x << " vs " << lit.x;
+}
+
+// Largest difference of any channel from the block's mean: a flat patch stays near 0, tile noise
+// from a broken colour buffer reaches well over 50.
+float Spread(const Image& img, int x0, int y0, int w, int h) {
+  const rl::Vector3 mean = img.Mean(x0 + w / 2, y0 + h / 2, std::min(w, h) / 2);
+  float worst = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      const rl::Vector3 d = glm::abs(img.At(x, y) - mean);
+      worst = std::max({worst, d.x, d.y, d.z});
+    }
+  return worst;
+}
+
+float Brightness(const rl::Vector3& c) { return c.x + c.y + c.z; }
+
+TEST_F(DrawTest, PostProcessingGivesAClearImageWithVignetteAndGoesAwayWhenDisabled) {
+  demo::Scene s = demo::Build(world_);
+  s.dust->gameObject().SetActive(false);
+  Frames(2);
+  const Image plain = Shot("post-off.png");
+
+  auto& pp = s.mainCamera->gameObject().AddComponent<rl::MobilePostProcessing>();
+  pp.bloom = false;  // the costly one on a software GPU; FXAA, vignette and colour grading stay on
+  pp.vignetteIntensity = 0.5f;
+  Frames(2);
+  const Image post = Shot("post-on.png");
+
+  // Flat patches stay flat: sky above the hills and the dirt track in front of the camera (the
+  // minimap corner is left out).
+  struct Patch {
+    const char* what;
+    int x, y, w, h;
+  };
+  const Patch patches[] = {{"sky", 290, 45, 40, 8}, {"track", 300, 300, 40, 8}};
+  for (const Patch& p : patches) {
+    EXPECT_LT(Spread(plain, p.x, p.y, p.w, p.h), 12.0f) << p.what << " without post-processing";
+    EXPECT_LT(Spread(post, p.x, p.y, p.w, p.h), 12.0f) << p.what << " with post-processing";
+  }
+
+  // The same scene: the cube is still clearly red and the sky blue.
+  int x, y;
+  Project(*s.mainCamera, s.redCube->transform().position(), post.h, x, y);
+  const rl::Vector3 cube = post.Mean(x, y);
+  EXPECT_GT(cube.x, cube.y + 60) << cube.x << "," << cube.y << "," << cube.z;
+  const rl::Vector3 sky = post.Mean(310, 49);
+  EXPECT_GT(sky.z, sky.x + 20) << sky.x << "," << sky.y << "," << sky.z;
+
+  // The vignette darkens the lower corners and leaves the centre about as bright.
+  for (const int cx : {8, post.w - 9}) {
+    const float off = Brightness(plain.Mean(cx, post.h - 9, 4)), on = Brightness(post.Mean(cx, post.h - 9, 4));
+    EXPECT_LT(on, 0.8f * off) << "corner at x " << cx << ": " << on << " vs " << off;
+  }
+
+  // Disabled: the next frame is the plain one again.
+  pp.set_enabled(false);
+  Frames(1);
+  const Image again = Shot("post-disabled.png");
+  double diff = 0;
+  int n = 0;
+  for (int py = 0; py < again.h; py += 4)
+    for (int px = 0; px < again.w; px += 4, ++n) diff += glm::length(again.At(px, py) - plain.At(px, py));
+  EXPECT_LT(diff / n, 2.0);
 }
 
 TEST_F(DrawTest, RuntimeMeshUpdatesInPlaceWhileItFits) {
