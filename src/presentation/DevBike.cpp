@@ -126,6 +126,10 @@ void AssembleDevBike(GameObject& root, const DevBikeOptions& options) {
   bike.bikeWheels.wheels.wheelBack = &wheelBack.transform();
   bike.bikeWheels.wheels.AxleFront = &axleFront.transform();
   bike.bikeWheels.wheels.AxleBack = &axleBack.transform();
+  // Tuning of this bike: light wheels (the default 1000 kg wheel would add half a tonne of
+  // rotating mass) and tyres with twice the default grip.
+  bike.bikeWheels.setting.Weight = 20;
+  bike.bikeSetting.stiffness = 2;
   bike.bikeSetting.MainBody = &body.transform();
   bike.bikeSetting.bikeSteer = &bar.transform();
   bike.bikeSetting.cameraSwitchView = views;

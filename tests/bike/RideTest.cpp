@@ -77,9 +77,17 @@ TEST_F(RideTest, AcceleratesToItsLimitOnAStraightAndBrakesToAStop) {
 
   cam->BikeAccelForward(0);
   cam->BikeAccelBack(-1);
-  Seconds(6);
-  EXPECT_LT(bike.speed, 3);
+  int toStop = 0;
+  while (bike.speed > 1 && toStop < 500) {
+    Step(1);
+    ++toStop;
+  }
+  EXPECT_LT(toStop * 0.02f, 5) << "braking from 70";
   EXPECT_GT(bike.bikeLights.brakeLights[0]->intensity, 7);
+  // Held at a standstill, the brake becomes reverse and drives the bike backwards.
+  Seconds(3);
+  EXPECT_EQ(bike.currentGear, 0);
+  EXPECT_LT(rl::Vec3::Dot(bike.myRigidbody->velocity(), bike.transform().forward()), -1);
 }
 
 TEST_F(RideTest, WheeliesWhenBoosting) {

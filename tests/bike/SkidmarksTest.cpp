@@ -111,7 +111,7 @@ TEST_F(SkidmarksTest, ASlidingWheelMarksWithHalfItsSlipAndTheAirBreaksTheTrail) 
   EXPECT_NEAR(m.intensity, std::min(std::fabs(hit.sidewaysSlip) * 0.5f, 1.0f), 1e-5f);
   // Into the air: the bike switches the marker off and the trail ends.
   body.set_position(body.position() + Vector3(0, 10, 0));
-  world.RunFrames(1, 0.02);
+  world.RunFrames(2, 0.02);
   EXPECT_FALSE(rear.enabled());
   EXPECT_EQ(rear.lastSkidmark, -1);
   // Rolling straight marks nothing.
