@@ -1,0 +1,47 @@
+// CircuitBuilder: builds a race circuit's heavy content when its scene loads — road (asphalt with
+// edge lines), kerbs, run-off, barriers, the terrain and the trees — from the circuit definition
+// file the scene names, with colliders and physics materials named for the surface table
+// ("Asphalt", "Kerb", "Grass", "Sand", "Barrier").
+//
+// One per race scene, on the scene's "Circuit" object (placed at the origin); created by the scene
+// loader. Everything is built in Awake as children of its object (so it exists before any
+// component starts) and ends with the object. Metres, world frame.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "content/CircuitDefinition.h"
+#include "platform/core/Component.h"
+#include "platform/data/Reflection.h"
+
+namespace rl {
+struct PhysicMaterial;
+}
+
+namespace redline::content {
+
+class CircuitBuilder : public rl::Component {
+ public:
+  rl::AssetRef circuit;     // content/circuits/<Scene>.json
+  bool buildTerrain = true;
+  bool buildScenery = true;  // trees
+
+  void Awake() override;
+  bool WantsUpdate() const override { return false; }
+
+  // After Awake: the definition and centre line the content was built from (empty on failure).
+  const CircuitDefinition& definition() const noexcept { return def_; }
+  const CircuitPath& path() const noexcept { return path_; }
+  bool built() const noexcept { return built_; }
+
+  // The surfaces the road is built of, shared by every circuit (names as the surface table has them).
+  static std::shared_ptr<rl::PhysicMaterial> Surface(const std::string& name);
+
+ private:
+  CircuitDefinition def_;
+  CircuitPath path_;
+  bool built_ = false;
+};
+
+}  // namespace redline::content

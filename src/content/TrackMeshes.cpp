@@ -1,0 +1,321 @@
+#include "content/TrackMeshes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "content/MeshBuilder.h"
+
+namespace redline::content {
+
+namespace {
+
+// Scenery placement has its own generator so it never disturbs the game's random sequence.
+struct SplitMix {
+  uint64_t s;
+  explicit SplitMix(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+  uint64_t Next() {
+    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  float Float() { return float(Next() >> 40) / float(1 << 24); }  // 0…1
+  float Range(float a, float b) { return a + (b - a) * Float(); }
+};
+
+float Smooth(float e0, float e1, float x) {
+  float t = rl::Mathf::Clamp01((x - e0) / (e1 - e0));
+  return t * t * (3 - 2 * t);
+}
+
+rl::Color Scale(const rl::Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+float Fbm(float x, float z) {
+  float v = 0, amp = 0.55f, f = 1;
+  for (int o = 0; o < 4; ++o) {
+    v += amp * (rl::Mathf::PerlinNoise(x * f + 13.7f * float(o), z * f - 7.3f * float(o)) - 0.5f);
+    amp *= 0.5f;
+    f *= 2.03f;
+  }
+  return v * 2;  // about -1…1
+}
+
+// Nearest centre-line sample of a horizontal point: coarse over every 4th sample, then refined.
+struct Nearest {
+  size_t index = 0;
+  float distance = 0;
+};
+
+Nearest FindNearest(const CircuitPath& path, float x, float z) {
+  const auto& s = path.samples();
+  const size_t n = s.size();
+  Nearest best{0, rl::Mathf::Infinity};
+  for (size_t i = 0; i < n; i += 4) {
+    float d = (s[i].position.x - x) * (s[i].position.x - x) + (s[i].position.z - z) * (s[i].position.z - z);
+    if (d < best.distance) best = {i, d};
+  }
+  size_t c = best.index;
+  for (int o = -6; o <= 6; ++o) {
+    size_t i = (c + n + size_t(o + 6) - 6) % n;
+    float d = (s[i].position.x - x) * (s[i].position.x - x) + (s[i].position.z - z) * (s[i].position.z - z);
+    if (d < best.distance) best = {i, d};
+  }
+  best.distance = std::sqrt(best.distance);
+  return best;
+}
+
+struct Strip {
+  float inner, outer;  // lateral offsets (right positive), inner closer to the centre
+  float liftInner, liftOuter;
+};
+
+// One quad of a strip between samples i and j, its front facing up.
+void StripQuad(MeshBuilder& mb, const PathSample& a, const PathSample& b, float oa0, float oa1, float ob0, float ob1,
+               float lift0, float lift1, const rl::Color& col) {
+  rl::Vector3 up(0, 1, 0);
+  rl::Vector3 p0 = a.position + a.right * oa0 + up * lift0, p1 = a.position + a.right * oa1 + up * lift1;
+  rl::Vector3 q0 = b.position + b.right * ob0 + up * lift0, q1 = b.position + b.right * ob1 + up * lift1;
+  rl::Vector3 below = (p0 + p1 + q0 + q1) * 0.25f - up * 5.0f;
+  mb.TriOut(p0, p1, q1, below, col);
+  mb.TriOut(p0, q1, q0, below, col);
+}
+
+bool InCorner(const CircuitPath& path, size_t i) {
+  const auto& s = path.samples();
+  for (int o = -10; o <= 10; ++o)
+    if (std::abs(s[(i + s.size() + size_t(o + 10) - 10) % s.size()].curvature) > 1.0f / 160.0f) return true;
+  return false;
+}
+
+}  // namespace
+
+TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path, const TrackLayoutPlan& plan) {
+  TrackMeshes out;
+  const auto& S = path.samples();
+  const size_t n = S.size();
+  const CircuitTheme& th = def.theme;
+  const float kerb = def.kerbWidth;
+  auto make = [](const char* name) {
+    auto m = std::make_shared<rl::Mesh>();
+    m->name = name;
+    return m;
+  };
+  out.asphalt = make("Asphalt");
+  out.kerbs = make("Kerbs");
+  out.verge = make("Verge");
+  out.gravel = make("Gravel");
+  out.barriers = make("Barriers");
+  out.trees = make("Trees");
+  if (n < 8) return out;
+
+  // ---- road: asphalt with white edge lines, kerbs, run-off ----
+  {
+    MeshBuilder asphalt(*out.asphalt), kerbs(*out.kerbs), verge(*out.verge), gravel(*out.gravel);
+    const rl::Color line{0.92f, 0.92f, 0.90f};
+    const rl::Color red{0.80f, 0.10f, 0.08f}, white{0.94f, 0.94f, 0.94f}, concrete{0.62f, 0.62f, 0.60f};
+    for (size_t i = 0; i < n; ++i) {
+      const PathSample& a = S[i];
+      const PathSample& b = S[(i + 1) % n];
+      const float ha = a.width * 0.5f, hb = b.width * 0.5f;
+      // A faint band-to-band tint keeps long straights from looking like plastic.
+      float tint = 0.21f + 0.02f * rl::Mathf::PerlinNoise(a.distance * 0.05f, 3.1f);
+      const rl::Color tar{tint, tint, tint * 1.07f};
+      StripQuad(asphalt, a, b, -ha + 0.65f, ha - 0.65f, -hb + 0.65f, hb - 0.65f, 0, 0, tar);
+      for (float side : {-1.0f, 1.0f}) {
+        StripQuad(asphalt, a, b, side * (ha - 0.65f), side * (ha - 0.4f), side * (hb - 0.65f), side * (hb - 0.4f), 0, 0, line);
+        StripQuad(asphalt, a, b, side * (ha - 0.4f), side * ha, side * (hb - 0.4f), side * hb, 0, 0, tar);
+        const bool corner = InCorner(path, i);
+        const bool stripe = (int(std::floor(a.distance / 3.0f)) % 2) == 0;
+        const rl::Color kc = corner ? (stripe ? red : white) : concrete;
+        StripQuad(kerbs, a, b, side * ha, side * (ha + kerb), side * hb, side * (hb + kerb), 0.03f, 0.07f, kc);
+        const float ra = side < 0 ? a.runOffLeft : a.runOffRight, rb = side < 0 ? b.runOffLeft : b.runOffRight;
+        const bool trap = std::max(ra, rb) > def.runOffWidth + 1.5f;
+        MeshBuilder& mb = trap ? gravel : verge;
+        const rl::Color rc = trap ? th.sand : Scale(th.grass, 1.08f);
+        StripQuad(mb, a, b, side * (ha + kerb), side * (ha + kerb + ra), side * (hb + kerb), side * (hb + kerb + rb),
+                  0.04f, -0.05f, rc);
+      }
+    }
+    // Chequered start line and the grid boxes, a hair above the asphalt.
+    {
+      const PathSample& s = S[0];
+      const int cols = 10;
+      for (int row = 0; row < 2; ++row)
+        for (int c = 0; c < cols; ++c) {
+          float o0 = -s.width * 0.5f + s.width * float(c) / cols, o1 = o0 + s.width / cols;
+          rl::Vector3 f = s.forward * (0.8f * float(row) - 0.8f), up(0, 0.012f, 0);
+          rl::Vector3 p0 = s.position + s.right * o0 + f + up, p1 = s.position + s.right * o1 + f + up;
+          rl::Vector3 below = p0 - rl::Vector3(0, 5, 0);
+          const rl::Color& col = ((row + c) % 2 == 0) ? white : rl::Color(0.05f, 0.05f, 0.05f);
+          asphalt.TriOut(p0, p1, p1 + s.forward * 0.8f, below, col);
+          asphalt.TriOut(p0, p1 + s.forward * 0.8f, p0 + s.forward * 0.8f, below, col);
+        }
+      for (const Placement& slot : plan.gridSlots) {
+        rl::Vector3 fw = slot.rotation * rl::Vec3::forward, rt = slot.rotation * rl::Vec3::right;
+        rl::Vector3 c = slot.position + fw * 1.6f + rl::Vector3(0, 0.012f, 0);
+        rl::Vector3 below = c - rl::Vector3(0, 5, 0);
+        // The bar across the front of the slot.
+        asphalt.TriOut(c - rt * 1.2f, c + rt * 1.2f, c + rt * 1.2f + fw * 0.25f, below, line);
+        asphalt.TriOut(c - rt * 1.2f, c + rt * 1.2f + fw * 0.25f, c - rt * 1.2f + fw * 0.25f, below, line);
+      }
+    }
+    asphalt.Finish();
+    kerbs.Finish();
+    verge.Finish();
+    gravel.Finish();
+  }
+
+  // ---- barriers: a low wall at the edge of the run-off, striped in blocks ----
+  {
+    MeshBuilder mb(*out.barriers);
+    const rl::Color white{0.93f, 0.93f, 0.93f};
+    const float h = def.barrierHeight, t = 0.35f;
+    for (size_t i = 0; i < n; ++i) {
+      const PathSample& a = S[i];
+      const PathSample& b = S[(i + 1) % n];
+      const rl::Color col = (int(std::floor(a.distance / 4.0f)) % 2 == 0) ? th.barrier : white;
+      for (float side : {-1.0f, 1.0f}) {
+        float oa = side * (a.width * 0.5f + kerb + (side < 0 ? a.runOffLeft : a.runOffRight) + 0.4f);
+        float ob = side * (b.width * 0.5f + kerb + (side < 0 ? b.runOffLeft : b.runOffRight) + 0.4f);
+        rl::Vector3 up(0, 1, 0);
+        rl::Vector3 a0 = a.position + a.right * oa - up * 0.4f, b0 = b.position + b.right * ob - up * 0.4f;
+        rl::Vector3 a1 = a0 + up * (h + 0.4f), b1 = b0 + up * (h + 0.4f);
+        rl::Vector3 a2 = a0 + a.right * (side * t), b2 = b0 + b.right * (side * t);
+        rl::Vector3 a3 = a2 + up * (h + 0.4f), b3 = b2 + up * (h + 0.4f);
+        rl::Vector3 mid = (a0 + b0 + a3 + b3) * 0.25f;
+        mb.TriOut(a0, b0, b1, mid, col);
+        mb.TriOut(a0, b1, a1, mid, col);
+        mb.TriOut(a1, b1, b3, mid, col);
+        mb.TriOut(a1, b3, a3, mid, col);
+        mb.TriOut(a2, b2, b3, mid, col);
+        mb.TriOut(a2, b3, a3, mid, col);
+      }
+    }
+    mb.Finish();
+  }
+
+  // ---- terrain: flat under the corridor, rolling hills away from it ----
+  rl::Vector3 mn = S[0].position, mx = S[0].position;
+  for (const PathSample& s : S) {
+    mn = glm::min(mn, s.position);
+    mx = glm::max(mx, s.position);
+  }
+  const float margin = 420;
+  const float sizeX = (mx.x - mn.x) + 2 * margin, sizeZ = (mx.z - mn.z) + 2 * margin;
+  const float side = std::max(sizeX, sizeZ);
+  const int res = std::clamp(int(std::ceil(side / 4.5f)) + 1, 65, 401);
+  out.terrainOrigin = {0.5f * (mn.x + mx.x) - side * 0.5f, 0, 0.5f * (mn.z + mx.z) - side * 0.5f};
+  float lowest = mn.y - 2;
+  out.terrainOrigin.y = lowest;
+  auto terrain = std::make_shared<rl::TerrainData>();
+  terrain->SetHeightmap(res, {side, th.hills * 3 + (mx.y - mn.y) + 10, side});
+  std::vector<rl::TerrainLayer> layers(4);
+  layers[kLayerGrass] = {"Grass", th.grass, nullptr, {15, 15}};
+  layers[kLayerDirt] = {"Dirt", th.dirt, nullptr, {10, 10}};
+  layers[kLayerSand] = {"Sand", th.sand, nullptr, {10, 10}};
+  layers[kLayerAsphalt] = {"Asphalt", th.paddock, nullptr, {8, 8}};
+  terrain->SetLayers(std::move(layers), res, res);
+
+  const PathSample& s0 = S[0];
+  auto inPaddock = [&](const rl::Vector3& p, float corridor) {
+    rl::Vector3 d = p - s0.position;
+    float along = glm::dot(d, rl::Vector3(s0.forward.x, 0, s0.forward.z));
+    float lateral = glm::dot(d, s0.right);
+    return along > -90 && along < 70 && lateral < -(corridor + 5) && lateral > -(corridor + 55);
+  };
+  const float seedX = float(def.seed % 97) * 3.1f, seedZ = float(def.seed % 89) * 2.3f;
+  std::vector<float> weights(4);
+  for (int z = 0; z < res; ++z)
+    for (int x = 0; x < res; ++x) {
+      const float wx = out.terrainOrigin.x + side * float(x) / float(res - 1);
+      const float wz = out.terrainOrigin.z + side * float(z) / float(res - 1);
+      Nearest near = FindNearest(path, wx, wz);
+      const PathSample& s = S[near.index];
+      const float corridor = path.CorridorHalfWidth(s, kerb) + 1.0f;
+      const float beyond = near.distance - corridor;
+      const float amp = th.hills * (0.25f + 0.75f * Smooth(20, 260, beyond));
+      const float natural = s.position.y + amp * Fbm(wx * 0.004f + seedX, wz * 0.004f + seedZ) +
+                            th.hills * 1.6f * Smooth(150, 420, beyond);
+      float h = rl::Mathf::LerpUnclamped(s.position.y - 0.35f, natural, Smooth(6, 50, beyond));
+      const rl::Vector3 here(wx, 0, wz);
+      if (inPaddock(here, corridor)) h = s.position.y - 0.3f;
+      terrain->SetHeight(x, z, h - lowest);
+
+      // Layers: dirt along the barriers, sand patches, grass elsewhere, asphalt paddock.
+      std::fill(weights.begin(), weights.end(), 0.0f);
+      const float dirt = 1 - Smooth(1, 9, beyond);
+      const float patch = rl::Mathf::PerlinNoise(wx * 0.018f + seedZ, wz * 0.018f + seedX);
+      const float sand = Smooth(0.66f, 0.74f, patch) * (1 - dirt);
+      const float bare = Smooth(0.60f, 0.70f, rl::Mathf::PerlinNoise(wx * 0.03f - 5.0f, wz * 0.03f + 9.0f)) * 0.6f;
+      weights[kLayerDirt] = dirt + bare * (1 - dirt) * (1 - sand);
+      weights[kLayerSand] = sand;
+      weights[kLayerGrass] = std::max(0.0f, 1 - weights[kLayerDirt] - sand);
+      if (inPaddock(here, corridor)) weights = {0, 0, 0, 1};
+      terrain->SetAlphamap(x, z, weights);
+    }
+  terrain->MarkChanged();
+  out.terrain = terrain;
+
+  // ---- trees: clumps on a jittered grid, away from the road, stands and paddock ----
+  {
+    MeshBuilder mb(*out.trees);
+    SplitMix rng(def.seed);
+    const rl::Color trunk{0.36f, 0.24f, 0.14f};
+    const float cell = 24;
+    const int cells = int(side / cell);
+    int count = 0;
+    for (int cz = 0; cz < cells; ++cz)
+      for (int cx = 0; cx < cells; ++cx) {
+        const float jx = rng.Range(0.1f, 0.9f), jz = rng.Range(0.1f, 0.9f), pick = rng.Float();
+        const float tall = rng.Range(0.75f, 1.35f), hue = rng.Range(0.85f, 1.15f), kind = rng.Float();
+        const float wx = out.terrainOrigin.x + (float(cx) + jx) * cell;
+        const float wz = out.terrainOrigin.z + (float(cz) + jz) * cell;
+        if (wx < out.terrainOrigin.x + 20 || wz < out.terrainOrigin.z + 20 || wx > out.terrainOrigin.x + side - 20 ||
+            wz > out.terrainOrigin.z + side - 20)
+          continue;
+        const float clump = rl::Mathf::PerlinNoise(wx * 0.008f + seedX, wz * 0.008f - seedZ);
+        if (pick > th.treeDensity * Smooth(0.35f, 0.6f, clump) * 1.6f) continue;
+        Nearest near = FindNearest(path, wx, wz);
+        const PathSample& s = S[near.index];
+        const float corridor = path.CorridorHalfWidth(s, kerb);
+        const rl::Vector3 here(wx, 0, wz);
+        if (near.distance < corridor + 14 || inPaddock(here, corridor)) continue;
+        bool blocked = false;
+        for (const Placement& g : plan.grandstands)
+          if (std::hypot(g.position.x - wx, g.position.z - wz) < 34) blocked = true;
+        for (const CameraPlan* c : {&plan.startCamera, &plan.endCamera})
+          if (std::hypot(c->position.x - wx, c->position.z - wz) < 12) blocked = true;
+        if (blocked) continue;
+        const float ground = TerrainHeightAt(out, rl::Vector3(wx, 0, wz));
+        const rl::Vector3 base(wx, ground - 0.2f, wz);
+        const rl::Color leaf = Scale(th.foliage, hue);
+        if (kind < 0.6f) {
+          // Pine: a short trunk and two stacked cones.
+          const float h = 9 * tall;
+          mb.Cylinder(base, base + rl::Vector3(0, h * 0.3f, 0), 0.35f * tall, 0.25f * tall, 5, trunk);
+          mb.Cylinder(base + rl::Vector3(0, h * 0.2f, 0), base + rl::Vector3(0, h * 0.75f, 0), 2.6f * tall, 0.6f * tall, 7, leaf);
+          mb.Cylinder(base + rl::Vector3(0, h * 0.55f, 0), base + rl::Vector3(0, h, 0), 1.9f * tall, 0, 7,
+                      Scale(leaf, 1.12f));
+        } else {
+          // Broadleaf: trunk and a lumpy crown.
+          const float h = 7 * tall;
+          mb.Cylinder(base, base + rl::Vector3(0, h * 0.5f, 0), 0.4f * tall, 0.3f * tall, 5, trunk);
+          mb.Ellipsoid(base + rl::Vector3(0, h * 0.68f, 0), rl::Vector3(2.8f, 2.4f, 2.8f) * tall, 4, 7, Scale(leaf, 1.2f));
+        }
+        ++count;
+      }
+    out.treeCount = count;
+    mb.Finish();
+  }
+  return out;
+}
+
+float TerrainHeightAt(const TrackMeshes& meshes, const rl::Vector3& world) {
+  if (!meshes.terrain) return 0;
+  const rl::TerrainData& t = *meshes.terrain;
+  float nx = (world.x - meshes.terrainOrigin.x) / t.size.x, nz = (world.z - meshes.terrainOrigin.z) / t.size.z;
+  return meshes.terrainOrigin.y + t.GetInterpolatedHeight(nx, nz);
+}
+
+}  // namespace redline::content

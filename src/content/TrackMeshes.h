@@ -1,0 +1,36 @@
+// TrackMeshes: the heavy geometry of a circuit, built from its definition and centre line —
+// asphalt (with edge lines), kerbs, run-off (grass verge and gravel traps), barriers, the terrain
+// (heights and four texture layers with alpha maps that follow the road) and the trees.
+//
+// BuildTrackMeshes() returns fresh meshes owned by the caller through shared pointers (the
+// CircuitBuilder hands them to MeshFilters and colliders). Deterministic: the same definition gives
+// the same vertices, bit for bit. Metres, world frame (the meshes are placed at the origin; the
+// terrain's corner is `terrainOrigin`).
+#pragma once
+
+#include <memory>
+
+#include "content/CircuitDefinition.h"
+#include "content/TrackLayout.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/TerrainData.h"
+
+namespace redline::content {
+
+// Terrain layer order in the alpha maps.
+enum TerrainLayerIndex { kLayerGrass = 0, kLayerDirt = 1, kLayerSand = 2, kLayerAsphalt = 3 };
+
+struct TrackMeshes {
+  std::shared_ptr<rl::Mesh> asphalt, kerbs, verge, gravel, barriers, trees;
+  std::shared_ptr<rl::TerrainData> terrain;
+  rl::Vector3 terrainOrigin{0, 0, 0};
+  int treeCount = 0;
+};
+
+TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path, const TrackLayoutPlan& plan);
+
+// Height of the terrain the builder would make at a world point (no meshes built); for placing
+// things on the ground.
+float TerrainHeightAt(const TrackMeshes& meshes, const rl::Vector3& world);
+
+}  // namespace redline::content

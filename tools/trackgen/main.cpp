@@ -1,0 +1,97 @@
+// trackgen: writes the race scenes (assets/scenes/GameScene1..4.json) from the circuit definitions
+// in assets/content/circuits/. Deterministic: the same definitions give the same files, byte for byte.
+//
+//   trackgen <assets dir> <output scenes dir> [--preview <dir>]
+// --preview also draws each circuit's plan (road, run-off, markers) as <dir>/<Scene>.png.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "content/CircuitDefinition.h"
+#include "content/RaceSceneWriter.h"
+#include "content/TrackLayout.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace {
+
+// A top-down plan of the circuit at 1 pixel per metre: grass, run-off, kerbs, asphalt, markers.
+void WritePreview(const redline::content::CircuitDefinition& def, const std::filesystem::path& file) {
+  using namespace redline::content;
+  CircuitPath path(def);
+  TrackLayoutPlan plan = PlanLayout(def, path);
+  float minX = 1e9f, minZ = 1e9f, maxX = -1e9f, maxZ = -1e9f;
+  for (const auto& s : path.samples()) {
+    minX = std::min(minX, s.position.x); maxX = std::max(maxX, s.position.x);
+    minZ = std::min(minZ, s.position.z); maxZ = std::max(maxZ, s.position.z);
+  }
+  const int pad = 40, w = int(maxX - minX) + 2 * pad, h = int(maxZ - minZ) + 2 * pad;
+  std::vector<unsigned char> img(size_t(w) * size_t(h) * 3, 0);
+  for (size_t i = 0; i < img.size(); i += 3) { img[i] = 60; img[i + 1] = 120; img[i + 2] = 50; }
+  auto dot = [&](float x, float z, float r, unsigned char cr, unsigned char cg, unsigned char cb) {
+    int cx = int(x - minX) + pad, cy = h - 1 - (int(z - minZ) + pad);
+    for (int dy = -int(r); dy <= int(r); ++dy)
+      for (int dx = -int(r); dx <= int(r); ++dx) {
+        if (dx * dx + dy * dy > r * r) continue;
+        int px = cx + dx, py = cy + dy;
+        if (px < 0 || py < 0 || px >= w || py >= h) continue;
+        unsigned char* p = &img[(size_t(py) * size_t(w) + size_t(px)) * 3];
+        p[0] = cr; p[1] = cg; p[2] = cb;
+      }
+  };
+  for (const auto& s : path.samples()) dot(s.position.x, s.position.z, path.CorridorHalfWidth(s, def.kerbWidth), 200, 180, 120);
+  for (const auto& s : path.samples()) dot(s.position.x, s.position.z, s.width * 0.5f + def.kerbWidth, 220, 40, 40);
+  for (const auto& s : path.samples()) dot(s.position.x, s.position.z, s.width * 0.5f, 70, 70, 75);
+  for (const auto& z : plan.brakeZones) dot(z.position.x, z.position.z, 5, 255, 150, 0);
+  for (const auto& n : plan.nitroPads) dot(n.position.x, n.position.z, 4, 0, 230, 255);
+  for (const auto& c : plan.checkpoints) dot(c.position.x, c.position.z, 5, 40, 90, 255);
+  for (const auto& g : plan.grandstands) dot(g.position.x, g.position.z, 6, 255, 255, 255);
+  dot(plan.finishLine.position.x, plan.finishLine.position.z, 4, 0, 0, 0);
+  stbi_write_png(file.c_str(), w, h, 3, img.data(), w * 3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--preview")) {
+    std::fprintf(stderr, "usage: trackgen <assets dir> <output scenes dir> [--preview <dir>]\n");
+    return 64;
+  }
+  const std::filesystem::path assets = argv[1], out = argv[2];
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(assets / "content" / "circuits", ec))
+    if (e.path().extension() == ".json") files.push_back(e.path());
+  if (ec || files.empty()) {
+    std::fprintf(stderr, "trackgen: no circuit definitions under %s\n", (assets / "content" / "circuits").c_str());
+    return 1;
+  }
+  std::sort(files.begin(), files.end());
+  std::filesystem::create_directories(out, ec);
+  for (const auto& f : files) {
+    redline::content::CircuitDefinition def;
+    std::string error;
+    if (!redline::content::LoadCircuit(f, def, error)) {
+      std::fprintf(stderr, "trackgen: %s\n", error.c_str());
+      return 1;
+    }
+    const std::string text = redline::content::WriteRaceScene(def, "content/circuits/" + f.filename().string());
+    const auto target = out / (def.name + ".json");
+    std::ofstream o(target, std::ios::binary);
+    o << text;
+    if (!o) {
+      std::fprintf(stderr, "trackgen: cannot write %s\n", target.c_str());
+      return 1;
+    }
+    if (argc == 5) WritePreview(def, std::filesystem::path(argv[4]) / (def.name + ".png"));
+    redline::content::CircuitPath path(def);
+    std::printf("trackgen: %s '%s' %.0f m, clearance %.1f m -> %s\n", def.name.c_str(), def.title.c_str(),
+                double(path.length()), double(path.MinimumSelfClearance()), target.c_str());
+  }
+  return 0;
+}
