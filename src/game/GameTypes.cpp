@@ -4,6 +4,7 @@
 
 #include "platform/data/Reflection.h"
 #include "racing/RacingTypes.h"
+#include "content/ContentTypes.h"
 
 namespace redline {
 
@@ -11,6 +12,7 @@ void RegisterGameTypes(rl::TypeRegistry& registry) {
   RegisterPlatformTypes(registry);
   (void)registry;
   RegisterRacingTypes();
+  RegisterContentTypes(registry);
 }
 
 }  // namespace redline
