@@ -145,7 +145,7 @@ void PlaySound(const std::string& name, bool sound2D) {
   // A bound operation takes one argument: the registry's binding plays the named sound
   // two-dimensionally, which is what every caller here asks for.
   (void)sound2D;
-  Call(sm, "PlaySound2D", rl::EventArg::String(name));
+  Call(sm, "PlaySound", rl::EventArg::String(name));
 }
 
 int MusicStart() {

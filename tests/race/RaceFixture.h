@@ -68,7 +68,7 @@ inline void RegisterStandIns() {
     f.Field("musicStart", &FakeSound::musicStart);
     f.Operation("StartMusic", &FakeSound::StartMusic);
     f.Operation("SetVolume", &FakeSound::SetVolume);
-    f.Operation("PlaySound2D", &FakeSound::PlaySound2D);
+    f.Operation("PlaySound", &FakeSound::PlaySound2D);
   });
   r.Component<FakeBikeControl>("BikeControl", [](auto& f) {
     f.Field("activeControl", &FakeBikeControl::activeControl);
