@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,13 +90,19 @@ class RaceScene : public ::testing::Test {
     rl::AudioListener::pause = false;
     rl::AudioListener::volume = 1;
     rl::Random::InitState(20240601);
+    // No build list: leaving the race (restart, next level, home) loads nothing in these tests.
+    savedRoot_ = rl::Resources::AssetsRoot();
+    rl::Resources::SetAssetsRoot(std::string(REDLINE_BINARY_DIR) + "/race_test_no_assets");
     RegisterStandIns();
     rl::SceneManager::Install(world);
     ads = &world.CreateObject("Ads").AddComponent<FakeAds>();
     analytics = &world.CreateObject("Analytics").AddComponent<FakeAnalytics>();
     sound = &world.CreateObject("Sound").AddComponent<FakeSound>();
   }
-  void TearDown() override { world.UnloadScene(); }
+  void TearDown() override {
+    world.UnloadScene();
+    rl::Resources::SetAssetsRoot(savedRoot_);
+  }
 
   // A container of `slots` grid slots, 5 m apart along -Z.
   rl::Transform& Grid(int slots) {
@@ -131,6 +138,7 @@ class RaceScene : public ::testing::Test {
 
   std::vector<Zelvo::Statistics*> Racers() const { return world.FindObjectsOfType<Zelvo::Statistics>(); }
 
+  std::filesystem::path savedRoot_;
   rl::World world;
   FakeAds* ads = nullptr;
   FakeAnalytics* analytics = nullptr;
