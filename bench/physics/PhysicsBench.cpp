@@ -38,7 +38,7 @@ void BM_PhysicsStepSixBikes(benchmark::State& state) {
   rl::World world;
   rl::PhysicsSystem& physics = rl::Physics::Install(world);
   world.CreateObject("Road").AddComponent<rl::MeshCollider>().sharedMesh = Road();
-  auto terrain = std::make_shared<rl::TerrainData>();
+  auto terrain = std::make_shared<rl::HeightFieldData>();
   terrain->width = terrain->length = 129;
   terrain->size = {1200, 40, 1200};
   for (int z = 0; z < 129; ++z)

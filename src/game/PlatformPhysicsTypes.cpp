@@ -1,5 +1,5 @@
 // Scene-file registration of the physics components: bodies, colliders, wheels and joints.
-// (Its own file: see PlatformTypes.h on the two rl::TerrainData structs.)
+// (Its own file: see PlatformTypes.h on the two rl::HeightFieldData structs.)
 #include "game/PlatformTypes.h"
 
 #include "platform/physics/BoxCollider.h"

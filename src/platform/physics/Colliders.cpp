@@ -47,7 +47,7 @@ Rigidbody* Collider::attachedRigidbody() const {
   return nullptr;
 }
 
-float TerrainData::SampleHeight(float x, float z) const {
+float HeightFieldData::SampleHeight(float x, float z) const {
   if (width < 2 || length < 2 || heights.size() != size_t(width) * size_t(length)) return 0;
   float fx = std::clamp(x / size.x * float(width - 1), 0.0f, float(width - 1));
   float fz = std::clamp(z / size.z * float(length - 1), 0.0f, float(length - 1));

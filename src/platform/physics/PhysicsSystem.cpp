@@ -479,6 +479,13 @@ void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
         r.shape = std::move(shape);
       } else {
         if (mesh.indices.size() < 3) break;
+        // Bullet reads indices unchecked: a mesh pointing past its vertices gets no shape.
+        const size_t vertexCount = mesh.vertices.size();
+        if (std::any_of(mesh.indices.begin(), mesh.indices.end(), [&](uint32_t i) { return i >= vertexCount; })) {
+          Log("MeshCollider on '" + c.gameObject().name() + "': a triangle index points past the " +
+              std::to_string(vertexCount) + " vertices; the collider is ignored");
+          break;
+        }
         r.keepAlive = m.sharedMesh;
         auto arr = std::make_unique<btTriangleIndexVertexArray>(
             int(mesh.indices.size() / 3), reinterpret_cast<int*>(const_cast<uint32_t*>(mesh.indices.data())),
@@ -498,7 +505,7 @@ void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
     case Collider::Kind::Terrain: {
       auto& tc = static_cast<TerrainCollider&>(c);
       r.dataKey = tc.terrainData.get();
-      const TerrainData* d = tc.terrainData.get();
+      const HeightFieldData* d = tc.terrainData.get();
       if (!d) break;
       if (d->width < 2 || d->length < 2 || d->heights.size() != size_t(d->width) * size_t(d->length)) {
         Log("TerrainCollider on '" + c.gameObject().name() + "': the height grid needs width x length samples (at least 2 x 2)");

@@ -14,7 +14,7 @@
 
 namespace rl {
 
-struct TerrainData {
+struct HeightFieldData {
   int width = 0;   // samples along X (>= 2)
   int length = 0;  // samples along Z (>= 2)
   std::vector<float> heights;
@@ -27,7 +27,7 @@ struct TerrainData {
 class TerrainCollider : public Collider {
  public:
   TerrainCollider() : Collider(Kind::Terrain) {}
-  std::shared_ptr<const TerrainData> terrainData;
+  std::shared_ptr<const HeightFieldData> terrainData;
 };
 
 }  // namespace rl

@@ -3,6 +3,7 @@
 #include "PhysicsTestSupport.h"
 #include "platform/core/Object.h"
 #include "platform/physics/LayerMask.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/TerrainCollider.h"
 
 namespace rl::test {
@@ -113,7 +114,7 @@ TEST_F(QueryTest, RaycastAllAndSphereCast) {
 }
 
 TEST_F(QueryTest, HeightFieldSitsWhereItsDataSays) {
-  auto data = std::make_shared<TerrainData>();
+  auto data = std::make_shared<HeightFieldData>();
   data->width = 5;
   data->length = 3;
   data->size = {40, 10, 20};  // samples every 10 m along X and Z, heights up to 10 m
@@ -132,6 +133,19 @@ TEST_F(QueryTest, HeightFieldSitsWhereItsDataSays) {
     EXPECT_GT(hit.normal.y, 0.9f);
   }
   EXPECT_FALSE(Physics::Raycast({99, 50, 55}, Vec3::down, 100));  // just off its corner
+}
+
+TEST_F(QueryTest, MeshWithAnIndexPastItsVerticesIsRefusedNotRead) {
+  LogCapture log;
+  GameObject& bad = world.CreateObject("BadRoad");
+  bad.AddComponent<MeshCollider>().SetMesh({{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}}, {0, 1, 7});
+  GameObject& good = world.CreateObject("Road");
+  good.transform().set_position({20, 0, 0});
+  good.AddComponent<MeshCollider>().SetMesh({{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}}, {0, 1, 2});
+  world.RunFrames(2, 0.02);
+  EXPECT_TRUE(log.Contains("BadRoad"));
+  EXPECT_FALSE(Physics::Raycast({-2, 5, 2}, Vec3::down, 10));
+  EXPECT_TRUE(Physics::Raycast({18, 5, 2}, Vec3::down, 10));
 }
 
 }  // namespace
