@@ -4,9 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/LayerMask.h"
@@ -82,6 +85,25 @@ AudioSource& Sound(GameObject& on, std::shared_ptr<AudioClip> clip, bool loop, f
 }
 
 }  // namespace
+
+std::shared_ptr<const AnimatorController> DevRiderController() {
+  static const std::shared_ptr<const AnimatorController> controller = [] {
+    const nlohmann::json j = {
+        {"parameters",
+         {{{"name", "speed"}, {"type", "float"}, {"default", 0}},
+          {{"name", "right"}, {"type", "float"}, {"default", 0}},
+          {{"name", "grounded"}, {"type", "bool"}, {"default", true}},
+          {{"name", "IsNotGameStarted"}, {"type", "bool"}, {"default", true}}}},
+        {"defaultState", "Ride"},
+        {"states", {{{"name", "Ride"}, {"id", 0}, {"pose", {{"Spine", {15, 0, 0}}}}}}},
+    };
+    std::string error;
+    std::shared_ptr<const AnimatorController> c = AnimatorController::FromJson(j, error);
+    if (!c) Log("DevBike rider controller: " + error);
+    return c;
+  }();
+  return controller;
+}
 
 void AssembleDevBike(GameObject& root, const DevBikeOptions& options) {
   World& world = root.world();
@@ -188,7 +210,7 @@ void AssembleDevBike(GameObject& root, const DevBikeOptions& options) {
 
   if (options.rider) {
     GameObject& rider = Child(body, "Rider", {0, 0.35f, -0.1f});
-    rider.AddComponent<Animator>();
+    rider.AddComponent<Animator>().runtimeAnimatorController = DevRiderController();
     Rigidbody& riderBody = rider.AddComponent<Rigidbody>();
     riderBody.mass = 70;
     riderBody.isKinematic = true;
@@ -207,7 +229,7 @@ void AssembleDevBike(GameObject& root, const DevBikeOptions& options) {
     anim.IKPoints.rightFoot = &rightPeg.transform();
     anim.IKPoints.leftFoot = &leftPeg.transform();
     anim.lineOfSightMask = LayerMask::GetMask({"Default"});
-    if (options.effects) anim.crashSound = bike.bikeSounds.lowCrash;
+    if (options.effects) anim.crashSound = &Sound(rider, SharedClips().crash, false, 1);
     limit.PlayerAnm = &anim;
   }
   world.ResumeAwake();

@@ -14,6 +14,9 @@
 // and the copy assembles itself.
 #pragma once
 
+#include <memory>
+
+#include "platform/anim/AnimatorController.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -30,6 +33,10 @@ struct DevBikeOptions {
   bool rider = true;    // the rider with its Animator, IK points and BikeAnimation
   bool effects = true;  // lights, sounds, particles and the wheel-dust template
 };
+
+// The rider's animation: the four parameters the rider component drives ("speed", "right",
+// "grounded", "IsNotGameStarted") and one riding pose. Shared; made once.
+std::shared_ptr<const rl::AnimatorController> DevRiderController();
 
 // Builds the bike on `root` (which becomes its root: components and children are added to it).
 void AssembleDevBike(rl::GameObject& root, const DevBikeOptions& options = {});
