@@ -1,18 +1,33 @@
 #include "game/GameTypes.h"
 
-#include "game/PlatformTypes.h"
-
-#include "platform/data/Reflection.h"
-#include "racing/RacingTypes.h"
+#include "ads/AdsTypes.h"
+#include "audio_settings/AudioSettingsTypes.h"
+#include "audio_settings/SoundXYZ.h"
 #include "content/ContentTypes.h"
+#include "game/PlatformTypes.h"
+#include "platform/data/Reflection.h"
+#include "presentation/PresentationTypes.h"
+#include "race/RaceTypes.h"
+#include "racing/RacingTypes.h"
+#include "racing/bike/BikeControl.h"
+#include "racing/bike/BikeTypes.h"
+#include "racing/opponents/OpponentTypes.h"
 
 namespace redline {
 
 void RegisterGameTypes(rl::TypeRegistry& registry) {
+  // Engine types first: the game's records and components refer to them.
   RegisterPlatformTypes(registry);
-  (void)registry;
   RegisterRacingTypes();
+  RegisterOpponentTypes(registry);
+  RegisterBikeTypes(registry);
+  RegisterPresentationTypes(registry);
+  RegisterAudioSettingsTypes(registry);
+  RegisterAdsTypes(registry);
+  RegisterRaceTypes(registry);
   RegisterContentTypes(registry);
+  // The player's bike stays silent while the sound switch is off.
+  BikeControl::soundMuted = &SoundXYZ::IsSoundMuted;
 }
 
 }  // namespace redline
