@@ -18,6 +18,11 @@ std::filesystem::path& Root() {
   return root;
 }
 
+std::filesystem::path& Generated() {
+  static std::filesystem::path root;
+  return root;
+}
+
 // The templates loaded into one World, kept across its scene loads.
 class ResourceCache : public System {
  public:
@@ -35,6 +40,19 @@ namespace Resources {
 
 void SetAssetsRoot(std::filesystem::path root) { Root() = std::move(root); }
 const std::filesystem::path& AssetsRoot() { return Root(); }
+
+void SetGeneratedRoot(std::filesystem::path root) { Generated() = std::move(root); }
+const std::filesystem::path& GeneratedRoot() { return Generated(); }
+
+std::filesystem::path FindAsset(std::string_view relativePath) {
+  std::filesystem::path inAssets = Root() / std::string(relativePath);
+  std::error_code ec;
+  if (Generated().empty() || !SafeAssetPath(relativePath) || std::filesystem::is_regular_file(inAssets, ec))
+    return inAssets;
+  std::filesystem::path inGenerated = Generated() / std::string(relativePath);
+  if (std::filesystem::is_regular_file(inGenerated, ec)) return inGenerated;
+  return inAssets;
+}
 
 void Install(World& world) { CacheOf(world); }
 

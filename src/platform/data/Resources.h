@@ -30,6 +30,16 @@ namespace Resources {
 void SetAssetsRoot(std::filesystem::path root);
 const std::filesystem::path& AssetsRoot();
 
+// A second folder with the same layout for what the build generates (the synthesised sounds of
+// tools/soundgen: <build>/generated/audio/*.wav). Empty by default; the app sets it at start-up.
+void SetGeneratedRoot(std::filesystem::path root);
+const std::filesystem::path& GeneratedRoot();
+// The file for a path relative to the assets folder ("audio/engine_idle.wav"): under AssetsRoot()
+// when it is there, else under GeneratedRoot() when it is there, else AssetsRoot()/path (so a
+// missing file is reported where it was expected). A path leaving the folder ('..', absolute)
+// resolves under AssetsRoot() only.
+std::filesystem::path FindAsset(std::string_view relativePath);
+
 // The template root for a path under resources/ (no extension), or null after logging why.
 GameObject* Load(std::string_view path);
 // The text of resources/<name>.txt, or "" (with a log line) when it is missing.
