@@ -290,3 +290,38 @@ TEST_F(PresentationTest, MiniMapCameraWithoutAPlayerSaysSoAndStays) {
 
 }  // namespace
 }  // namespace presentation_test
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/data/Reflection.h"
+#include "platform/data/SceneFile.h"
+#include "presentation/PresentationTypes.h"
+#include "racing/bike/BikeTypes.h"
+
+namespace presentation_test {
+namespace {
+
+TEST_F(PresentationTest, TheDevelopmentBikeTemplateAssemblesItselfWhenCopied) {
+  rl::TypeRegistry& types = rl::TypeRegistry::Instance();
+  RegisterBikeTypes(types);
+  RegisterPresentationTypes(types);
+  std::ifstream in(REDLINE_ASSETS_DIR "/resources/PlayerVehicles/DevBike.template");
+  std::stringstream text;
+  text << in.rdbuf();
+  rl::ParseResult parsed =
+      rl::SceneFile::Parse(text.str(), "resources/PlayerVehicles/DevBike.template", rl::SceneFile::Kind::Template,
+                           REDLINE_ASSETS_DIR);
+  ASSERT_TRUE(parsed.ok()) << (parsed.errors.empty() ? std::string("no message") : parsed.errors[0]);
+  rl::GameObject& templ = rl::SceneFile::BuildTemplate(*parsed.description, world);
+  EXPECT_EQ(templ.GetComponent<BikeControl>(), nullptr);  // a template never wakes
+  rl::GameObject& bike = world.Instantiate(templ, {0, 0.85f, 0}, rl::Quat::identity);
+  BikeControl* control = bike.GetComponent<BikeControl>();
+  ASSERT_NE(control, nullptr);
+  EXPECT_TRUE(bike.CompareTag("Player"));
+  EXPECT_TRUE(control->wheels[0].collider && control->wheels[1].collider);
+  EXPECT_NE(bike.GetComponent<BikeAnimation>(), nullptr);
+}
+
+}  // namespace
+}  // namespace presentation_test
