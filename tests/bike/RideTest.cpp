@@ -197,3 +197,23 @@ TEST_F(RideTest, AutopilotLapsAClosedRoute) {
 
 }  // namespace
 }  // namespace bike_test
+
+namespace bike_test {
+namespace {
+
+TEST_F(BikeWorld, InstalledAutopilotJoinsEveryPlayerBike) {
+  Ground();
+  InstallAutopilot(world);
+  InstallAutopilot(world);  // once is enough
+  world.RunFrames(2, 0.02);
+  BikeControl& first = Bike();
+  world.RunFrames(2, 0.02);
+  EXPECT_EQ(first.GetComponents<Autopilot>().size(), 1u);
+  world.DestroyImmediate(first.gameObject());
+  BikeControl& second = Bike({5, 0, 0});
+  world.RunFrames(2, 0.02);
+  EXPECT_EQ(second.GetComponents<Autopilot>().size(), 1u);
+}
+
+}  // namespace
+}  // namespace bike_test

@@ -115,3 +115,28 @@ void Autopilot::Update() {
   cam->BikeHandBrake(false);
   cam->BikeShift(false);
 }
+
+namespace {
+// Looks for the player's bike while it has none in hand; once found, only tests the handle.
+class AutopilotInstaller final : public System {
+ public:
+  explicit AutopilotInstaller(World& world) : world_(world) {}
+  void OnFrameBegin() override {
+    if (bike_) return;
+    GameObject* player = world_.FindWithTag("Player");
+    if (!player) return;
+    BikeControl* control = player->GetComponent<BikeControl>();
+    if (!control) return;
+    if (!player->GetComponent<Autopilot>()) player->AddComponent<Autopilot>();
+    bike_ = control;
+  }
+
+ private:
+  World& world_;
+  Handle<BikeControl> bike_;
+};
+}  // namespace
+
+void InstallAutopilot(World& world) {
+  if (!world.GetSystem<AutopilotInstaller>()) world.AddSystem<AutopilotInstaller>(world);
+}

@@ -12,6 +12,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/core/World.h"
 #include "platform/data/Reflection.h"
 #include "racing/WaypointCircuit.h"
 
@@ -45,3 +46,8 @@ class Autopilot : public rl::Component {
 };
 
 void RegisterAutopilot(rl::TypeRegistry& registry);
+
+// The game's --autopilot: from then on, every player bike (an object tagged "Player" carrying a
+// BikeControl) gets an Autopilot as soon as it appears, in this and every later scene. Adds a
+// System to the world; call once, before the first frame.
+void InstallAutopilot(rl::World& world);
