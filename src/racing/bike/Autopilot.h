@@ -23,7 +23,7 @@ class Autopilot : public rl::Component {
  public:
   rl::Handle<Zelvo::WaypointCircuit> circuit;  // empty: the scene's first circuit
   float lookAhead = 6;
-  float cornerGrip = 0.55f;
+  float cornerGrip = 0.8f;
 
   // Route distance of the bike (metres along the route, growing lap after lap).
   float progress() const noexcept { return progress_; }
