@@ -24,6 +24,7 @@
 #include "platform/render/InstallRenderer.h"
 #include "platform/ui/InputBridge.h"
 #include "platform/ui/UIDraw.h"
+#include "racing/bike/Autopilot.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
   world.AddSystem<rl::AdsLayer>();
   world.AddSystem<rl::AnalyticsSink>();
   rl::SceneManager::Install(world);
+  // The built-in rider takes every player bike that appears, in every scene.
+  if (o.autopilot) InstallAutopilot(world);
   if (!o.headless) {
     rl::InstallRenderer();
     rl::InstallUIDrawing(world, assets.string());
