@@ -116,7 +116,9 @@ bool WriteWav(const std::filesystem::path& file, const Buffer& b) {
 // `cycles` firing pulses at `firing` Hz; each pulse a decaying burst of harmonics plus shaped noise.
 Buffer Engine(double firing, int cycles, double roughness, uint64_t seed) {
   const double period = 1.0 / firing;
-  Buffer b(size_t(std::lround(period * cycles * kRate)), 0.0);
+  // Four spare pulses are crossfaded into the start, leaving exactly `cycles` pulses.
+  constexpr int kSpare = 4;
+  Buffer b(size_t(std::lround(period * (cycles + kSpare) * kRate)), 0.0);
   Rng rng(seed);
   Buffer noise(b.size());
   for (double& x : noise) x = rng.Noise();
@@ -141,6 +143,8 @@ Buffer Engine(double firing, int cycles, double roughness, uint64_t seed) {
   // Exhaust note: soften the very top, keep the bark.
   LowPass(b, std::min(5000.0, firing * 28));
   HighPass(b, 25);
+  b.resize(size_t(std::lround(period * (cycles + kSpare) * kRate)));
+  MakeLoop(b, period * kSpare);
   Normalise(b, 0.8);
   return b;
 }

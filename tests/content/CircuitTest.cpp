@@ -1,0 +1,209 @@
+// The four circuits: lap lengths, clean layouts, markers where racing needs them, and the road a
+// bike can actually stand on once the scene is loaded.
+#include <cmath>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "content/CircuitBuilder.h"
+#include "content/CircuitDefinition.h"
+#include "content/TrackLayout.h"
+#include "content/TrackMeshes.h"
+#include "game/GameTypes.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/data/Reflection.h"
+#include "platform/data/Resources.h"
+#include "platform/data/SceneManager.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Terrain.h"
+#include "racing/WaypointCircuit.h"
+
+namespace rc = redline::content;
+
+namespace {
+
+const char* kScenes[] = {"GameScene1", "GameScene2", "GameScene3", "GameScene4"};
+
+rc::CircuitDefinition Load(const std::string& scene) {
+  rc::CircuitDefinition def;
+  std::string error;
+  EXPECT_TRUE(rc::LoadCircuit(std::string(REDLINE_ASSETS_DIR) + "/content/circuits/" + scene + ".json", def, error)) << error;
+  return def;
+}
+
+TEST(Circuits, EachIsADistinctClosedLapOfOneAndAHalfToThreeKilometres) {
+  std::set<int> lengths;
+  for (const char* scene : kScenes) {
+    rc::CircuitDefinition def = Load(scene);
+    EXPECT_EQ(def.name, scene);
+    rc::CircuitPath path(def);
+    EXPECT_GE(path.length(), 1500.0f) << scene;
+    EXPECT_LE(path.length(), 3000.0f) << scene;
+    lengths.insert(int(path.length() / 100));
+    // The lap closes: the last sample leads back to the first one spacing away.
+    const auto& s = path.samples();
+    EXPECT_NEAR(glm::distance(s.back().position, s.front().position), path.spacing(), 0.05f) << scene;
+    // No two parts of the road (with run-off) overlap.
+    float corridor = 0;
+    for (const auto& p : s) corridor = std::max(corridor, path.CorridorHalfWidth(p, def.kerbWidth));
+    EXPECT_GT(path.MinimumSelfClearance(), corridor * 1.5f) << scene;
+  }
+  EXPECT_EQ(lengths.size(), 4u) << "every circuit has its own length";
+}
+
+TEST(Circuits, HaveStraightsHairpinsClimbsAndMarkersBeforeTheSlowCorners) {
+  for (const char* scene : kScenes) {
+    rc::CircuitDefinition def = Load(scene);
+    rc::CircuitPath path(def);
+    rc::TrackLayoutPlan plan = rc::PlanLayout(def, path);
+    float tightest = 1e9f, longestStraight = 0, run = 0, lo = 1e9f, hi = -1e9f;
+    for (const auto& p : path.samples()) {
+      tightest = std::min(tightest, 1.0f / std::max(1e-5f, std::abs(p.curvature)));
+      run = std::abs(p.curvature) < 1.0f / 400 ? run + path.spacing() : 0;
+      longestStraight = std::max(longestStraight, run);
+      lo = std::min(lo, p.position.y);
+      hi = std::max(hi, p.position.y);
+    }
+    EXPECT_LT(tightest, 40.0f) << scene << ": a hairpin";
+    EXPECT_GT(tightest, 8.0f) << scene << ": rideable";
+    EXPECT_GT(longestStraight, 200.0f) << scene;
+    EXPECT_GT(hi - lo, 5.0f) << scene << ": elevation changes";
+    EXPECT_EQ(plan.gridSlots.size(), 6u);
+    EXPECT_EQ(plan.checkpoints.size(), 3u);
+    EXPECT_FALSE(plan.brakeZones.empty()) << scene;
+    EXPECT_FALSE(plan.nitroPads.empty()) << scene;
+    for (const auto& z : plan.brakeZones) {
+      EXPECT_LT(z.targetSpeed, 150.0f);
+      EXPECT_GE(z.targetSpeed, 40.0f);
+    }
+    // Grid slots sit behind the line, inside the asphalt, pole first.
+    for (size_t i = 0; i < plan.gridSlots.size(); ++i) {
+      const auto& g = plan.gridSlots[i];
+      EXPECT_GT(g.distance, path.length() - 60) << scene << " slot " << i;
+      const rc::PathSample& s = path.At(g.distance);
+      EXPECT_LT(std::abs(glm::dot(g.position - s.position, s.right)), s.width * 0.5f - 1) << scene << " slot " << i;
+      if (i > 0) {
+        EXPECT_LT(g.distance, plan.gridSlots[i - 1].distance);
+      }
+    }
+  }
+}
+
+TEST(Circuits, MalformedDefinitionsAreRefusedWithTheFieldNamed) {
+  struct Case {
+    const char* json;
+    const char* fragment;
+  } cases[] = {
+      {R"({"points": []})", "name"},
+      {R"({"name": "X", "points": [[0,0],[1,1],[2,2]]})", "points"},
+      {R"({"name": "X", "points": [[0,0],[1,1],[2,2],[3,"a"]]})", "points[3]"},
+      {R"({"name": "X", "points": [[0,0],[1,1],[2,2],[3,3,0,12,"Loop"]]})", "unknown corner kind"},
+      {R"({"name": "X", "points": [[0,0],[1,1],[2,2],[3,3,0,2]]})", "width"},
+      {R"({"name": "X", "theme": {"grass": [1]}, "points": [[0,0],[1,1],[2,2],[3,3]]})", "theme.grass"},
+  };
+  for (const Case& c : cases) {
+    rc::CircuitDefinition def;
+    std::string error;
+    EXPECT_FALSE(rc::ParseCircuit(nlohmann::json::parse(c.json), def, error)) << c.json;
+    EXPECT_NE(error.find(c.fragment), std::string::npos) << c.json << " -> " << error;
+  }
+}
+
+TEST(Circuits, MeshesAreTheSameEveryBuild) {
+  rc::CircuitDefinition def = Load("GameScene1");
+  rc::CircuitPath path(def);
+  rc::TrackLayoutPlan plan = rc::PlanLayout(def, path);
+  rc::TrackMeshes a = rc::BuildTrackMeshes(def, path, plan), b = rc::BuildTrackMeshes(def, path, plan);
+  EXPECT_EQ(a.asphalt->vertices, b.asphalt->vertices);
+  EXPECT_EQ(a.trees->vertices, b.trees->vertices);
+  EXPECT_EQ(a.terrain->heights, b.terrain->heights);
+  EXPECT_EQ(a.terrain->alphamaps, b.terrain->alphamaps);
+  EXPECT_GE(a.terrain->alphamapLayers(), 3);
+  EXPECT_GT(a.treeCount, 100);
+}
+
+// Loads a race scene in a headless world with every game type registered.
+class RaceSceneFixture : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    static bool registered = [] {
+      redline::RegisterGameTypes(rl::TypeRegistry::Instance());
+      return true;
+    }();
+    (void)registered;
+    rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR);
+    rl::Physics::Install(world_);
+    rl::SceneManager::Install(world_);
+  }
+  rl::World world_;
+};
+
+TEST_P(RaceSceneFixture, LoadsWithRoadUnderEveryGridSlotAndTheRaceMarkersTagged) {
+  rl::LogCapture log;
+  ASSERT_TRUE(rl::SceneManager::LoadScene(GetParam()));
+  world_.RunFrames(2, 0.02f);
+  auto* builder = world_.FindObjectOfType<rc::CircuitBuilder>();
+  ASSERT_NE(builder, nullptr);
+  ASSERT_TRUE(builder->built()) << (log.Lines().empty() ? "" : log.Lines().front());
+
+  // The route ring: its length matches the built centre line (the racers' progress uses it).
+  auto* route = world_.FindObjectOfType<Zelvo::WaypointCircuit>();
+  ASSERT_NE(route, nullptr);
+  route->GetRoutePosition(0);
+  EXPECT_NEAR(route->Length, builder->path().length(), builder->path().length() * 0.02f);
+
+  // A bike on each grid slot stands on asphalt.
+  rl::GameObject* grid = world_.Find("StartingGrid");
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->transform().childCount(), 6);
+  for (int i = 0; i < 6; ++i) {
+    rl::Vector3 p = grid->transform().GetChild(i)->position();
+    rl::RaycastHit hit;
+    ASSERT_TRUE(rl::Physics::Raycast(p + rl::Vector3(0, 3, 0), rl::Vec3::down, hit, 10)) << "slot " << i;
+    EXPECT_EQ(hit.collider->material().name, "Asphalt") << "slot " << i;
+    EXPECT_NEAR(hit.point.y, p.y, 0.05f);
+  }
+  // Along the whole lap the road is on top: the terrain never pokes through the centre line.
+  const auto* terrain = rl::Terrain::activeTerrain();
+  ASSERT_NE(terrain, nullptr);
+  for (const auto& s : builder->path().samples()) {
+    const float ground = terrain->SampleHeight(s.position) + terrain->GetPosition().y;
+    ASSERT_LT(ground, s.position.y - 0.1f) << "at " << s.distance << " m";
+  }
+
+  auto tagged = [&](const char* tag) {
+    int n = 0;
+    for (const char* parent : {"FinishLine", "Checkpoints", "NitroPads"}) {
+      rl::GameObject* go = world_.Find(parent);
+      if (!go) continue;
+      if (go->CompareTag(tag)) ++n;
+      for (rl::Transform* c : go->transform().children())
+        if (c->gameObject().CompareTag(tag)) ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(tagged("FinishLine"), 1);
+  EXPECT_EQ(tagged("CheckPoint"), 3);
+  EXPECT_GE(tagged("NitroTrigger"), 1);
+  // Every marker is a trigger volume.
+  for (const char* parent : {"FinishLine", "Checkpoints/CheckPoint1", "NitroPads/NitroPad1", "BrakeZones/Brakezone1"}) {
+    rl::GameObject* go = world_.Find(parent);
+    ASSERT_NE(go, nullptr) << parent;
+    auto* col = go->GetComponent<rl::Collider>();
+    ASSERT_NE(col, nullptr) << parent;
+    EXPECT_TRUE(col->isTrigger) << parent;
+  }
+  EXPECT_NE(world_.FindWithTag("MainCamera"), nullptr);
+  for (const char* cam : {"Cameras/StartCamera", "Cameras/EndCamera", "Cameras/MinimapCamera", "Cameras/IntroCamera"})
+    EXPECT_NE(world_.Find(cam), nullptr) << cam;
+  EXPECT_NE(world_.Find("Scenery/StartGantry/StartLights/GreenLight"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCircuits, RaceSceneFixture, ::testing::ValuesIn(kScenes));
+
+}  // namespace
