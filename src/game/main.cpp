@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path assets = FindAssets();
   rl::Resources::SetAssetsRoot(assets);
+  // Sounds are synthesised by the build into its own folder.
+  rl::Resources::SetGeneratedRoot(REDLINE_GENERATED_DIR);
   redline::RegisterGameTypes(rl::TypeRegistry::Instance());
   if (o.checkData) {
     int faults = rl::CheckAllData(assets);

@@ -8,7 +8,7 @@
 
 namespace rl {
 
-std::filesystem::path AssetRef::FullPath() const { return Resources::AssetsRoot() / path; }
+std::filesystem::path AssetRef::FullPath() const { return Resources::FindAsset(path); }
 
 const char* ArgKindName(ArgKind k) noexcept {
   switch (k) {

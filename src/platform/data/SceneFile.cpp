@@ -13,6 +13,8 @@
 #include "platform/core/World.h"
 #include "platform/data/Event.h"
 #include "platform/data/Reflection.h"
+#include "platform/data/Resources.h"
+#include "platform/data/Resources.h"
 #include "platform/data/SceneDescription.h"
 
 namespace rl {
@@ -414,7 +416,10 @@ bool ReadAsset(const json& j, void* dst, ValueCtx& c) {
       return false;
     }
     std::error_code ec;
-    if (!fs::is_regular_file(c.checker->root() / p, ec)) {
+    // Generated assets (synthesised sounds) live in the build's second folder.
+    const fs::path& generated = Resources::GeneratedRoot();
+    if (!fs::is_regular_file(c.checker->root() / p, ec) &&
+        (generated.empty() || !fs::is_regular_file(generated / p, ec))) {
       Fault(c, "asset '" + p + "' not found");
       return false;
     }

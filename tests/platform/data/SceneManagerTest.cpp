@@ -204,15 +204,9 @@ TEST_F(Scenes, BackgroundLoadOfAFaultyFileLeavesTheSceneRunning) {
   EXPECT_EQ(rl::SceneManager::LoadSceneAsync("Nowhere"), nullptr);
 }
 
-TEST(DataCheck, EveryShippedDataFileIsValid) {
-  RegisterDataTestTypes();
-  rl::LogCapture log;
-  EXPECT_EQ(rl::CheckAllData(REDLINE_ASSETS_DIR), 0) << [&] {
-    std::string s;
-    for (const auto& l : log.Lines()) s += l + "\n";
-    return s;
-  }();
-  // The build order the game relies on.
+// The shipped scenes use the game's types, so they are checked with all of them registered by the
+// game's own check (tests/game, `redline --check-data`); here only the build order is.
+TEST(DataCheck, ShippedBuildListHasTheGameOrder) {
   rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR);
   std::vector<std::string> list = rl::SceneManager::BuildList();
   ASSERT_EQ(list.size(), 7u);
