@@ -2,41 +2,16 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "game/GameTypes.h"
-#include "platform/ads/AdsLayer.h"
-#include "platform/ads/AnalyticsSink.h"
-#include "platform/anim/AnimationSystem.h"
+#include "game/GameSetup.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Services.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
-#include "platform/data/Reflection.h"
-#include "platform/data/Resources.h"
 #include "platform/data/SceneFile.h"
 #include "platform/data/SceneManager.h"
-#include "platform/input/Input.h"
-#include "platform/physics/Physics.h"
 #include "platform/prefs/PrefStore.h"
-#include "platform/render/Camera.h"
-#include "platform/render/InstallRenderer.h"
-#include "platform/ui/InputBridge.h"
-#include "platform/ui/UIDraw.h"
-#include "racing/bike/Autopilot.h"
-
-namespace {
-
-// The assets folder: beside the working directory when run from the source tree, else the one the
-// build was made from.
-std::filesystem::path FindAssets() {
-  std::error_code ec;
-  if (std::filesystem::is_regular_file("assets/scenes/index.json", ec)) return "assets";
-  return REDLINE_ASSETS_DIR;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   rl::ParsedCommandLine cl = rl::ParseCommandLine(argc, argv);
@@ -50,11 +25,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const std::filesystem::path assets = FindAssets();
-  rl::Resources::SetAssetsRoot(assets);
-  // Sounds are synthesised by the build into its own folder.
-  rl::Resources::SetGeneratedRoot(REDLINE_GENERATED_DIR);
-  redline::RegisterGameTypes(rl::TypeRegistry::Instance());
+  // The assets beside the working directory when run from the source tree, else the build's; sounds
+  // are synthesised by the build into its own folder.
+  const std::filesystem::path assets = redline::FindAssets(REDLINE_ASSETS_DIR);
+  redline::PrepareGameData(assets, REDLINE_GENERATED_DIR);
   if (o.checkData) {
     int faults = rl::CheckAllData(assets);
     rl::Log(faults == 0 ? "Data check: every file is valid" : "Data check: " + std::to_string(faults) + " fault(s)");
@@ -74,29 +48,7 @@ int main(int argc, char** argv) {
 
   rl::World world;
   // Every system joins before the first frame.
-  rl::InstallInput(world);
-  rl::Physics::Install(world);
-  rl::InstallAudio(world, o.headless);
-  world.AddSystem<rl::AnimationSystem>();
-  // Name tags in the world are projected through the main camera.
-  rl::InstallUIInput(world).SetCameraProvider([](rl::UICameraView& view) {
-    rl::Camera* cam = rl::Camera::main();
-    if (!cam) return false;
-    view.position = cam->transform().position();
-    view.rotation = cam->transform().rotation();
-    view.fieldOfView = cam->fieldOfView;
-    view.nearClip = cam->nearClipPlane;
-    return true;
-  });
-  world.AddSystem<rl::AdsLayer>();
-  world.AddSystem<rl::AnalyticsSink>();
-  rl::SceneManager::Install(world);
-  // The built-in rider takes every player bike that appears, in every scene.
-  if (o.autopilot) InstallAutopilot(world);
-  if (!o.headless) {
-    rl::InstallRenderer();
-    rl::InstallUIDrawing(world, assets.string());
-  }
+  redline::InstallGameSystems(world, o);
 
   const bool loaded = o.scene.empty() ? rl::SceneManager::LoadScene(0) : rl::SceneManager::LoadScene(o.scene);
   if (!loaded) {

@@ -1,0 +1,64 @@
+#include "game/GameSetup.h"
+
+#include "game/GameTypes.h"
+#include "platform/ads/AdsLayer.h"
+#include "platform/ads/AnalyticsSink.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/data/Reflection.h"
+#include "platform/data/Resources.h"
+#include "platform/data/SceneManager.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/InstallRenderer.h"
+#include "platform/ui/InputBridge.h"
+#include "platform/ui/UIDraw.h"
+#include "racing/bike/Autopilot.h"
+
+namespace redline {
+
+std::filesystem::path FindAssets(const std::filesystem::path& fallback) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file("assets/scenes/index.json", ec)) return "assets";
+  return fallback;
+}
+
+void PrepareGameData(const std::filesystem::path& assets, const std::filesystem::path& generated) {
+  rl::Resources::SetAssetsRoot(assets);
+  rl::Resources::SetGeneratedRoot(generated);
+  // The registry is process-wide; a second world in the same process reuses it.
+  static const bool registered = [] {
+    RegisterGameTypes(rl::TypeRegistry::Instance());
+    return true;
+  }();
+  (void)registered;
+}
+
+void InstallGameSystems(rl::World& world, const rl::AppOptions& options) {
+  rl::InstallInput(world);
+  rl::Physics::Install(world);
+  rl::InstallAudio(world, options.headless);
+  world.AddSystem<rl::AnimationSystem>();
+  // Name tags in the world are projected through the main camera.
+  rl::InstallUIInput(world).SetCameraProvider([](rl::UICameraView& view) {
+    rl::Camera* cam = rl::Camera::main();
+    if (!cam) return false;
+    view.position = cam->transform().position();
+    view.rotation = cam->transform().rotation();
+    view.fieldOfView = cam->fieldOfView;
+    view.nearClip = cam->nearClipPlane;
+    return true;
+  });
+  world.AddSystem<rl::AdsLayer>();
+  world.AddSystem<rl::AnalyticsSink>();
+  rl::SceneManager::Install(world);
+  // The built-in rider takes every player bike that appears, in every scene.
+  if (options.autopilot) InstallAutopilot(world);
+  if (!options.headless) {
+    rl::InstallRenderer();
+    rl::InstallUIDrawing(world, rl::Resources::AssetsRoot().string());
+  }
+}
+
+}  // namespace redline
