@@ -5,8 +5,10 @@
 #include "audio_settings/SoundXYZ.h"
 #include "content/ContentTypes.h"
 #include "game/PlatformTypes.h"
+#include "menus/MenuTypes.h"
 #include "platform/data/Reflection.h"
 #include "presentation/PresentationTypes.h"
+#include "progress/ProgressTypes.h"
 #include "race/RaceTypes.h"
 #include "racing/RacingTypes.h"
 #include "racing/bike/BikeControl.h"
@@ -24,6 +26,8 @@ void RegisterGameTypes(rl::TypeRegistry& registry) {
   RegisterPresentationTypes(registry);
   RegisterAudioSettingsTypes(registry);
   RegisterAdsTypes(registry);
+  RegisterMenuTypes(registry);
+  RegisterProgressTypes(registry);
   RegisterRaceTypes(registry);
   RegisterContentTypes(registry);
   // The player's bike stays silent while the sound switch is off.

@@ -1,0 +1,9 @@
+#include "menus/MenuTypes.h"
+
+#include "menus/MainMenu12.h"
+#include "menus/Splashmanager.h"
+
+void RegisterMenuTypes(rl::TypeRegistry& registry) {
+  RegisterSplashmanager(registry);
+  RegisterMainMenu12(registry);
+}

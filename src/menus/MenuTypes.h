@@ -1,0 +1,7 @@
+// MenuTypes: registers the boot and menu components (Splashmanager, MainMenu12) with the
+// TypeRegistry. Called once from the game's type registration, before any scene loads.
+#pragma once
+
+#include "platform/data/Reflection.h"
+
+void RegisterMenuTypes(rl::TypeRegistry& registry);

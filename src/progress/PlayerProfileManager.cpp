@@ -1,0 +1,152 @@
+#include "progress/PlayerProfileManager.h"
+
+#include <charconv>
+#include <climits>
+
+#include "audio_settings/SoundXYZ.h"
+#include "menus/MainMenu12.h"
+#include "platform/prefs/Keys.h"
+#include "platform/prefs/PrefStore.h"
+
+namespace {
+
+constexpr std::string_view kFirstInstallYes = "Yes";
+constexpr std::string_view kFirstInstallDone = "NO";
+constexpr std::string_view kNoName = "NoName";
+
+}  // namespace
+
+void PlayerProfileManager::Start() {
+  rl::PrefStore& prefs = rl::PrefStore::Instance();
+  if (prefs.GetString(rl::keys::FirstInstall, kFirstInstallYes) == kFirstInstallYes) {
+    // Written at once: a player who quits on the profile panel goes to the home screen next time.
+    if (ProfilePnl) ProfilePnl->SetActive(true);
+    prefs.SetString(rl::keys::FirstInstall, kFirstInstallDone);
+    FirstLogIn = true;
+  } else {
+    if (_tirmMenu) _tirmMenu->SetScreen(MainMenu12::kHomeScreen);
+    GetPlayerName();
+  }
+  TotalCoins = prefs.GetInt(rl::keys::TotalCoins, 0);
+  ResetCoins();
+}
+
+void PlayerProfileManager::ResetCoins() {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, TotalCoins).ptr;
+  const std::string_view text(digits, size_t(end - digits));
+  for (const auto& label : CoinsText)
+    if (rl::Text* t = label.get()) t->text.assign(text);
+}
+
+void PlayerProfileManager::SetTotal(long long total) {
+  // Saturate instead of wrapping round: a huge grant must not turn the total negative.
+  if (total > INT_MAX) total = INT_MAX;
+  if (total < INT_MIN) total = INT_MIN;
+  TotalCoins = int(total);
+  rl::PrefStore::Instance().SetInt(rl::keys::TotalCoins, TotalCoins);
+  ResetCoins();
+}
+
+void PlayerProfileManager::AddCoins(int amount) { SetTotal((long long)TotalCoins + amount); }
+
+void PlayerProfileManager::DeductCoins(int amount) {
+  const long long total = (long long)TotalCoins - amount;
+  if (amount > 0 && total < 0) {
+    // The player cannot pay this: charge nothing and say so, as every purchase screen does.
+    if (NotEnoughCoinsPnl) NotEnoughCoinsPnl->SetActive(true);
+    if (SoundXYZ::_soundhandler) SoundXYZ::_soundhandler->PlayButtonSound("NotEnoughCoinsSound");
+    ResetCoins();
+    return;
+  }
+  SetTotal(total);
+}
+
+void PlayerProfileManager::GetPlayerName() {
+  rl::PrefStore& prefs = rl::PrefStore::Instance();
+  PlayerName = prefs.GetString(rl::keys::PlayerName, kNoName);
+  CurrentAvataar = prefs.GetInt(rl::keys::CurrentAvataar, 0);
+  ShowPlayerName();
+  ShowAvatar();
+}
+
+void PlayerProfileManager::SetPlayerName() {
+  PlayerName = NameInput ? NameInput->text : std::string();
+  ShowPlayerName();
+  rl::PrefStore::Instance().SetString(rl::keys::PlayerName, PlayerName);
+  if (FirstLogIn) {
+    FirstLogIn = false;
+    if (SignUpRewardPnl) SignUpRewardPnl->SetActive(true);
+  }
+}
+
+void PlayerProfileManager::SetPlayerAvatar(int _currentavatar) {
+  CurrentAvataar = _currentavatar;
+  rl::PrefStore::Instance().SetInt(rl::keys::CurrentAvataar, CurrentAvataar);
+  ShowAvatar();
+}
+
+void PlayerProfileManager::OpenProfile(bool active) {
+  if (ProfilePnl) ProfilePnl->SetActive(active);
+}
+
+void PlayerProfileManager::OpenAvatarPnl(bool active) {
+  if (AvatarChoosePnl) AvatarChoosePnl->SetActive(active);
+}
+
+void PlayerProfileManager::ClaimSignUpReward() {
+  if (!signUpRewardClaimed_) {
+    signUpRewardClaimed_ = true;
+    AddCoins(SignUpReward);
+  }
+  if (SignUpRewardPnl) SignUpRewardPnl->SetActive(false);
+}
+
+void PlayerProfileManager::ShowPlayerName() {
+  for (const auto& label : PlayerNameText)
+    if (rl::Text* t = label.get()) t->text = PlayerName;
+}
+
+void PlayerProfileManager::ShowAvatar() {
+  // A stored index with no picture (an older catalogue) leaves the images as they are.
+  if (CurrentAvataar < 0 || CurrentAvataar >= int(AvatarSprites.size())) return;
+  const AvatarPicture& picture = AvatarSprites[size_t(CurrentAvataar)];
+  for (const auto& image : TotalAvatarImages)
+    if (rl::Image* i = image.get()) {
+      i->sprite = picture.sprite;
+      i->color = picture.color;
+    }
+}
+
+RL_RECORD(AvatarPicture) {
+  f.Field("sprite", &AvatarPicture::sprite);
+  f.Field("color", &AvatarPicture::color);
+}
+
+RL_COMPONENT(PlayerProfileManager) {
+  f.Field("_tirmMenu", &PlayerProfileManager::_tirmMenu);
+  f.Field("AvatarChoosePnl", &PlayerProfileManager::AvatarChoosePnl);
+  f.Field("ProfilePnl", &PlayerProfileManager::ProfilePnl);
+  f.Field("NameInput", &PlayerProfileManager::NameInput);
+  f.Field("PlayerNameText", &PlayerProfileManager::PlayerNameText);
+  f.Field("TotalAvatarImages", &PlayerProfileManager::TotalAvatarImages);
+  f.Field("AvatarSprites", &PlayerProfileManager::AvatarSprites);
+  f.Field("PlayerName", &PlayerProfileManager::PlayerName);
+  f.Field("CurrentAvataar", &PlayerProfileManager::CurrentAvataar);
+  f.Field("FirstLogIn", &PlayerProfileManager::FirstLogIn);
+  f.Field("CurrentAvataarIcon", &PlayerProfileManager::CurrentAvataarIcon);
+  f.Field("SignUpRewardPnl", &PlayerProfileManager::SignUpRewardPnl);
+  f.Field("TotalCoins", &PlayerProfileManager::TotalCoins);
+  f.Field("CoinsText", &PlayerProfileManager::CoinsText);
+  f.Field("NotEnoughCoinsPnl", &PlayerProfileManager::NotEnoughCoinsPnl);
+  f.Field("SignUpReward", &PlayerProfileManager::SignUpReward);
+  f.Operation("ResetCoins", &PlayerProfileManager::ResetCoins);
+  f.Operation("AddCoins", &PlayerProfileManager::AddCoins);
+  f.Operation("DeductCoins", &PlayerProfileManager::DeductCoins);
+  f.Operation("GetPlayerName", &PlayerProfileManager::GetPlayerName);
+  f.Operation("SetPlayerName", &PlayerProfileManager::SetPlayerName);
+  f.Operation("SetPlayerAvatar", &PlayerProfileManager::SetPlayerAvatar);
+  f.Operation("OpenProfile", &PlayerProfileManager::OpenProfile);
+  f.Operation("OpenAvatarPnl", &PlayerProfileManager::OpenAvatarPnl);
+  f.Operation("ClaimSignUpReward", &PlayerProfileManager::ClaimSignUpReward);
+}
