@@ -1,0 +1,77 @@
+// The whole game, headless, with every system and component of a race and no window:
+//   FullRaceLevel39   the last career level (six racers) from the load to the results; reports
+//                     simulated seconds per wall-clock second (goal ≥ 300) and the median and 99th
+//                     percentile of one 60 Hz frame's logic + physics time while racing (goal ≤ 0.5 ms)
+//   LoadRaceScene     loading the level's race scene and running its first frame (goal ≤ 300 ms)
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "RaceHarness.h"
+#include "platform/core/Log.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+void FullRaceLevel39(benchmark::State& state) {
+  rl::LogCapture quiet(false);
+  double simulated = 0, wall = 0;
+  std::vector<double> frames;
+  frames.reserve(20000);
+  for (auto _ : state) {
+    state.PauseTiming();
+    wholegame::RaceHarness h({.seed = 39, .sample = false});
+    h.SetCareer(39, 39, 0);
+    if (!h.LoadLevel(39)) {
+      state.SkipWithError("level 39 did not load");
+      return;
+    }
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    const double t0 = h.world().clock().time;
+    bool ok = h.RunToGreen();
+    while (ok && !h.race()->raceCompleted && h.levelTime() < 600) {
+      const auto a = Clock::now();
+      h.Frame();
+      frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+    }
+    ok = ok && h.race()->raceCompleted && h.RunToResults();
+    wall += std::chrono::duration<double>(Clock::now() - start).count();
+    simulated += h.world().clock().time - t0;
+    if (!ok) {
+      state.SkipWithError("the race did not reach its results");
+      return;
+    }
+    state.PauseTiming();
+  }
+  state.counters["sim_s_per_s"] = simulated / wall;
+  state.counters["frame_ms_median"] = Percentile(frames, 0.5);
+  state.counters["frame_ms_p99"] = Percentile(frames, 0.99);
+  state.counters["frames"] = double(frames.size());
+}
+BENCHMARK(FullRaceLevel39)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+void LoadRaceScene(benchmark::State& state) {
+  rl::LogCapture quiet(false);
+  wholegame::RaceHarness h({.seed = 39, .sample = false});
+  h.SetCareer(39, 39, 0);
+  for (auto _ : state) {
+    if (!h.LoadLevel(39)) {
+      state.SkipWithError("level 39 did not load");
+      return;
+    }
+    h.Frame();  // the race manager spawns the field in the first frame
+  }
+}
+BENCHMARK(LoadRaceScene)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The career in one sitting: level after level from 0, each race left through its results controls
+// (next level; now and then a restart first, or home to the menu and back in), with the store on
+// disk. Checks the stored career at every step, what the database holds at the end, and that the
+// resident memory stays flat over the whole career.
+//
+// REDLINE_SOAK_LEVELS sets how many levels (default 3, the slice ctest runs); 40 is the whole
+// career: `REDLINE_SOAK_LEVELS=40 wholegame_soak`, or `ctest -L soak_full` in a build configured
+// with -DREDLINE_SOAK_FULL=ON.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "RaceHarness.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/Keys.h"
+#include "platform/prefs/PrefStore.h"
+#include "race/DataLoader.h"
+#include "race/RaceGlobalData.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define REDLINE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REDLINE_UNDER_ASAN 1
+#endif
+#endif
+
+namespace wholegame {
+namespace {
+
+long ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+int LevelsToRun() {
+  const char* env = std::getenv("REDLINE_SOAK_LEVELS");
+  const int n = env ? std::atoi(env) : 3;
+  return n < 1 ? 1 : n > 40 ? 40 : n;
+}
+
+TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
+  const int levels = LevelsToRun();
+  const std::filesystem::path dir =
+      std::filesystem::path(REDLINE_BINARY_DIR) / ("soak-data-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  long residentAfter3 = 0, residentAtEnd = 0;
+  int coins = 0;
+  {
+    rl::LogCapture log(false);
+    RaceHarness h({.seed = 40, .dataDir = dir});
+    ASSERT_TRUE(rl::PrefStore::Instance().IsPersistent());
+    h.SetCareer(0, 0, 0);
+    ASSERT_TRUE(h.LoadLevel(0));
+    for (int level = 0; level < levels; ++level) {
+      ASSERT_EQ(h.activeScene(), RaceGlobalData::SceneForLevel(level)) << "level " << level;
+      ASSERT_NE(h.director(), nullptr);
+      ASSERT_EQ(h.director()->CurrentLevel, level);
+      // Now and then the level is raced twice: restarted from its results, then won again.
+      const int runs = level % 5 == 2 ? 2 : 1;
+      for (int run = 0; run < runs; ++run) {
+        int attempts = 0;
+        while (true) {
+          ASSERT_TRUE(h.RunRace()) << "level " << level << ": player at " << h.Player().progress << " m";
+          if (h.Player().rank == 1) break;
+          ASSERT_LT(++attempts, 3) << "level " << level << " lost three times";
+          ASSERT_TRUE(h.Leave(Exit::Restart));
+        }
+        if (run == 0) {
+          coins += [&] {
+            Zelvo::DataLoader::LevelSettings row{};
+            Zelvo::DataLoader::LevelRow(level, row);
+            return row.firstPlaceReward;
+          }();
+        }
+        EXPECT_EQ(h.GetInt(rl::keys::TotalCoins), coins) << "level " << level << " run " << run;
+        EXPECT_EQ(h.GetInt(rl::keys::UnlockedLevel), std::min(level + 1, 39)) << "level " << level;
+        if (run + 1 < runs) {
+          ASSERT_TRUE(h.Leave(Exit::Restart)) << "level " << level;
+          ASSERT_EQ(h.activeScene(), RaceGlobalData::SceneForLevel(level));
+        }
+      }
+      ASSERT_FALSE(h.faults().any()) << "level " << level << ": " << h.faults().Summary();
+      const bool last = level == 39;
+      if (last || level % 5 == 4) {
+        // Home to the menu, then the next level from there, as its level list would start it.
+        ASSERT_TRUE(h.Leave(Exit::Home)) << "level " << level;
+        EXPECT_EQ(h.activeScene(), "MainMenu");
+        h.RunFrames(30);
+        if (!last && level + 1 < levels) {
+          ASSERT_TRUE(h.LoadLevel(level + 1));
+        }
+      } else if (level + 1 < levels) {
+        ASSERT_TRUE(h.Leave(Exit::NextLevel)) << "level " << level;
+        EXPECT_EQ(h.GetInt(rl::keys::CurrentLevel), level + 1);
+      }
+      if (level == 3) residentAfter3 = ResidentBytes();
+      residentAtEnd = ResidentBytes();
+      std::printf("level %2d %s done, %ld MB resident\n", level, RaceGlobalData::SceneForLevel(level),
+                  residentAtEnd >> 20);
+    }
+  }
+
+  // Everything reached the disk: a fresh store on the same file reads the career back.
+  rl::PrefStore reopened(dir / std::string(rl::PrefStore::kFileName));
+  EXPECT_EQ(reopened.GetInt(rl::keys::TotalCoins), coins);
+  EXPECT_EQ(reopened.GetInt(rl::keys::UnlockedLevel), std::min(levels, 39));
+  for (int k = 0; k < std::min(levels, 4); ++k) {
+    EXPECT_GT(reopened.GetFloat(rl::keys::BestTimeFloat(RaceGlobalData::SceneForLevel(k))), 0) << k;
+  }
+
+#if !defined(REDLINE_UNDER_ASAN)
+  // The address sanitizer keeps freed memory in quarantine, so resident size means nothing there.
+  if (levels == 40) {
+    EXPECT_LE(double(residentAtEnd), double(residentAfter3) * 1.05)
+        << (residentAfter3 >> 20) << " MB after level 3, " << (residentAtEnd >> 20) << " MB after level 39";
+  }
+#endif
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace wholegame
