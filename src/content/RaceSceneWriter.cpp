@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/ProceduralModel.h"
+#include "content/RaceRig.h"
 #include "content/TrackLayout.h"
 
 namespace redline::content {
@@ -237,6 +238,7 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
     o["children"] = children;
     objects.push_back(o);
   }
+  AppendRaceRig(objects, RaceRigIds{}, def.name);
   Json doc{{"objects", objects}};
   return doc.dump(1) + "\n";
 }
