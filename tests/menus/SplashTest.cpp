@@ -1,0 +1,57 @@
+// The splash scene's boot step: two seconds of game time, then the loading indicator and the
+// menu scene (build index 1) loading in the background.
+#include <gtest/gtest.h>
+
+#include "MenuTestWorld.h"
+#include "menus/Splashmanager.h"
+#include "platform/data/SceneManager.h"
+
+namespace {
+
+using menutest::MenuWorld;
+
+struct Splash : MenuWorld {
+  rl::Handle<Splashmanager> splash;
+  rl::Handle<rl::GameObject> indicator;
+  Splash() : MenuWorld({"Splash", "MainMenu", "GameScene1"}) {
+    indicator = Panel("Loading").handle();
+    auto& s = world.CreateObject("Splash").AddComponent<Splashmanager>();
+    s.LoadingoBJ = indicator;
+    splash = &s;
+  }
+};
+
+class SplashTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(SplashTest, MenuLoadsTwoSecondsOfGameTimeAfterTheSplashStarts) {
+  const double dt = GetParam();
+  Splash s;
+  s.world.RunSeconds(1.9, dt);
+  EXPECT_FALSE(s.indicator->activeSelf());
+  EXPECT_FALSE(s.splash->loading());
+  s.world.RunSeconds(0.2, dt);
+  EXPECT_TRUE(s.indicator->activeSelf());
+  const auto op = s.splash->loading();
+  ASSERT_TRUE(op);
+  s.FinishLoad(*op);
+  EXPECT_FALSE(op->failed());
+  EXPECT_EQ(rl::SceneManager::GetActiveScene().name, "MainMenu");
+  EXPECT_EQ(rl::SceneManager::GetActiveScene().buildIndex, 1);
+  EXPECT_TRUE(s.world.Find("MainMenuMarker"));
+}
+
+// Fast and slow frames alike: the wait is in seconds, not frames.
+INSTANTIATE_TEST_SUITE_P(FrameTimes, SplashTest, ::testing::Values(1.0 / 120, 1.0 / 30, 0.25),
+                         [](const auto& info) { return "Fps" + std::to_string(int(1.0 / info.param + 0.5)); });
+
+TEST(SplashSlowMotionTest, WaitStretchesWithTheTimeScale) {
+  Splash s;
+  s.Frames(1);
+  rl::Time::set_timeScale(0.5f);
+  s.world.RunSeconds(3.5, menutest::kDt);  // 1.75 s of game time
+  EXPECT_FALSE(s.indicator->activeSelf());
+  s.world.RunSeconds(0.6, menutest::kDt);
+  EXPECT_TRUE(s.indicator->activeSelf());
+}
+
+}  // namespace
