@@ -51,7 +51,6 @@ void FullRaceLevel39(benchmark::State& state) {
       state.SkipWithError("the race did not reach its results");
       return;
     }
-    state.PauseTiming();
   }
   state.counters["sim_s_per_s"] = simulated / wall;
   state.counters["frame_ms_median"] = Percentile(frames, 0.5);

@@ -71,6 +71,7 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
         while (true) {
           ASSERT_TRUE(h.RunRace()) << "level " << level << ": player at " << h.Player().progress << " m";
           if (h.Player().rank == 1) break;
+          std::printf("level %d lost: rank %d after %.1f s\n", level, h.Player().rank, h.Player().totalTime);
           ASSERT_LT(++attempts, 3) << "level " << level << " lost three times";
           ASSERT_TRUE(h.Leave(Exit::Restart));
         }
@@ -89,6 +90,9 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
         }
       }
       ASSERT_FALSE(h.faults().any()) << "level " << level << ": " << h.faults().Summary();
+      // Measured on the results of the level, so level 3 and level 39 compare the same circuit.
+      if (level == 3) residentAfter3 = ResidentBytes();
+      residentAtEnd = ResidentBytes();
       const bool last = level == 39;
       if (last || level % 5 == 4) {
         // Home to the menu, then the next level from there, as its level list would start it.
@@ -102,8 +106,6 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
         ASSERT_TRUE(h.Leave(Exit::NextLevel)) << "level " << level;
         EXPECT_EQ(h.GetInt(rl::keys::CurrentLevel), level + 1);
       }
-      if (level == 3) residentAfter3 = ResidentBytes();
-      residentAtEnd = ResidentBytes();
       std::printf("level %2d %s done, %ld MB resident\n", level, RaceGlobalData::SceneForLevel(level),
                   residentAtEnd >> 20);
     }

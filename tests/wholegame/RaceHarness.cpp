@@ -177,7 +177,7 @@ bool InstallStandInRace(rl::World& world) {
   player.AddComponent<Zelvo::ProgressTracker>();
   race.playerCar = player.handle();
   race.opponentCars.clear();
-  for (int i = 0; i < 5; ++i) race.opponentCars.push_back(OpponentTemplate(world, i, 50.0f + 4.0f * float(i)).handle());
+  for (int i = 0; i < 5; ++i) race.opponentCars.push_back(OpponentTemplate(world, i, 46.0f + 4.0f * float(i)).handle());
   race.pathContainer = &path->transform();
   race.spawnpointContainer = &grid->transform();
   race._playerSpawnPosition = Zelvo::PlayerSpawnPosition::Randomized;
