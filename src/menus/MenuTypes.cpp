@@ -1,9 +1,11 @@
 #include "menus/MenuTypes.h"
 
 #include "menus/MainMenu12.h"
+#include "menus/MenuPanel.h"
 #include "menus/Splashmanager.h"
 
 void RegisterMenuTypes(rl::TypeRegistry& registry) {
   RegisterSplashmanager(registry);
   RegisterMainMenu12(registry);
+  RegisterMenuPanel(registry);
 }

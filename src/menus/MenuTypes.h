@@ -1,4 +1,4 @@
-// MenuTypes: registers the boot and menu components (Splashmanager, MainMenu12) with the
+// MenuTypes: registers the boot and menu components (Splashmanager, MainMenu12, MenuPanel) with the
 // TypeRegistry. Called once from the game's type registration, before any scene loads.
 #pragma once
 

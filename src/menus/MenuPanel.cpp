@@ -1,0 +1,12 @@
+#include "menus/MenuPanel.h"
+
+#include "platform/core/Object.h"
+
+void MenuPanel::Open() { gameObject().SetActive(true); }
+
+void MenuPanel::Close() { gameObject().SetActive(false); }
+
+RL_COMPONENT(MenuPanel) {
+  f.Operation("Open", &MenuPanel::Open);
+  f.Operation("Close", &MenuPanel::Close);
+}
