@@ -119,7 +119,9 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
     EXPECT_GT(reopened.GetFloat(rl::keys::BestTimeFloat(RaceGlobalData::SceneForLevel(k))), 0) << k;
   }
 
-#if !defined(REDLINE_UNDER_ASAN)
+#if defined(REDLINE_UNDER_ASAN)
+  (void)residentAfter3;
+#else
   // The address sanitizer keeps freed memory in quarantine, so resident size means nothing there.
   if (levels == 40) {
     EXPECT_LE(double(residentAtEnd), double(residentAfter3) * 1.05)
