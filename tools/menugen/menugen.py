@@ -131,11 +131,11 @@ def helmet(scale):
     """A rider's helmet drawn over an avatar's colour: dome, shell, visor, stripe."""
     s = scale
     return [
-        box("Dome", WHITE, (0, s * 0.22), (s * 0.44, s * 0.14)),
-        box("Shell", WHITE, (0, s * 0.02), (s * 0.64, s * 0.34)),
-        box("Chin", "#D9D9D9", (s * 0.08, -s * 0.2), (s * 0.5, s * 0.12)),
-        box("Visor", BG, (s * 0.07, -s * 0.01), (s * 0.46, s * 0.14)),
-        box("Stripe", RED, (0, s * 0.24), (s * 0.08, s * 0.1)),
+        box("Dome", WHITE, (0, s * 0.26), (s * 0.42, s * 0.1)),
+        box("Shell", WHITE, (0, s * 0.04), (s * 0.6, s * 0.36)),
+        box("Visor", BG, (s * 0.08, s * 0.04), (s * 0.44, s * 0.14)),
+        box("Chin", "#C8CCD4", (0, -s * 0.19), (s * 0.6, s * 0.1)),
+        box("Neck", "#00000055", (0, -s * 0.3), (s * 0.34, s * 0.08)),
     ]
 
 
@@ -146,9 +146,10 @@ def avatar(name, pos, size, colour=AVATAR_COLOURS[0]):
 
 
 def coin_pill(name, pos, anchor, extra=()):
-    coins = label("Coins", "0", 30, (-6, 0), (150, 50), GOLD, "MiddleRight")
+    right = -66 if extra else -18
+    coins = label("Coins", "0", 30, (right, 0), (150, 50), GOLD, "MiddleRight", (1, 0.5), (1, 0.5))
     pill = box(name, CARD, pos, (250, 60), anchor, (1, 1),
-               children=[coin_icon("CoinIcon", (-90, 0)), coins] + list(extra))
+               children=[coin_icon("CoinIcon", (-100, 0)), coins] + list(extra))
     return pill, coins
 
 
@@ -180,8 +181,9 @@ def backdrop():
         stripes.append(box("Stripe%d" % i, c + "30", (x, 0), (w, 1400), rotation=-28))
     return node("Backdrop", rect(stretch=True), [image(BG, True)], [
         node("Stripes", rect(stretch=True), [], stripes),
-        box("Ground", "#0F1524", (0, 0), (1280, 170), (0.5, 0), (0.5, 0)),
-        box("Kerb", RED, (0, 170), (1280, 6), (0.5, 0), (0.5, 0)),
+        box("Ground", "#0F1524", (0, 0), (1280, 120), (0.5, 0), (0.5, 0)),
+        box("Kerb", RED, (0, 120), (1280, 6), (0.5, 0), (0.5, 0)),
+        box("KerbWhite", WHITE + "40", (0, 126), (1280, 2), (0.5, 0), (0.5, 0)),
     ])
 
 
@@ -236,15 +238,14 @@ def menu_scene():
     free_coins = node("FreeCoins", rect((-6, 0), (48, 48), (1, 0.5), (1, 0.5)), [image(GREEN, True)],
                       [label("Plus", "+", 36, (0, 2), (48, 48))])
     home_pill, home_coins = coin_pill("CoinsPill", (-30, -36), (1, 1), [free_coins])
-    home_coins["components"][0]["fields"]["anchoredPosition"] = [-60, 0]
     coin_labels.append(home_coins)
-    title = node("Title", rect((0, 130), (900, 260)), [], [
+    title = node("Title", rect((0, 104), (900, 260)), [], [
         label("Redline", "REDLINE", 124, (0, 30), (900, 150), WHITE),
         box("Underline", RED, (0, -46), (440, 10)),
         label("Subtitle", "MOTORBIKE RACING CAREER", 26, (0, -86), (900, 40), MUTED),
     ])
-    facts = label("Facts", "40 LEVELS   |   4 CIRCUITS   |   UP TO 5 RIVALS", 20, (0, -40), (900, 30), GOLD)
-    play = fancy_button("PlayButton", "PLAY", (420, 118), (0, -140), RED, RED_DARK,
+    facts = label("Facts", "40 LEVELS   |   4 CIRCUITS   |   UP TO 5 RIVALS", 20, (0, -52), (900, 30), GOLD)
+    play = fancy_button("PlayButton", "PLAY", (420, 118), (0, -150), RED, RED_DARK,
                         [snd(), call(menu_target, "MainMenu12", "SetScreen", 1)], caption_size=58,
                         extra=[label("Mode", "CAREER MODE", 18, (0, -38), (420, 24), "#FFD6D9")])
     play["children"][0]["children"][0]["components"][0]["fields"]["anchoredPosition"] = [0, 10]
@@ -333,23 +334,22 @@ def menu_scene():
                      caption_size=32),
     ])])
 
-    profile_frame, profile_avatar = avatar("AvatarFrame", (-190, 20), 150)
+    profile_frame, profile_avatar = avatar("AvatarFrame", (-210, 24), 150)
     avatar_images.append(profile_avatar)
-    name_input = node("NameInput", rect((100, 28), (380, 66)), [
+    name_input = node("NameInput", rect((110, 24), (380, 66)), [
         image("#0B0F1A", True),
         comp("InputField", {"placeholder": "Type your name", "characterLimit": 16, "fontSize": 28,
                             "textColor": WHITE, "placeholderColor": "#5C6579"}),
     ])
-    profile_name = label("PlayerName", "NoName", 20, (100, -16), (380, 26), MUTED)
-    name_labels.append(profile_name)
     profile = dim_overlay("ProfilePnl", [card("Card", (720, 470), "RIDER PROFILE", [
         profile_frame,
-        fancy_button("ChangeAvatar", "CHANGE AVATAR", (220, 56), (-190, -110), CARD, "#0E1322",
+        fancy_button("ChangeAvatar", "CHANGE AVATAR", (200, 56), (-210, -100), CARD, "#0E1322",
                      [snd(), call(menu_target, "PlayerProfileManager", "OpenAvatarPnl", True)],
                      caption_size=20),
-        label("NameLabel", "YOUR NAME", 18, (100, 82), (380, 26), MUTED, "MiddleLeft"),
-        name_input, profile_name,
-        fancy_button("SaveButton", "SAVE", (380, 70), (100, -100), GREEN, GREEN_DARK,
+        label("NameLabel", "YOUR NAME", 18, (110, 78), (380, 26), MUTED, "MiddleLeft"),
+        name_input,
+        label("NameHint", "Shown to your rivals on the track", 16, (110, -24), (380, 24), MUTED, "MiddleLeft"),
+        fancy_button("SaveButton", "SAVE", (380, 70), (110, -100), GREEN, GREEN_DARK,
                      [snd(), call(menu_target, "PlayerProfileManager", "SetPlayerName"),
                       call(menu_target, "PlayerProfileManager", "OpenProfile", False)], caption_size=32),
         node("CloseButton", rect((-14, -14), (56, 56), (1, 1), (1, 1)), [image(RED, True), button(
@@ -365,6 +365,7 @@ def menu_scene():
             [snd("CrossButtonSound"), call(menu_target, "PlayerProfileManager", "SetPlayerAvatar", i),
              call(menu_target, "PlayerProfileManager", "OpenAvatarPnl", False)])], [face]))
     chooser = dim_overlay("AvatarChoosePnl", [card("Card", (820, 330), "CHOOSE YOUR AVATAR", choices + [
+        label("Hint", "Tap a rider to wear it on your profile", 18, (0, -118), (700, 30), MUTED),
         node("CloseButton", rect((-14, -14), (56, 56), (1, 1), (1, 1)), [image(RED, True), button(
             [snd("CrossButtonSound"), call(menu_target, "PlayerProfileManager", "OpenAvatarPnl", False)])],
              [label("X", "X", 30, box=(56, 56))]),
