@@ -2,10 +2,12 @@
 
 #include "menus/MainMenu12.h"
 #include "menus/MenuPanel.h"
+#include "menus/MenuSoundClip.h"
 #include "menus/Splashmanager.h"
 
 void RegisterMenuTypes(rl::TypeRegistry& registry) {
   RegisterSplashmanager(registry);
   RegisterMainMenu12(registry);
   RegisterMenuPanel(registry);
+  RegisterMenuSoundClip(registry);
 }

@@ -1,5 +1,6 @@
-// MenuTypes: registers the boot and menu components (Splashmanager, MainMenu12, MenuPanel) with the
-// TypeRegistry. Called once from the game's type registration, before any scene loads.
+// MenuTypes: registers the boot and menu components (Splashmanager, MainMenu12, MenuPanel,
+// MenuSoundClip) with the TypeRegistry. Called once from the game's type registration, before
+// any scene loads.
 #pragma once
 
 #include "platform/data/Reflection.h"

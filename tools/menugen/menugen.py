@@ -418,7 +418,20 @@ def menu_scene():
     })
     managers["components"] = [mm, ppm, cm, store]
     free_coins["components"].append(button([snd(), call(managers, "StoreManager", "ShowRewardedAd")]))
-    sound_obj["components"] = [comp("SoundXYZ", {})]
+    # The interface sounds and the menu music, from the build's synthesised sounds.
+    sources = {}
+    for field, clip, volume, loop in [("BackGroundMusic", "music_2", 0.45, True), ("Button", "checkpoint", 1, False),
+                                      ("BackButtonSound", "gear_change", 1, False),
+                                      ("GarrageBackSound", "gear_change", 1, False),
+                                      ("BuySuccessSound", "countdown_go", 1, False),
+                                      ("NotEnoughCoinsSound", "countdown_1", 1, False),
+                                      ("CrossButtonSound", "countdown_3", 0.8, False)]:
+        src = node(field, None, [comp("MenuSoundClip", {"clip": "audio/%s.wav" % clip}),
+                                 comp("AudioSource", {"loop": loop, "volume": volume, "playOnAwake": False,
+                                                      "ignoreListenerPause": True})])
+        sources[field] = src
+    sound_obj["components"] = [comp("SoundXYZ", {k: ref(v) for k, v in sources.items()})]
+    sound_obj["children"] = list(sources.values())
     return {"objects": [ads, sound_obj, ui, managers]}
 
 

@@ -1,0 +1,251 @@
+// The shipped Splash and MainMenu scenes with every game type registered: every reference of the
+// menu's components is set, every button reaches an operation, every control is big enough for a
+// finger, and a first run goes from the profile through the career board to a race request by taps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "MenuTestWorld.h"
+#include "ads/KavoAds.h"
+#include "game/GameSetup.h"
+#include "menus/MainMenu12.h"
+#include "platform/app/CommandLine.h"
+#include "platform/core/Log.h"
+#include "platform/data/Event.h"
+#include "platform/data/Reflection.h"
+#include "platform/data/SceneManager.h"
+#include "platform/prefs/Keys.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransformData.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+#include "progress/CareerManager.h"
+#include "progress/PlayerProfileManager.h"
+
+namespace {
+
+namespace keys = rl::keys;
+
+// References the garage will fill once it exists; nothing else may be left empty.
+bool LeftForTheGarage(const std::string& type, const std::string& field) {
+  return (type == "MainMenu12" && field == "_garageManger") || (type == "StoreManager" && field == "_garrageManager");
+}
+
+bool IsRef(rl::ValueKind k) {
+  return k == rl::ValueKind::ObjectRef || k == rl::ValueKind::TransformRef || k == rl::ValueKind::ComponentRef;
+}
+
+struct RealMenu : ::testing::Test {
+  rl::World world;
+  rl::UISystem* ui = nullptr;
+
+  RealMenu() {
+    redline::PrepareGameData(REDLINE_ASSETS_DIR, REDLINE_BINARY_DIR "/generated");
+    rl::AppOptions options;
+    options.headless = true;
+    redline::InstallGameSystems(world, options);
+    ui = world.GetSystem<rl::UISystem>();
+    rl::PrefStore::Instance() = rl::PrefStore();
+    rl::Time::set_timeScale(1);
+  }
+  ~RealMenu() override { rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR); }
+
+  void Frames(int n) { world.RunFrames(n, menutest::kDt); }
+
+  rl::GameObject& Object(const std::string& path) {
+    rl::GameObject* go = world.Find(path);
+    EXPECT_TRUE(go) << path;
+    if (!go) throw std::runtime_error("no object " + path);
+    return *go;
+  }
+  bool Tap(const std::string& path) { return ui->Tap(Object(path)); }
+
+  // Every reference field (and list of them) of the scene's game components resolves.
+  void ExpectReferencesSet(const char* scene) {
+    const std::vector<std::string> gameTypes = {"Splashmanager", "MainMenu12", "PlayerProfileManager",
+                                                "CareerManager", "StoreManager", "KavoAds", "SoundXYZ"};
+    rl::TypeRegistry& registry = rl::TypeRegistry::Instance();
+    int checked = 0;
+    for (rl::GameObject* go : world.AllObjects())
+      for (const auto& c : go->components()) {
+        const rl::ComponentType* type = registry.TypeOf(*c);
+        if (!type || std::find(gameTypes.begin(), gameTypes.end(), type->name()) == gameTypes.end()) continue;
+        ++checked;
+        void* self = type->Self(*c);
+        for (const rl::FieldInfo& f : type->fields()) {
+          void* value = f.access(self);
+          const std::string where = std::string(scene) + ": " + go->name() + ": " + type->name() + "." + f.name;
+          if (IsRef(f.type->kind)) {
+            if (LeftForTheGarage(type->name(), f.name)) continue;
+            const rl::SlotId id = f.type->getRef(value);
+            const bool live = f.type->kind == rl::ValueKind::ComponentRef ? world.ResolveComponent(id) != nullptr
+                                                                           : world.ResolveObject(id) != nullptr;
+            EXPECT_TRUE(live) << where;
+          } else if (f.type->kind == rl::ValueKind::List && IsRef(f.type->element->kind)) {
+            const rl::ValueType& e = *f.type->element;
+            for (size_t i = 0; i < f.type->size(value); ++i) {
+              const rl::SlotId id = e.getRef(f.type->at(value, i));
+              const bool live = e.kind == rl::ValueKind::ComponentRef ? world.ResolveComponent(id) != nullptr
+                                                                       : world.ResolveObject(id) != nullptr;
+              EXPECT_TRUE(live) << where << "[" << i << "]";
+            }
+          }
+        }
+      }
+    EXPECT_GT(checked, 0) << scene;
+  }
+
+  // Every button's bound calls name a live target with that operation.
+  void ExpectButtonsBound() {
+    for (rl::Button* b : world.FindObjectsOfType<rl::Button>(/*includeInactive=*/true)) {
+      EXPECT_FALSE(b->onClick.bindings.empty()) << b->gameObject().name();
+      for (const rl::EventBinding& e : b->onClick.bindings) {
+        EXPECT_TRUE(e.target) << b->gameObject().name() << " -> " << e.operation;
+        EXPECT_TRUE(e.Resolve()) << b->gameObject().name() << " -> " << e.component << "." << e.operation;
+      }
+    }
+  }
+};
+
+TEST_F(RealMenu, SplashSceneIsCompleteAndLoadsTheMenuTwoSecondsLater) {
+  ASSERT_TRUE(rl::SceneManager::LoadScene("Splash"));
+  ExpectReferencesSet("Splash");
+  Frames(1);
+  rl::GameObject* loading = world.Find("SplashCanvas/Loading");
+  EXPECT_FALSE(loading);  // inactive objects are not found
+  world.RunSeconds(1.9, menutest::kDt);
+  EXPECT_EQ(rl::SceneManager::GetActiveScene().name, "Splash");
+  world.RunSeconds(0.15, menutest::kDt);
+  EXPECT_TRUE(world.Find("SplashCanvas/Loading"));
+  for (int i = 0; i < 5000 && rl::SceneManager::GetActiveScene().name != "MainMenu"; ++i) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(rl::SceneManager::GetActiveScene().name, "MainMenu");
+  Frames(2);
+  // The splash's advertising wrapper lives on; the menu's copy stood down.
+  EXPECT_TRUE(KavoAds::_KavoAds);
+  EXPECT_EQ(world.FindObjectsOfType<KavoAds>().size(), 1u);
+}
+
+TEST_F(RealMenu, MainMenuSceneHasEveryReferenceAndEnoughPanelsAndTiles) {
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  ExpectReferencesSet("MainMenu");
+  ExpectButtonsBound();
+  auto* menu = world.FindObjectOfType<MainMenu12>();
+  auto* profile = world.FindObjectOfType<PlayerProfileManager>();
+  auto* board = world.FindObjectOfType<CareerManager>();
+  ASSERT_TRUE(menu && profile && board);
+  EXPECT_GE(menu->GamePanels.size(), 10u);
+  EXPECT_FALSE(menu->PlayStoreRateUS.empty());
+  EXPECT_GE(profile->AvatarSprites.size(), 1u);
+  for (auto* list : {&board->DisabledImages, &board->GlowImage, &board->UnlockImage})
+    EXPECT_EQ(list->size(), size_t(CareerManager::kLevelCount));
+  EXPECT_EQ(board->ProgressText.size(), size_t(CareerManager::kLevelCount));
+}
+
+TEST_F(RealMenu, EveryControlIsAtLeastAFingerWide) {
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  Frames(1);
+  auto* menu = world.FindObjectOfType<MainMenu12>();
+  auto* profile = world.FindObjectOfType<PlayerProfileManager>();
+  ASSERT_TRUE(menu && profile);
+  std::vector<rl::GameObject*> screens;
+  for (const auto& p : menu->GamePanels) screens.push_back(p.get());
+  for (const auto* overlay : {&profile->ProfilePnl, &profile->AvatarChoosePnl, &profile->SignUpRewardPnl,
+                              &profile->NotEnoughCoinsPnl})
+    screens.push_back(overlay->get());
+  int controls = 0;
+  for (rl::GameObject* screen : screens) {
+    screen->SetActive(true);
+    ui->Layout();
+    for (rl::Selectable* s : screen->GetComponentsInChildren<rl::Selectable>()) {
+      const rl::Rect r = s->GetComponent<rl::RectTransformData>()->ScreenRect();
+      const float minimum = rl::UISystem::kMinTouchTargetDp * ui->dpScale();
+      EXPECT_GE(r.width, minimum) << screen->name() << "/" << s->gameObject().name();
+      EXPECT_GE(r.height, minimum) << screen->name() << "/" << s->gameObject().name();
+      ++controls;
+    }
+    screen->SetActive(false);
+  }
+  EXPECT_GT(controls, 40);
+}
+
+TEST_F(RealMenu, FirstRunByTapsFromTheProfileToARaceRequest) {
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  Frames(2);
+  auto* profile = world.FindObjectOfType<PlayerProfileManager>();
+  ASSERT_TRUE(profile);
+  EXPECT_TRUE(profile->ProfilePnl->activeSelf());
+  EXPECT_EQ(rl::PrefStore::Instance().GetString(keys::FirstInstall), "NO");
+
+  // Name the rider and save: the reward panel opens over the home screen.
+  ASSERT_TRUE(Tap("MenuCanvas/ProfilePnl/Card/NameInput"));
+  ui->TextInput("Ayrton");
+  ASSERT_TRUE(Tap("MenuCanvas/ProfilePnl/Card/SaveButtonFrame/SaveButton"));
+  Frames(1);
+  EXPECT_EQ(rl::PrefStore::Instance().GetString(keys::PlayerName), "Ayrton");
+  EXPECT_FALSE(profile->ProfilePnl->activeSelf());
+  ASSERT_TRUE(profile->SignUpRewardPnl->activeSelf());
+  EXPECT_EQ(Object("MenuCanvas/HomeScreen/ProfileButton/PlayerName").GetComponent<rl::Text>()->text, "Ayrton");
+
+  ASSERT_TRUE(Tap("MenuCanvas/SignUpRewardPnl/Card/ClaimButtonFrame/ClaimButton"));
+  Frames(1);
+  EXPECT_EQ(rl::PrefStore::Instance().GetInt(keys::TotalCoins), profile->SignUpReward);
+  EXPECT_EQ(Object("MenuCanvas/HomeScreen/CoinsPill/Coins").GetComponent<rl::Text>()->text,
+            std::to_string(profile->SignUpReward));
+
+  // Choose an avatar from the profile.
+  profile->OpenProfile(true);
+  Frames(1);
+  ASSERT_TRUE(Tap("MenuCanvas/ProfilePnl/Card/ChangeAvatarFrame/ChangeAvatar"));
+  Frames(1);
+  ASSERT_TRUE(Tap("MenuCanvas/AvatarChoosePnl/Card/Avatar3"));
+  Frames(1);
+  EXPECT_EQ(rl::PrefStore::Instance().GetInt(keys::CurrentAvataar, -1), 3);
+  EXPECT_FALSE(profile->AvatarChoosePnl->activeSelf());
+  ASSERT_TRUE(Tap("MenuCanvas/ProfilePnl/Card/CloseButton"));
+  Frames(1);
+
+  // Home → career board → level 1 → race.
+  ASSERT_TRUE(Tap("MenuCanvas/HomeScreen/PlayButtonFrame/PlayButton"));
+  Frames(1);
+  EXPECT_TRUE(world.Find("MenuCanvas/CareerScreen"));
+  EXPECT_EQ(Object("MenuCanvas/CareerScreen/Board/Level1/Tile/Progress").GetComponent<rl::Text>()->text,
+            "In Progress");
+  EXPECT_EQ(Object("MenuCanvas/CareerScreen/Board/Level2/Tile/Progress").GetComponent<rl::Text>()->text, "Locked");
+  // A locked level can be highlighted but the race button refuses it.
+  ASSERT_TRUE(Tap("MenuCanvas/CareerScreen/Board/Level2/Tile"));
+  Frames(1);
+  rl::LogCapture log;
+  Tap("MenuCanvas/CareerScreen/RaceButtonFrame/RaceButton");
+  Frames(1);
+  EXPECT_FALSE(log.Contains("Current Lelvel"));
+  ASSERT_TRUE(Tap("MenuCanvas/CareerScreen/Board/Level1/Tile"));
+  Frames(1);
+  ASSERT_TRUE(Tap("MenuCanvas/CareerScreen/RaceButtonFrame/RaceButton"));
+  EXPECT_TRUE(log.Contains("Current Lelvel :  0"));
+  EXPECT_EQ(rl::PrefStore::Instance().GetInt(keys::CurrentLevel, -1), 0);
+  EXPECT_TRUE(world.Find("MenuCanvas/LoadingScreen"));
+  auto* board = world.FindObjectOfType<CareerManager>();
+  ASSERT_TRUE(board && board->loading());
+}
+
+TEST_F(RealMenu, BackFromTheCareerBoardReturnsHome) {
+  rl::PrefStore::Instance().SetString(keys::FirstInstall, "NO");
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  Frames(2);
+  ASSERT_TRUE(Tap("MenuCanvas/HomeScreen/PlayButtonFrame/PlayButton"));
+  Frames(1);
+  ASSERT_TRUE(Tap("MenuCanvas/CareerScreen/BackButtonFrame/BackButton"));
+  Frames(1);
+  EXPECT_TRUE(world.Find("MenuCanvas/HomeScreen"));
+  EXPECT_FALSE(world.Find("MenuCanvas/CareerScreen"));
+}
+
+}  // namespace
