@@ -341,7 +341,7 @@ def menu_scene():
         comp("InputField", {"placeholder": "Type your name", "characterLimit": 16, "fontSize": 28,
                             "textColor": WHITE, "placeholderColor": "#5C6579"}),
     ])
-    profile = dim_overlay("ProfilePnl", [card("Card", (720, 470), "RIDER PROFILE", [
+    profile = dim_overlay("ProfilePnl", [card("Card", (720, 420), "RIDER PROFILE", [
         profile_frame,
         fancy_button("ChangeAvatar", "CHANGE AVATAR", (200, 56), (-210, -100), CARD, "#0E1322",
                      [snd(), call(menu_target, "PlayerProfileManager", "OpenAvatarPnl", True)],
