@@ -19,7 +19,12 @@ std::filesystem::path& Root() {
 }
 
 std::filesystem::path& Generated() {
+  // A build finds its own generated assets without being told; the app may point elsewhere.
+#ifdef REDLINE_DEFAULT_GENERATED_DIR
+  static std::filesystem::path root = REDLINE_DEFAULT_GENERATED_DIR;
+#else
   static std::filesystem::path root;
+#endif
   return root;
 }
 

@@ -31,7 +31,8 @@ void SetAssetsRoot(std::filesystem::path root);
 const std::filesystem::path& AssetsRoot();
 
 // A second folder with the same layout for what the build generates (the synthesised sounds of
-// tools/soundgen: <build>/generated/audio/*.wav). Empty by default; the app sets it at start-up.
+// tools/soundgen: <build>/generated/audio/*.wav). Defaults to the generated folder of the build this
+// library was built in; the app sets it at start-up.
 void SetGeneratedRoot(std::filesystem::path root);
 const std::filesystem::path& GeneratedRoot();
 // The file for a path relative to the assets folder ("audio/engine_idle.wav"): under AssetsRoot()
