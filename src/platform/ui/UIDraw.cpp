@@ -10,6 +10,7 @@
 #include <utils/Path.h>
 
 #include "platform/core/Log.h"
+#include "platform/data/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Font.h"
@@ -50,7 +51,8 @@ UIRenderer::~UIRenderer() {
 void* UIRenderer::TextureFor(const std::string& path) {
   auto it = textures_.find(path);
   if (it != textures_.end()) return it->second;
-  const std::string full = !path.empty() && path[0] == '/' ? path : assetsDir_ + "/" + path;
+  // Sprites live under assets/ or among the build's generated pictures.
+  const std::string full = Resources::FindAsset(path).string();
   int w = 0, h = 0, n = 0;
   stbi_uc* pixels = stbi_load(full.c_str(), &w, &h, &n, 4);
   filament::Texture* tex = nullptr;
