@@ -21,6 +21,7 @@ namespace {
 
 constexpr float kStaticSlideSpeed = 0.1f;  // m/s: below it a contact holds with static friction
 constexpr float kMaxRayLength = 1.0e5f;
+constexpr int kJointIterations = 30;  // solver passes for islands that hold joints (others: 10)
 
 PhysicsSystem* g_cacheSystem = nullptr;
 World* g_cacheWorld = nullptr;
@@ -287,6 +288,7 @@ void PhysicsSystem::Register(Rigidbody& rb) {
   rb.rec_.p = &b;
   rb.system_.p = this;
   I.bodies.push_back(std::move(rec));
+  I.writeOrderDirty = true;
   I.topologyDirty = true;
   I.jointsDirty = true;
   I.RebuildBody(b);
@@ -310,6 +312,7 @@ void PhysicsSystem::Unregister(Rigidbody& rb) {
   I.RemoveBodyFromWorld(*b, true);
   rb.rec_.p = nullptr;
   std::erase_if(I.bodies, [&](const auto& p) { return p.get() == b; });
+  I.writeOrderDirty = true;
   I.topologyDirty = true;
   I.jointsDirty = true;
 }
@@ -867,12 +870,55 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
   }
 }
 
+void PhysicsSystem::Impl::SortWriteOrder() {
+  if (writeOrderDirty) {
+    writeOrder.clear();
+    for (auto& b : bodies) writeOrder.push_back(b.get());
+    writeOrderDirty = false;
+  }
+  // Reparenting at run time changes depths, so they are read every step (a short walk).
+  for (BodyRec* b : writeOrder) {
+    int d = 0;
+    for (const Transform* p = b->comp->transform().parent(); p; p = p->parent()) ++d;
+    b->depth = d;
+  }
+  auto shallower = [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; };
+  if (!std::is_sorted(writeOrder.begin(), writeOrder.end(), shallower))
+    std::sort(writeOrder.begin(), writeOrder.end(),
+              [](const BodyRec* x, const BodyRec* y) { return x->depth != y->depth ? x->depth < y->depth : x->tag.id < y->tag.id; });
+}
+
 void PhysicsSystem::Impl::SyncAfterStep() {
+  // Fast bodies stop at the first surface they meet; a joint group stops as one, at the
+  // smallest fraction any member keeps, or its joints would tear it apart.
+  if (!groups.empty()) {
+    for (JointGroup& g : groups) {
+      g.keep = 1.0f;
+      g.held = g.anchored;
+    }
+    for (auto& bp : bodies)
+      if (bp->group >= 0 && bp->kinematic()) groups[size_t(bp->group)].held = true;
+  }
   for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    if (b.kinematic()) continue;
+    if (b.group < 0) {
+      const float keep = FirstHit(b);
+      if (keep < 1.0f) StopAt(b, keep, false);
+    } else if (JointGroup& g = groups[size_t(b.group)]; !g.held) {
+      g.keep = std::min(g.keep, FirstHit(b));
+    }
+  }
+  if (!groups.empty())
+    for (auto& bp : bodies)
+      if (bp->group >= 0 && !bp->kinematic() && groups[size_t(bp->group)].keep < 1.0f)
+        StopAt(*bp, groups[size_t(bp->group)].keep, true);
+  ProjectJoints();
+  SortWriteOrder();
+  for (BodyRec* bp : writeOrder) {
     BodyRec& b = *bp;
     btRigidBody& body = *b.body;
     if (!b.kinematic()) {
-      StopAtFirstHit(b);
       float maxW = std::max(b.comp->maxAngularVelocity, 0.0f);
       btVector3 w = body.getAngularVelocity();
       if (w.length2() > maxW * maxW) body.setAngularVelocity(w * (maxW / w.length()));
@@ -883,7 +929,9 @@ void PhysicsSystem::Impl::SyncAfterStep() {
       b.prevRot = b.curRot;
       b.curPos = p;
       b.curRot = q;
-      if (body.isActive() || b.prevPos != p || b.prevRot != q) WritePose(b, p, q);
+      // Written when it moved, or when a parent's write moved its Transform.
+      if (body.isActive() || b.prevPos != p || b.prevRot != q || b.comp->transform().version() != b.writtenVersion)
+        WritePose(b, p, q);
     } else if (b.kinematicMoved) {
       WritePose(b, b.curPos, b.curRot);
     }
@@ -901,6 +949,8 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   bool needsCollision(btBroadphaseProxy* p) const override {
     const ObjectTag* t = TagOf(static_cast<const btCollisionObject*>(p->m_clientObject));
     if (!t || t->trigger || t->body == self) return false;
+    // The rest of its joint group moves with it (and its linked parts do not collide with it).
+    if (self->group >= 0 && t->body && t->body->group == self->group) return false;
     return ((*matrix)[size_t(self->tag.layer)] >> unsigned(t->layer)) & 1u;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
@@ -912,23 +962,24 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 };
 }  // namespace
 
-void PhysicsSystem::Impl::StopAtFirstHit(BodyRec& b) {
+float PhysicsSystem::Impl::FirstHit(const BodyRec& b) {
   // Discrete contacts catch anything the body overlaps in some step. A body moving more than
   // half its own depth along its motion in one step sweeps its shapes from the old pose to the
-  // new one and stops where they first meet a surface; the next step's contacts do the rest.
-  if (b.children.empty()) return;
-  btRigidBody& body = *b.body;
+  // new one and keeps the motion up to where they first meet a surface; the next step's
+  // contacts do the rest.
+  if (b.children.empty()) return 1.0f;
+  const btRigidBody& body = *b.body;
   const btTransform& from = b.preTransform;
-  const btTransform to = body.getWorldTransform();
+  const btTransform& to = body.getWorldTransform();
   const btVector3 motion = to.getOrigin() - from.getOrigin();
   const float distance = motion.length();
-  if (distance < 1e-4f) return;
+  if (distance < 1e-4f) return 1.0f;
   btVector3 mn, mx;
   b.compound->getAabb(btTransform(from.getBasis()), mn, mx);
   const btVector3 dir = motion / distance;
   const btVector3 half = (mx - mn) * 0.5f;
   const float depth = std::fabs(dir.x()) * half.x() + std::fabs(dir.y()) * half.y() + std::fabs(dir.z()) * half.z();
-  if (distance < depth) return;
+  if (distance < depth) return 1.0f;
   float first = 1.0f;
   for (ColliderRec* c : b.children) {
     if (!c->shape->isConvex()) continue;
@@ -938,23 +989,41 @@ void PhysicsSystem::Impl::StopAtFirstHit(BodyRec& b) {
     dynamics.convexSweepTest(static_cast<btConvexShape*>(c->shape.get()), a, z, cb, 0.0f);
     if (cb.hasHit()) first = std::min(first, cb.m_closestHitFraction);
   }
-  if (first >= 1.0f) return;
-  const float back = std::min(0.02f / distance, first);
-  btTransform stop(to.getBasis(), from.getOrigin() + motion * (first - back));
+  if (first >= 1.0f) return 1.0f;
+  // Just into the surface (5 mm), so the next step meets it as a contact (the impact, its speed
+  // and callbacks). Stopping short of it left a body hovering there at full speed: box pairs
+  // make no contacts before they touch, so every step swept and stopped it again.
+  return std::min(1.0f, first + 0.005f / distance);
+}
+
+void PhysicsSystem::Impl::StopAt(BodyRec& b, float keep, bool turnToo) {
+  // Back along this step's motion; a joint group also turns back by the same share, so the
+  // points its joints hold together stay together.
+  btRigidBody& body = *b.body;
+  const btTransform& from = b.preTransform;
+  const btTransform to = body.getWorldTransform();
+  btTransform stop(to.getBasis(), from.getOrigin().lerp(to.getOrigin(), keep));
+  if (turnToo) stop.setRotation(from.getRotation().slerp(to.getRotation(), keep));
   body.setWorldTransform(stop);
   body.setInterpolationWorldTransform(stop);
 }
 
 void PhysicsSystem::Impl::Interpolate(float alpha) {
   alpha = std::clamp(alpha, 0.0f, 1.0f);
-  for (auto& bp : bodies) {
+  SortWriteOrder();
+  // Decided before any write: a parent's write moves its children's Transforms too.
+  for (BodyRec* bp : writeOrder) bp->untouched = bp->comp->transform().version() == bp->writtenVersion;
+  for (BodyRec* bp : writeOrder) {
     BodyRec& b = *bp;
-    RigidbodyInterpolation mode = b.comp->interpolation;
-    if (mode == RigidbodyInterpolation::None) continue;
-    if (b.kinematic() && !b.kinematicMoved) continue;
-    Transform& t = b.comp->transform();
-    if (t.version() != b.writtenVersion) continue;  // moved by game code: it teleports next step
-    if (mode == RigidbodyInterpolation::Interpolate) {
+    if (!b.untouched) continue;  // moved by game code: it teleports next step
+    const bool shown = b.comp->interpolation != RigidbodyInterpolation::None && (!b.kinematic() || b.kinematicMoved);
+    if (!shown) {
+      // A simulated body keeps its own pose when an interpolated parent moves; an animated
+      // (kinematic) one follows its parent.
+      if (!b.kinematic() && b.comp->transform().version() != b.writtenVersion) WritePose(b, b.curPos, b.curRot);
+      continue;
+    }
+    if (b.comp->interpolation == RigidbodyInterpolation::Interpolate) {
       WritePose(b, Vec3::LerpUnclamped(b.prevPos, b.curPos, alpha), Quat::Slerp(b.prevRot, b.curRot, alpha));
     } else {
       float ahead = alpha * stepDt;
@@ -1021,24 +1090,139 @@ void PhysicsSystem::Impl::BuildJoints() {
       float lo = cj->lowTwistLimit.limit * Mathf::Deg2Rad, hi = cj->highTwistLimit.limit * Mathf::Deg2Rad;
       if (lo > hi) std::swap(lo, hi);
       float mid = 0.5f * (lo + hi), span = std::max(0.5f * (hi - lo), 1e-3f);
-      // Centre the symmetric twist range of the cone-twist constraint on the asked-for range.
-      frameB.setBasis(frameB.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -mid)));
+      // Bullet's twist range is symmetric about the frames' agreement, and measures the turn of
+      // A (this body) relative to B: turning B's frame by +mid centres it on lo…hi.
+      frameB.setBasis(frameB.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), mid)));
       auto c = std::make_unique<btConeTwistConstraint>(ra, rb, frameA, frameB);
       c->setLimit(std::max(cj->swing1Limit.limit, 0.1f) * Mathf::Deg2Rad,
                   std::max(cj->swing2Limit.limit, 0.1f) * Mathf::Deg2Rad, span);
       j.constraint = std::move(c);
     } else if (auto* hj = dynamic_cast<HingeJoint*>(&joint)) {
       auto c = std::make_unique<btHingeConstraint>(ra, rb, frameA, frameB);
-      if (hj->useLimits) c->setLimit(hj->limits.min * Mathf::Deg2Rad, hj->limits.max * Mathf::Deg2Rad);
+      if (hj->useLimits) {
+        // Bullet's defaults (bias 0.3 on the stop ERP, full bounce) let a pushed hinge rest
+        // degrees past its stop; a firm stop without bounce holds it within a degree.
+        c->setLimit(hj->limits.min * Mathf::Deg2Rad, hj->limits.max * Mathf::Deg2Rad, 0.9f, 1.0f, 0.0f);
+        c->setParam(BT_CONSTRAINT_STOP_ERP, 0.5f);
+      }
       j.constraint = std::move(c);
     } else {
       continue;
     }
+    // A ragdoll's chain of light limbs needs more solver passes than loose bodies do; only the
+    // islands holding joints pay for them.
+    j.constraint->setOverrideNumSolverIterations(kJointIterations);
     j.a = a;
     j.b = b;
+    j.pivotA = frameA.getOrigin();
+    j.pivotB = frameB.getOrigin();
     dynamics.addConstraint(j.constraint.get(), !joint.enableCollision);
     ra.activate(true);
     if (b) rb.activate(true);
+  }
+  BuildGroups();
+}
+
+void PhysicsSystem::Impl::BuildGroups() {
+  // Union-find over the bodies the linked joints join; a group exists only where a joint does.
+  groups.clear();
+  const int n = int(bodies.size());
+  std::vector<int>& up = groupScratch;
+  up.assign(size_t(2 * n), -1);
+  for (int i = 0; i < n; ++i) {
+    up[size_t(i)] = i;
+    bodies[size_t(i)]->group = i;  // its index, for the joints below
+  }
+  auto find = [&](int i) {
+    while (up[size_t(i)] != i) i = up[size_t(i)] = up[size_t(up[size_t(i)])];
+    return i;
+  };
+  for (auto& j : joints)
+    if (j->constraint && j->b) {
+      int ra = find(j->a->group), rb = find(j->b->group);
+      if (ra != rb) up[size_t(ra)] = rb;
+    }
+  int* slot = up.data() + n;  // group of each root
+  for (auto& j : joints) {
+    if (!j->constraint) continue;
+    int root = find(j->a->group);
+    if (slot[root] < 0) {
+      slot[root] = int(groups.size());
+      groups.emplace_back();
+    }
+    if (!j->b) groups[size_t(slot[root])].anchored = true;
+  }
+  for (int i = 0; i < n; ++i) bodies[size_t(i)]->group = slot[find(i)];
+
+  // Projection order: breadth first from the world, then from each group's root (a kinematic
+  // body, else the heaviest).
+  projections.clear();
+  if (groups.empty()) return;
+  std::vector<int>& seen = groupScratch;  // the union-find is no longer needed
+  seen.assign(size_t(n), 0);
+  std::vector<int>& queue = queueScratch;
+  queue.clear();
+  auto index = [&](const BodyRec* b) {
+    for (int i = 0; i < n; ++i)
+      if (bodies[size_t(i)].get() == b) return i;
+    return -1;
+  };
+  auto spread = [&]() {
+    for (size_t q = 0; q < queue.size(); ++q) {
+      BodyRec* from = bodies[size_t(queue[q])].get();
+      for (auto& j : joints) {
+        if (!j->constraint || !j->b || (j->a != from && j->b != from)) continue;
+        const bool fromA = j->a == from;
+        BodyRec* to = fromA ? j->b : j->a;
+        const int k = index(to);
+        if (k < 0 || seen[size_t(k)]) continue;
+        seen[size_t(k)] = 1;
+        queue.push_back(k);
+        projections.push_back({to, from, fromA ? j->pivotB : j->pivotA, fromA ? j->pivotA : j->pivotB});
+      }
+    }
+  };
+  for (auto& j : joints)
+    if (j->constraint && !j->b) {
+      const int k = index(j->a);
+      if (k < 0 || seen[size_t(k)]) continue;
+      seen[size_t(k)] = 1;
+      queue.push_back(k);
+      projections.push_back({j->a, nullptr, j->pivotA, j->pivotB});
+    }
+  spread();
+  for (int g = 0; g < int(groups.size()); ++g) {
+    int root = -1;
+    for (int i = 0; i < n; ++i) {
+      const BodyRec& b = *bodies[size_t(i)];
+      if (b.group != g || seen[size_t(i)]) continue;
+      auto weight = [](const BodyRec& x) { return x.kinematic() ? 1e30f : x.comp->mass; };
+      if (root < 0 || weight(b) > weight(*bodies[size_t(root)])) root = i;
+    }
+    if (root < 0) continue;
+    seen[size_t(root)] = 1;
+    queue.clear();
+    queue.push_back(root);
+    spread();
+  }
+}
+
+void PhysicsSystem::Impl::ProjectJoints() {
+  // The solver leaves joints a little apart after a hard impact (a ragdoll landing on a limb);
+  // a joint more than kJointSlack apart moves its outer body back onto the anchor.
+  constexpr float kJointSlack = 0.005f;
+  for (const Projection& p : projections) {
+    BodyRec& c = *p.child;
+    if (c.kinematic()) continue;
+    btRigidBody& body = *c.body;
+    const btVector3 target = p.parent ? p.parent->body->getWorldTransform() * p.parentPivot : p.parentPivot;
+    const btVector3 d = target - body.getWorldTransform() * p.childPivot;
+    if (d.length2() <= kJointSlack * kJointSlack) continue;
+    btTransform t = body.getWorldTransform();
+    t.setOrigin(t.getOrigin() + d);
+    body.setWorldTransform(t);
+    body.setInterpolationWorldTransform(t);
+    body.activate(true);
   }
 }
 

@@ -185,8 +185,14 @@ TEST_F(CollisionTest, FastBodyDoesNotTunnelThroughThinWallsOrTheRoad) {
     rb.mass = 200;
     rb.useGravity = false;
     rb.set_velocity(c.velocity);
+    auto& rec = bike.AddComponent<Recorder>();
     Step(50);
     EXPECT_LT(bike.transform().position().z, 0.0f) << c.what;
+    // It met the wall as a contact: stopped, with the impact reported at its full speed (it
+    // used to hover just short of the wall at 80 m/s, never touching it).
+    EXPECT_LT(rb.velocity().z, 1.0f) << c.what;
+    ASSERT_GE(rec.collisionEnter, 1) << c.what;
+    EXPECT_NEAR(rec.enterSpeeds[0], glm::length(c.velocity), 1.0f) << c.what;
     world.DestroyImmediate(bike);
     world.DestroyImmediate(wall);
   }

@@ -99,6 +99,9 @@ struct BodyRec {
   uint64_t writtenVersion = 0;
   btVector3 preVelocity{0, 0, 0};  // linear velocity before the solver (pre-tick)
   btTransform preTransform = btTransform::getIdentity();  // pose before the step (pre-tick)
+  int group = -1;  // joint group: bodies linked by joints are swept and stopped as one (-1: alone)
+  int depth = 0;   // ancestors of its Transform: poses are written parents first
+  bool untouched = false;  // scratch of Interpolate: its Transform still shows our last write
 
   bool kinematic() const { return applied.kinematic == 1; }
   btTransform ComFrame() const { return btTransform(btQuaternion::getIdentity(), ToBt(com)); }
@@ -116,6 +119,7 @@ struct JointRec {
   BodyRec* a = nullptr;
   BodyRec* b = nullptr;  // null: the world
   std::unique_ptr<btTypedConstraint> constraint;
+  btVector3 pivotA{0, 0, 0}, pivotB{0, 0, 0};  // the anchor in each body's frame (B: world when null)
 };
 
 // Ray and sweep filters honouring layer masks, triggers and an object to skip.
@@ -162,6 +166,28 @@ struct PhysicsSystem::Impl {
   std::vector<std::unique_ptr<detail::ColliderRec>> colliders;
   std::vector<std::unique_ptr<detail::JointRec>> joints;
   std::vector<WheelCollider*> wheels;
+  // Bodies in the order their poses are written: a parent's write moves its children's
+  // Transforms, so a child body is written after it.
+  std::vector<detail::BodyRec*> writeOrder;
+  bool writeOrderDirty = true;
+  // Per joint group: linked to the world, held this step (anchored or with a kinematic member:
+  // never swept, its joints hold it), and the fraction of this step's motion its members keep.
+  struct JointGroup {
+    bool anchored = false;
+    bool held = false;
+    float keep = 1.0f;
+  };
+  std::vector<JointGroup> groups;
+  std::vector<int> groupScratch;  // union-find over `bodies`
+  // Joints in the order they pull their groups back together after a step: from the world or
+  // the group's root body outwards, each moving its `child` onto the anchor of its `parent`.
+  struct Projection {
+    detail::BodyRec* child = nullptr;
+    detail::BodyRec* parent = nullptr;  // null: the world
+    btVector3 childPivot{0, 0, 0}, parentPivot{0, 0, 0};
+  };
+  std::vector<Projection> projections;
+  std::vector<int> queueScratch;
   std::array<uint32_t, 32> collideMask{};  // row of the collision matrix per layer
   uint32_t nextId = 1;
   bool topologyDirty = false;
@@ -210,7 +236,12 @@ struct PhysicsSystem::Impl {
   void ReaddAll();
   void SyncBeforeStep();
   void SyncAfterStep();
-  void StopAtFirstHit(detail::BodyRec& b);  // continuous collision for fast bodies
+  // Continuous collision for fast bodies: the fraction of this step's motion `b` may keep.
+  float FirstHit(const detail::BodyRec& b);
+  void StopAt(detail::BodyRec& b, float keep, bool turnToo);
+  void SortWriteOrder();
+  void BuildGroups();
+  void ProjectJoints();
   void WritePose(detail::BodyRec& b, const Vector3& p, const Quaternion& q);
   void Interpolate(float alpha);
   void PlaceTriggers(detail::BodyRec& b);
