@@ -86,7 +86,10 @@ void UIRenderer::Draw(const UIDrawList& list, int width, int height, float dt) {
       const ImU32 col = ToImColor(c.color);
       if (c.type == UIDrawCmd::Type::Text) {
         const std::string_view s = list.TextOf(c);
-        dl->AddText(font, c.fontSize, ImVec2(c.origin.x, c.origin.y), col, s.data(), s.data() + s.size());
+        // Layout sizes text by its em; ImGui sizes a font by its line (ascent to descent), so the
+        // same em needs the line height as ImGui's size, or centred text drifts left.
+        dl->AddText(font, Font::Get().LineHeight(c.fontSize), ImVec2(c.origin.x, c.origin.y), col, s.data(),
+                    s.data() + s.size());
         continue;
       }
       void* tex = c.texture >= 0 ? TextureFor(list.textures[size_t(c.texture)]) : nullptr;
