@@ -177,67 +177,21 @@ Json HoldControl(const std::string& name, const std::string& id, const Rt& r, co
 
 constexpr int kGridSlots = 6;
 
-// The spawn points. Every racer starts a new lap whenever it crosses the finish line, and the
-// first lap counts from the start, so a grid behind the line would have the whole field finish a
-// one-lap race as it crosses the line at the start. The field therefore lines up just past the
-// line: each of the track's grid slots keeps its offset across the road and its spacing, mirrored
-// to the same distance ahead (the pole furthest ahead), placed on the route ring's centre line and
-// facing along it. A bike's root rides above the road.
+// The spawn points: one over each of the track's grid slots (which stand just past the finish
+// line, so a racer's first crossing ends lap 1), raised to a bike's ride height and facing the
+// way the slot does.
 Json SpawnPoints(const Json& objects, const RaceRigIds& ids) {
   Json o = Obj("SpawnPoints", "rig_spawnpoints");
   const Json* grid = FindById(objects, ids.grid);
-  const Json* path = FindById(objects, ids.path);
-  if (!grid || !grid->contains("children") || !path || !path->contains("children")) return o;
-
-  struct P { double x, y, z; };
-  std::vector<P> nodes;
-  for (const Json& n : (*path)["children"]) {
-    const Json t = TransformOf(&n);
-    nodes.push_back({t["position"][0].get<double>(), t["position"][1].get<double>(), t["position"][2].get<double>()});
-  }
-  if (nodes.size() < 2) return o;
-  // The line's frame: at the first node, facing along the first segment.
-  const P a = nodes[0], b = nodes[1];
-  const double h0 = std::atan2(b.x - a.x, b.z - a.z);
-  const double fx = std::sin(h0), fz = std::cos(h0), rx = std::cos(h0), rz = -std::sin(h0);
-
-  struct Slot { double behind, lateral, ground; };
-  std::vector<Slot> slots;
-  double nearest = 1e9, furthest = -1e9;
+  if (!grid || !grid->contains("children")) return o;
+  int n = 0;
   for (const Json& slot : (*grid)["children"]) {
     const Json t = TransformOf(&slot);
-    const double dx = t["position"][0].get<double>() - a.x, dz = t["position"][2].get<double>() - a.z;
-    const Slot sl{-(dx * fx + dz * fz), dx * rx + dz * rz, t["position"][1].get<double>()};
-    nearest = std::min(nearest, sl.behind);
-    furthest = std::max(furthest, sl.behind);
-    slots.push_back(sl);
-  }
-  // The road lies this far under the route ring's nodes (measured at the grid).
-  const double nodeHeight = slots.empty() ? 0 : a.y - slots.front().ground;
-
-  int n = 0;
-  for (const Slot& sl : slots) {
-    double ahead = nearest + furthest - sl.behind;
-    size_t i = 0;
-    double seg = 0;
-    for (;; ++i) {
-      const P& p = nodes[i % nodes.size()];
-      const P& q = nodes[(i + 1) % nodes.size()];
-      seg = std::hypot(q.x - p.x, q.z - p.z);
-      if (ahead <= seg || i + 1 >= nodes.size()) break;
-      ahead -= seg;
-    }
-    const P& p = nodes[i % nodes.size()];
-    const P& q = nodes[(i + 1) % nodes.size()];
-    const double t = seg > 0 ? std::min(ahead / seg, 1.0) : 0;
-    const double h = std::atan2(q.x - p.x, q.z - p.z);
-    const double x = p.x + (q.x - p.x) * t + std::cos(h) * sl.lateral;
-    const double z = p.z + (q.z - p.z) * t - std::sin(h) * sl.lateral;
-    const double y = p.y + (q.y - p.y) * t - nodeHeight + kRigRideHeight;
-    double heading = std::round(h * 180.0 / 3.14159265358979 * 100.0) / 100.0;
-    if (heading < 0) heading += 360.0;
+    const std::array<double, 3> p{t["position"][0].get<double>(), t["position"][1].get<double>() + kRigRideHeight,
+                                  t["position"][2].get<double>()};
+    const std::array<double, 3> e{t["rotation"][0].get<double>(), t["rotation"][1].get<double>(), t["rotation"][2].get<double>()};
     ++n;
-    o["children"].push_back(Obj(Num("SpawnPoint", n), Num("rig_spawn", n), Place({x, y, z}, {0, heading, 0})));
+    o["children"].push_back(Obj(Num("SpawnPoint", n), Num("rig_spawn", n), Place(p, e)));
   }
   return o;
 }

@@ -7,6 +7,11 @@ namespace redline::content {
 
 namespace {
 
+constexpr int kGridSlots = 6;
+constexpr float kGridRearDistance = 8.0f;  // metres past the line to the last slot
+constexpr float kGridSpacing = 6.5f;       // metres between a slot and the next one back
+constexpr float kGantryAhead = 8.0f;       // metres from the pole to the start gantry
+
 Placement At(const CircuitPath& path, float distance, float lateral, float lift, rl::Vector3 size) {
   const PathSample& s = path.At(distance);
   Placement p;
@@ -83,13 +88,17 @@ TrackLayoutPlan PlanLayout(const CircuitDefinition& def, const CircuitPath& path
   const int nodes = std::max(16, int(std::lround(L / 20.0f)));
   for (int i = 0; i < nodes; ++i) plan.waypoints.push_back(At(path, L * float(i) / float(nodes), 0, 0.5f, {1, 1, 1}));
 
-  // Two columns, staggered, behind the line; pole on the left.
-  for (int i = 0; i < 6; ++i) {
+  // Two columns, staggered, just past the line; pole on the left and furthest ahead. A racer's lap
+  // counter ticks on every crossing of the line, so the field starts past it and its first crossing
+  // ends lap 1; the last row stays clear of the line's trigger.
+  for (int i = 0; i < kGridSlots; ++i) {
     float lateral = (i % 2 == 0 ? -1.0f : 1.0f) * w0 * 0.22f;
-    plan.gridSlots.push_back(At(path, -8.0f - 6.5f * float(i), lateral, 0.0f, {1, 1, 1}));
+    plan.gridSlots.push_back(At(path, kGridRearDistance + kGridSpacing * float(kGridSlots - 1 - i), lateral, 0.0f, {1, 1, 1}));
   }
+  const float poleDistance = plan.gridSlots.front().distance;
   plan.finishLine = At(path, 0, 0, 2.5f, {w0 + 2 * def.kerbWidth + 2, 5, 2});
-  plan.gantry = At(path, 1.5f, 0, 0, {w0 + 2 * def.kerbWidth + 1.5f, 7, 1});
+  // The start lights hang ahead of the pole, facing back down the grid.
+  plan.gantry = At(path, poleDistance + kGantryAhead, 0, 0, {w0 + 2 * def.kerbWidth + 1.5f, 7, 1});
 
   // Speed traps on the straightest stretch of each third of the lap.
   const float thirds[3][2] = {{0.12f, 0.40f}, {0.42f, 0.70f}, {0.72f, 0.93f}};
@@ -130,15 +139,17 @@ TrackLayoutPlan PlanLayout(const CircuitDefinition& def, const CircuitPath& path
     size_t idx = size_t(std::lround(rl::Mathf::Repeat(exitD, L) / sp)) % samples.size();
     if (path.MinRadiusAhead(idx, 80) < 90) continue;
     const PathSample& s = samples[idx];
-    // Keep pads clear of the start straight's grid.
-    if (s.distance > L - 70 || s.distance < 20) continue;
+    // Keep pads clear of the line and of the grid past it.
+    if (s.distance > L - 30 || s.distance < poleDistance + kGantryAhead + 20) continue;
     plan.nitroPads.push_back(At(path, s.distance, side * s.width * 0.22f, 0.05f, {3, 1, 6}));
     side = -side;
   }
 
   // Grandstands along the outside of the start straight, facing the road.
   const float standOffset = w0 * 0.5f + def.kerbWidth + s0.runOffRight + 9.0f;
-  for (float d : {-32.0f, 22.0f}) {
+  // One before the line, one beside the grid.
+  const float gridMidDistance = 0.5f * (plan.gridSlots.front().distance + plan.gridSlots.back().distance);
+  for (float d : {-26.0f, gridMidDistance}) {
     Placement g = At(path, d, standOffset, 0, {36, 8, 10});
     g.rotation = RouteRotation(path.At(d)) * rl::Quat::AngleAxis(90, rl::Vec3::up);
     plan.grandstands.push_back(g);

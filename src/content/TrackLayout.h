@@ -34,7 +34,7 @@ struct CameraPlan {
 
 struct TrackLayoutPlan {
   std::vector<Placement> waypoints;   // route ring, one every ~20 m
-  std::vector<Placement> gridSlots;   // six, pole first
+  std::vector<Placement> gridSlots;   // six, just past the line, pole first and furthest ahead
   Placement finishLine;
   std::vector<Placement> checkpoints; // speed-trap gates
   std::vector<Placement> nitroPads;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "content/TrackLayout.h"
 #include "content/TrackMeshes.h"
 #include "game/GameTypes.h"
+#include "platform/render/Camera.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -20,6 +22,7 @@
 #include "platform/data/SceneManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Terrain.h"
 #include "racing/WaypointCircuit.h"
 
@@ -81,16 +84,33 @@ TEST(Circuits, HaveStraightsHairpinsClimbsAndMarkersBeforeTheSlowCorners) {
       EXPECT_LT(z.targetSpeed, 150.0f);
       EXPECT_GE(z.targetSpeed, 40.0f);
     }
-    // Grid slots sit behind the line, inside the asphalt, pole first.
+    // Grid slots sit just past the line (a racer's first crossing ends lap 1), clear of the line's
+    // trigger, inside the asphalt, pole first and furthest ahead.
+    const float lineHalfDepth = plan.finishLine.size.z * 0.5f;
     for (size_t i = 0; i < plan.gridSlots.size(); ++i) {
       const auto& g = plan.gridSlots[i];
-      EXPECT_GT(g.distance, path.length() - 60) << scene << " slot " << i;
+      EXPECT_GT(g.distance, lineHalfDepth + 4) << scene << " slot " << i;
+      EXPECT_LT(g.distance, 60.0f) << scene << " slot " << i;
       const rc::PathSample& s = path.At(g.distance);
       EXPECT_LT(std::abs(glm::dot(g.position - s.position, s.right)), s.width * 0.5f - 1) << scene << " slot " << i;
       if (i > 0) {
         EXPECT_LT(g.distance, plan.gridSlots[i - 1].distance);
       }
     }
+    // The start lights hang ahead of the pole, so the whole field faces them; the start camera and
+    // the grandstand beside the grid frame the field where it actually stands.
+    const auto& pole = plan.gridSlots.front();
+    const auto& last = plan.gridSlots.back();
+    EXPECT_GT(plan.gantry.distance, pole.distance) << scene;
+    EXPECT_LT(plan.gantry.distance, pole.distance + 20) << scene;
+    const rl::Vector3 gridMid = (pole.position + last.position) * 0.5f;
+    const rl::Vector3 look = plan.startCamera.rotation * rl::Vec3::forward;
+    EXPECT_GT(glm::dot(glm::normalize(gridMid - plan.startCamera.position), look), 0.99f) << scene;
+    float nearestStand = 1e9f;
+    for (const auto& g : plan.grandstands) nearestStand = std::min(nearestStand, glm::distance(g.position, gridMid));
+    EXPECT_LT(nearestStand, path.At(0).width * 0.5f + def.kerbWidth + 40) << scene;
+    for (const auto& pad : plan.nitroPads)
+      EXPECT_GT(pad.distance, plan.gantry.distance) << scene << " pad at " << pad.distance;
   }
 }
 
@@ -157,16 +177,23 @@ TEST_P(RaceSceneFixture, LoadsWithRoadUnderEveryGridSlotAndTheRaceMarkersTagged)
   route->GetRoutePosition(0);
   EXPECT_NEAR(route->Length, builder->path().length(), builder->path().length() * 0.02f);
 
-  // A bike on each grid slot stands on asphalt.
+  // A bike on each grid slot stands on asphalt (the racers already lined up there are looked
+  // through: the first static surface under the slot is the road).
   rl::GameObject* grid = world_.Find("StartingGrid");
   ASSERT_NE(grid, nullptr);
   ASSERT_EQ(grid->transform().childCount(), 6);
   for (int i = 0; i < 6; ++i) {
     rl::Vector3 p = grid->transform().GetChild(i)->position();
-    rl::RaycastHit hit;
-    ASSERT_TRUE(rl::Physics::Raycast(p + rl::Vector3(0, 3, 0), rl::Vec3::down, hit, 10)) << "slot " << i;
-    EXPECT_EQ(hit.collider->material().name, "Asphalt") << "slot " << i;
-    EXPECT_NEAR(hit.point.y, p.y, 0.05f);
+    const rl::RaycastHit* ground = nullptr;
+    const std::vector<rl::RaycastHit> hits = rl::Physics::RaycastAll(p + rl::Vector3(0, 3, 0), rl::Vec3::down, 10);
+    for (const rl::RaycastHit& h : hits)
+      if (!h.rigidbody && !h.collider->isTrigger) {
+        ground = &h;
+        break;
+      }
+    ASSERT_NE(ground, nullptr) << "slot " << i;
+    EXPECT_EQ(ground->collider->material().name, "Asphalt") << "slot " << i;
+    EXPECT_NEAR(ground->point.y, p.y, 0.05f);
   }
   // Along the whole lap the road is on top: the terrain never pokes through the centre line.
   const auto* terrain = rl::Terrain::activeTerrain();
@@ -198,7 +225,10 @@ TEST_P(RaceSceneFixture, LoadsWithRoadUnderEveryGridSlotAndTheRaceMarkersTagged)
     ASSERT_NE(col, nullptr) << parent;
     EXPECT_TRUE(col->isTrigger) << parent;
   }
-  EXPECT_NE(world_.FindWithTag("MainCamera"), nullptr);
+  // The chase camera carries the "MainCamera" tag; the camera manager switches it on at the start.
+  bool mainCamera = false;
+  for (rl::Camera* cam : world_.FindObjectsOfType<rl::Camera>(true)) mainCamera |= cam->CompareTag("MainCamera");
+  EXPECT_TRUE(mainCamera);
   for (const char* cam : {"Cameras/StartCamera", "Cameras/EndCamera", "Cameras/MinimapCamera", "Cameras/IntroCamera"})
     EXPECT_NE(world_.Find(cam), nullptr) << cam;
   EXPECT_NE(world_.Find("Scenery/StartGantry/StartLights/GreenLight"), nullptr);

@@ -52,7 +52,7 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
   const std::filesystem::path dir =
       std::filesystem::path(REDLINE_BINARY_DIR) / ("soak-data-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
-  long residentAfter3 = 0, residentAtEnd = 0;
+  long residentAfter11 = 0, residentAtEnd = 0;
   int coins = 0;
   {
     rl::LogCapture log(false);
@@ -90,8 +90,10 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
         }
       }
       ASSERT_FALSE(h.faults().any()) << "level " << level << ": " << h.faults().Summary();
-      // Measured on the results of the level, so level 3 and level 39 compare the same circuit.
-      if (level == 3) residentAfter3 = ResidentBytes();
+      // Measured on the results of the level. Level 11 and level 39 both race six on GameScene4,
+      // so the two figures compare the same circuit with the same field: a smaller field earlier
+      // in the career would hold fewer bikes and read as growth.
+      if (level == 11) residentAfter11 = ResidentBytes();
       residentAtEnd = ResidentBytes();
       const bool last = level == 39;
       if (last || level % 5 == 4) {
@@ -120,12 +122,12 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
   }
 
 #if defined(REDLINE_UNDER_ASAN)
-  (void)residentAfter3;
+  (void)residentAfter11;
 #else
   // The address sanitizer keeps freed memory in quarantine, so resident size means nothing there.
   if (levels == 40) {
-    EXPECT_LE(double(residentAtEnd), double(residentAfter3) * 1.05)
-        << (residentAfter3 >> 20) << " MB after level 3, " << (residentAtEnd >> 20) << " MB after level 39";
+    EXPECT_LE(double(residentAtEnd), double(residentAfter11) * 1.05)
+        << (residentAfter11 >> 20) << " MB after level 11, " << (residentAtEnd >> 20) << " MB after level 39";
   }
 #endif
   std::filesystem::remove_all(dir);

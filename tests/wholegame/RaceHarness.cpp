@@ -113,45 +113,15 @@ bool InstallStandInRace(rl::World& world) {
   rl::GameObject* path = world.Find("Path");
   rl::GameObject* grid = world.Find("StartingGrid");
   if (!path || !grid || !path->GetComponent<Zelvo::WaypointCircuit>()) return false;
-  // The track's grid stands behind the finish line, and the lap counter counts every crossing of
-  // it, so a one-lap race would end a second after "GO!". The stand-in moves each slot the same
-  // distance along the route until the whole grid is past the line, keeping its side of the road, and raises it to a bike's
-  // ride height over the road.
-  Zelvo::WaypointCircuit& route = *path->GetComponent<Zelvo::WaypointCircuit>();
-  const rl::GameObject* finish = world.Find("FinishLine");
-  const float length = route.distances.empty() ? 0.0f : route.distances.back();
-  if (finish && length > 0) {
-    auto along = [&](const rl::Vector3& p) {
-      float best = 1e30f, at = 0;
-      for (float d = 0; d < length; d += 0.5f)
-        if (const float q = rl::Vec3::SqrMagnitude(route.GetRoutePosition(d) - p); q < best) best = q, at = d;
-      return at > length / 2 ? at - length : at;
-    };
-    const float line = along(finish->transform().position());
-    float rearmost = line;
-    for (const rl::Transform* slot : grid->transform().children()) rearmost = std::min(rearmost, along(slot->position()));
-    // Moved as one block, the rearmost slot 10 m clear of the line: the grid order stays.
-    const float shift = line - rearmost + 10.0f;
-    for (rl::Transform* slot : grid->transform().children()) {
-      const rl::Vector3 p = slot->position();
-      const float d = along(p);
-      const Zelvo::RoutePoint from = route.GetRoutePoint(d);
-      const rl::Vector3 right = rl::Vec3::Normalized(rl::Vec3::Cross(rl::Vec3::up, from.direction));
-      const float side = rl::Vec3::Dot(p - from.position, right);
-      const float moved = d + shift;
-      const Zelvo::RoutePoint to = route.GetRoutePoint(moved);
-      const rl::Vector3 toRight = rl::Vec3::Normalized(rl::Vec3::Cross(rl::Vec3::up, to.direction));
-      rl::Vector3 q = to.position + toRight * side;
-      rl::RaycastHit hit;
-      if (rl::Physics::Raycast(q + rl::Vector3(0, 5, 0), rl::Vec3::down, hit, 20, rl::Physics::DefaultRaycastLayers,
-                               rl::QueryTriggerInteraction::Ignore))
-        q.y = hit.point.y;
-      const rl::Vector3 flat = rl::Vec3::Normalized(rl::Vector3(to.direction.x, 0, to.direction.z));
-      slot->SetPositionAndRotation(q + rl::Vector3(0, kDevBikeRideHeight, 0), rl::Quat::LookRotation(flat));
-    }
-  } else {
-    for (rl::Transform* slot : grid->transform().children())
-      slot->set_position(slot->position() + rl::Vector3(0, kDevBikeRideHeight, 0));
+  // The track's grid stands just past the finish line; each slot is raised to a bike's ride height
+  // over the road under it.
+  for (rl::Transform* slot : grid->transform().children()) {
+    rl::Vector3 q = slot->position();
+    rl::RaycastHit hit;
+    if (rl::Physics::Raycast(q + rl::Vector3(0, 5, 0), rl::Vec3::down, hit, 20, rl::Physics::DefaultRaycastLayers,
+                             rl::QueryTriggerInteraction::Ignore))
+      q.y = hit.point.y;
+    slot->set_position(q + rl::Vector3(0, kDevBikeRideHeight, 0));
   }
 
   rl::GameObject& rig = world.CreateObject("StandInRace");
