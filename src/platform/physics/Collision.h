@@ -9,6 +9,12 @@
 // are the OTHER side; `relativeVelocity` is the other body's velocity minus ours, both read
 // before the solver resolved the impact (a drop from height h gives |relativeVelocity| = √(2gh));
 // each contact `normal` points from the other collider towards ours.
+//
+// One call per touching pair per step, not per pair of colliders: a Rigidbody and all the
+// colliders it carries count as one side, so a bike whose body box and fairing both hit a wall
+// gets one OnCollisionEnter with all their contact points (`contacts[i].thisCollider` tells
+// which of its colliders touched); each collider without a Rigidbody (a wall, a road piece) is
+// a side of its own. `collider` is the other side's collider at the first contact point.
 #pragma once
 
 #include <span>

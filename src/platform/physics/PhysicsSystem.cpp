@@ -765,8 +765,10 @@ void PhysicsSystem::Impl::ApplySettings(BodyRec& b) {
       bool fz = HasFlag(c, RigidbodyConstraints::FreezeRotationZ);
       body.setInvInertiaDiagLocal(btVector3(fx ? 0.0f : inv.x(), fy ? 0.0f : inv.y(), fz ? 0.0f : inv.z()));
       // Bullet's implicit gyroscopic term inverts the inertia: a locked axis (zero inverse) would
-      // feed it a singular tensor and spin the body about that very axis.
+      // feed it a singular tensor and spin the body about that very axis (a roll-locked box on
+      // two wheels rolled past 90° in 20 steps). The term comes back when the locks are lifted.
       if (fx || fy || fz) body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+      else body.setFlags(body.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
       body.updateInertiaTensor();
       if (fx || fy || fz) {
         btVector3 w = body.getAngularVelocity() * body.getWorldTransform().getBasis();  // to local

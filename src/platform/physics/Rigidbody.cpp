@@ -50,15 +50,17 @@ void Rigidbody::set_angularVelocity(const Vector3& w) {
   if (clamped != Vector3(0)) rec_->body->activate();
 }
 
+// The simulated pose only: a MovePosition/MoveRotation waiting for the next step is not part of
+// it. Game code moves bodies relative to this pose every frame (a roll correction of
+// rotation() * delta); reading the waiting move back made those corrections compound once per
+// frame, so a run with many short frames between two steps over-turned the body.
 Vector3 Rigidbody::position() const {
   if (!rec_) return transform().position();
-  if (rec_->hasMovePos && !rec_->kinematic()) return rec_->movePos;
   return rec_->curPos;
 }
 
 Quaternion Rigidbody::rotation() const {
   if (!rec_) return transform().rotation();
-  if (rec_->hasMoveRot && !rec_->kinematic()) return rec_->moveRot;
   return rec_->curRot;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "PhysicsTestSupport.h"
@@ -208,6 +209,39 @@ TEST_F(CollisionTest, FastBodyDoesNotTunnelThroughThinWallsOrTheRoad) {
   rb.set_velocity({0, -80, 0});
   Step(50);
   EXPECT_GT(bike.transform().position().y, 0.0f);
+}
+
+// Gathers the colliders of its own body named by the contacts of each OnCollisionEnter.
+class OwnColliders : public Component {
+ public:
+  int enters = 0;
+  std::vector<Collider*> touched;
+  void OnCollisionEnter(const Collision& c) override {
+    ++enters;
+    for (const ContactPoint& p : c.contacts)
+      if (Collider* mine = p.thisCollider.get(); mine && std::find(touched.begin(), touched.end(), mine) == touched.end())
+        touched.push_back(mine);
+  }
+};
+
+TEST_F(CollisionTest, ABodyWithTwoCollidersGetsOneCallbackPerPairWithBothInItsContacts) {
+  Ground();
+  // A plank with a box under each end, dropped flat so both boxes land in the same step.
+  GameObject& plank = world.CreateObject("Plank");
+  plank.transform().set_position({0, 0.6f, 0});
+  Collider* ends[2];
+  for (int k = 0; k < 2; ++k) {
+    GameObject& end = world.CreateObject(k ? "Back" : "Front", &plank.transform());
+    end.transform().set_localPosition({0, 0, k ? -1.0f : 1.0f});
+    ends[k] = &end.AddComponent<BoxCollider>();
+    static_cast<BoxCollider*>(ends[k])->size = {0.5f, 0.5f, 0.5f};
+  }
+  plank.AddComponent<Rigidbody>().mass = 10;
+  auto& seen = plank.AddComponent<OwnColliders>();
+  Step(50);
+  EXPECT_EQ(seen.enters, 1);
+  EXPECT_EQ(seen.touched.size(), 2u);
+  for (Collider* c : ends) EXPECT_NE(std::find(seen.touched.begin(), seen.touched.end(), c), seen.touched.end());
 }
 
 }  // namespace

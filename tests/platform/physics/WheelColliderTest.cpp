@@ -219,5 +219,36 @@ TEST_F(WheelColliderTest, DisabledWheelsCarryNothing) {
   for (WheelCollider* w : car.wheels) EXPECT_FALSE(w->isGrounded());
 }
 
+// The opponents' case: a plain 200 kg box on a front and a rear wheel, only its roll frozen,
+// driven and steered on flat ground. The lock about its own forward axis must keep it upright
+// (within a degree of roll) while it pitches on its suspension and turns.
+TEST_F(WheelColliderTest, BoxOnTwoWheelsWithFrozenRollStaysUprightWhileDrivingAndSteering) {
+  Ground();
+  Vehicle v;
+  v.root = &Box("Bike", {0, 1.0f, 0}, {0.4f, 0.5f, 1.8f});
+  v.body = &v.root->AddComponent<Rigidbody>();
+  v.body->mass = 200;
+  v.body->constraints = RigidbodyConstraints::FreezeRotationZ;
+  WheelCollider& front = AddWheel(v, {0, -0.1f, 0.8f}, 30000, 0.3f);
+  WheelCollider& rear = AddWheel(v, {0, -0.1f, -0.8f}, 30000, 0.3f);
+  float worstRoll = 0, fastest = 0, turned = 0;
+  float lastHeading = v.root->transform().eulerAngles().y;
+  for (int step = 0; step < 500; ++step) {  // 10 s
+    const float t = float(step) * 0.02f;
+    rear.motorTorque = t < 6 ? 300.0f : 0.0f;
+    rear.brakeTorque = t < 6 ? 0.0f : 400.0f;
+    front.steerAngle = 20.0f * std::sin(t * 1.5f);
+    Step(1);
+    const Vector3 e = v.root->transform().eulerAngles();
+    worstRoll = std::max(worstRoll, std::fabs(Mathf::DeltaAngle(e.z, 0)));
+    turned += std::fabs(Mathf::DeltaAngle(lastHeading, e.y));
+    lastHeading = e.y;
+    fastest = std::max(fastest, glm::length(v.body->velocity()));
+  }
+  EXPECT_LT(worstRoll, 1.0f);
+  EXPECT_GT(fastest, 5.0f);   // it really drove
+  EXPECT_GT(turned, 30.0f);   // and really turned (degrees of heading swept)
+}
+
 }  // namespace
 }  // namespace rl::test
