@@ -1,7 +1,7 @@
 // HingeJoint: a hinge about `axis` through `anchor` (see Joint.h). With useLimits the rotation
 // of this body relative to the connected one stays within limits.min…limits.max degrees of the
 // pose the bodies had when linked (positive: a right-hand turn about the axis, as
-// Quat::AngleAxis).
+// Quat::AngleAxis). The stops are firm and do not bounce.
 #pragma once
 
 #include "platform/physics/Joint.h"

@@ -7,9 +7,15 @@
 // it named is destroyed the joint stays unlinked (it does not fall back to the world). The two
 // linked bodies do not collide with each other unless `enableCollision`.
 //
-// Ragdolls: give each bone a Rigidbody, CapsuleCollider and CharacterJoint to its parent bone;
-// while the bodies are kinematic the animation poses them, switching isKinematic off lets the
-// joints hold the rider together.
+// Ragdolls: give each bone a Rigidbody, CapsuleCollider and CharacterJoint (or HingeJoint) to
+// its parent bone; while the bodies are kinematic the animation poses them, switching isKinematic
+// off lets the joints hold the rider together. Bones may be flat or nested like the skeleton.
+//
+// Holding together: bodies linked by joints form a group. Islands with joints get 30 solver
+// passes; after each step a joint whose two anchor points lie more than 5 mm apart moves its
+// outer body (counted from the world, or from the group's kinematic or heaviest body) back onto
+// the anchor, so a rider landing hard never comes apart by more than that. A fast group is
+// swept as one (see Rigidbody.h) and stops as one.
 #pragma once
 
 #include "platform/core/Component.h"

@@ -24,9 +24,15 @@
 //
 // Fast bodies: a dynamic body that moves more than half its own depth (along its motion) in one
 // step sweeps its collider shapes from the old pose to the new one and stops where they first
-// meet a surface, so a bike at 80 m/s stops at a road or wall instead of passing through it,
-// whatever `collisionDetectionMode` says (the field is kept for scene data). Slower bodies never
-// pay for the sweep.
+// meet a surface (5 mm into it, so the next step resolves the impact as a contact, with its
+// speed in the collision callbacks), so a bike at 80 m/s stops at a road or wall instead of
+// passing through it, whatever `collisionDetectionMode` says (the field is kept for scene data).
+// Slower bodies never pay for the sweep. Bodies linked by joints sweep as one group, ignore each
+// other, and all stop at the same share of their step; a group held by the world or by a
+// kinematic member is not swept.
+//
+// Hierarchies: a dynamic body nested under another keeps its own simulated pose (poses are
+// written parents first); moving a parent from game code carries its children along.
 //
 //   auto& rb = bike.AddComponent<rl::Rigidbody>();
 //   rb.mass = 180;  rb.constraints = rl::RigidbodyConstraints::FreezeRotationZ;
