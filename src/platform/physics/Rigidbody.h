@@ -94,7 +94,9 @@ class Rigidbody : public Component {
   void set_velocity(const Vector3& v);
   Vector3 angularVelocity() const;  // rad/s, world axes
   void set_angularVelocity(const Vector3& w);
-  // The body's true pose (not the interpolated Transform). Setting teleports.
+  // The body's true pose (not the interpolated Transform). Setting teleports. A MovePosition or
+  // MoveRotation waiting for the next step is not included, so a move relative to this pose made
+  // every frame (rotation() * delta) applies once per step, however many frames pass between steps.
   Vector3 position() const;
   void set_position(const Vector3& p);
   Quaternion rotation() const;

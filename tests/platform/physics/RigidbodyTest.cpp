@@ -268,5 +268,58 @@ TEST_F(RigidbodyTest, CopiedBodyIsIndependentOfItsSource) {
   EXPECT_EQ(physics.bodyCount(), 2);
 }
 
+// Moves its body relative to the body's pose every frame, as a rider's roll correction does
+// (MoveRotation(rotation() * delta) in Update), and counts the physics steps.
+class RelativeMover : public Component {
+ public:
+  Vector3 stepMove{0.1f, 0, 0};
+  float stepTurnDegrees = 5;
+  int steps = 0;  // steps that had a move waiting
+  void FixedUpdate() override {
+    if (asked_) ++steps;
+  }
+  void Update() override {
+    asked_ = true;
+    Rigidbody& rb = *GetComponent<Rigidbody>();
+    rb.MovePosition(rb.position() + stepMove);
+    rb.MoveRotation(rb.rotation() * Quat::Euler(0, stepTurnDegrees, 0));
+  }
+
+ private:
+  bool asked_ = false;
+};
+
+TEST_F(RigidbodyTest, RelativeMovesEachFrameApplyOncePerStepWhateverTheFrameLength) {
+  // A waiting move is not part of the pose read back: with several frames between two steps the
+  // last frame's move wins instead of every frame's move adding up.
+  for (double frame : {0.02, 0.005, 0.001}) {
+    GameObject& go = Box("Body", {0, 10, 0}, {1, 1, 1});
+    auto& rb = go.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    auto& mover = go.AddComponent<RelativeMover>();
+    world.RunFrames(int(std::lround(0.2 / frame)), frame);
+    ASSERT_GT(mover.steps, 5) << "frame " << frame;
+    const int moved = mover.steps;
+    EXPECT_NEAR(rb.position().x, 0.1f * float(moved), 2e-3f) << "frame " << frame;
+    EXPECT_NEAR(Quat::Angle(rb.rotation(), Quat::identity), 5.0f * float(moved), 0.1f) << "frame " << frame;
+    EXPECT_NEAR(go.transform().eulerAngles().y, 5.0f * float(moved), 0.1f) << "frame " << frame;
+    world.DestroyImmediate(go);
+  }
+}
+
+TEST_F(RigidbodyTest, PoseReadsTheSimulatedPoseUntilTheStepAppliesAMove) {
+  GameObject& go = Box("Body", {0, 10, 0}, {1, 1, 1});
+  auto& rb = go.AddComponent<Rigidbody>();
+  rb.useGravity = false;
+  Step(1);
+  rb.MovePosition({3, 10, 0});
+  rb.MoveRotation(Quat::Euler(0, 90, 0));
+  EXPECT_NEAR(glm::distance(rb.position(), Vector3(0, 10, 0)), 0.0f, 1e-5f);
+  EXPECT_NEAR(Quat::Angle(rb.rotation(), Quat::identity), 0.0f, 1e-3f);
+  Step(1);
+  EXPECT_NEAR(glm::distance(rb.position(), Vector3(3, 10, 0)), 0.0f, 1e-4f);
+  EXPECT_NEAR(Quat::Angle(rb.rotation(), Quat::Euler(0, 90, 0)), 0.0f, 0.05f);
+}
+
 }  // namespace
 }  // namespace rl::test
