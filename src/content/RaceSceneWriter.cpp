@@ -20,6 +20,11 @@ double R(float v, double unit = 1000.0) {
   return r == 0.0 ? 0.0 : r;  // no "-0.0"
 }
 
+// The race markers' trigger volumes (line, gates, pads, brake zones) sit on the layer ray casts
+// leave out: they count racers through them and are nothing a bike can hit, so a rider's
+// look-ahead ray (the crash check) or a camera's line of sight passes through them.
+constexpr const char* kMarkerLayer = "Ignore Raycast";
+
 Json Vec(const rl::Vector3& v) { return Json::array({R(v.x), R(v.y), R(v.z)}); }
 Json Col(const rl::Color& c) { return Json::array({R(c.r), R(c.g), R(c.b), R(c.a)}); }
 Json Euler(const rl::Quaternion& q) {
@@ -118,6 +123,7 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
   {
     Json o = Object("FinishLine", "finish", Transform(plan.finishLine.position, plan.finishLine.rotation));
     o["tag"] = "FinishLine";
+    o["layer"] = kMarkerLayer;
     o["components"] = Json::array({Comp("TriggerVolume", {{"center", Vec({0, 0, 0})}, {"size", Vec(plan.finishLine.size)}})});
     objects.push_back(o);
   }
@@ -130,6 +136,7 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
       refs.push_back(Ref(id));
       Json g = Object(Num("CheckPoint", int(i + 1)), id, Transform(c.position, c.rotation));
       g["tag"] = "CheckPoint";
+      g["layer"] = kMarkerLayer;
       g["components"] = Json::array({Comp("Checkpoint", {{"checkpointType", "Speedtrap"}, {"timeToAdd", 0}}),
                                      Comp("TriggerVolume", {{"center", Vec({0, 0, 0})}, {"size", Vec(c.size)}})});
       Json arch = Object("Arch", id + "_arch", Transform({0, -2.5f, 0}));
@@ -152,6 +159,7 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
       const Placement& p = plan.nitroPads[i];
       Json n = Object(Num("NitroPad", int(i + 1)), Num("nitro", int(i + 1)), Transform(p.position, p.rotation));
       n["tag"] = "NitroTrigger";
+      n["layer"] = kMarkerLayer;
       n["components"] = Json::array(
           {Comp("TriggerVolume", {{"center", Vec({0, 1, 0})}, {"size", Vec({p.size.x, 2, p.size.z})}}),
            Comp("ProceduralModel", {{"kind", "NitroPad"},
@@ -170,6 +178,7 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
     for (size_t i = 0; i < plan.brakeZones.size(); ++i) {
       const BrakeZonePlan& z = plan.brakeZones[i];
       Json b = Object(Num("Brakezone", int(i + 1)), Num("brakezone", int(i + 1)), Transform(z.position, z.rotation));
+      b["layer"] = kMarkerLayer;
       b["components"] = Json::array({Comp("BrakeZoneMarker", {{"targetSpeed", R(z.targetSpeed)}}),
                                      Comp("TriggerVolume", {{"center", Vec({0, 0, 0})}, {"size", Vec(z.size)}})});
       children.push_back(b);
