@@ -21,6 +21,7 @@
 #include "platform/data/Resources.h"
 #include "platform/data/SceneManager.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/LayerMask.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Terrain.h"
@@ -224,6 +225,26 @@ TEST_P(RaceSceneFixture, LoadsWithRoadUnderEveryGridSlotAndTheRaceMarkersTagged)
     auto* col = go->GetComponent<rl::Collider>();
     ASSERT_NE(col, nullptr) << parent;
     EXPECT_TRUE(col->isTrigger) << parent;
+  }
+  // A rider's crash check (a short ray ahead on the "Default" layer) rides straight through every
+  // marker: they count racers, they are nothing to run into.
+  const int riderMask = rl::LayerMask::GetMask({"Default"});
+  for (const char* parent : {"FinishLine", "Checkpoints", "NitroPads", "BrakeZones"}) {
+    rl::GameObject* go = world_.Find(parent);
+    ASSERT_NE(go, nullptr) << parent;
+    std::vector<rl::GameObject*> markers{go};
+    for (rl::Transform* c : go->transform().children()) markers.push_back(&c->gameObject());
+    for (rl::GameObject* m : markers) {
+      if (!m->GetComponent<rl::Collider>()) continue;
+      const rl::Vector3 fwd = m->transform().forward();
+      rl::Vector3 from = m->transform().position() - fwd * 8.0f;
+      rl::RaycastHit ground;
+      if (rl::Physics::Raycast(from + rl::Vector3(0, 5, 0), rl::Vec3::down, ground, 20, riderMask,
+                               rl::QueryTriggerInteraction::Ignore))
+        from.y = ground.point.y + 0.8f;
+      for (const rl::RaycastHit& h : rl::Physics::RaycastAll(from, fwd, 16, riderMask))
+        EXPECT_NE(h.gameObject.get(), m) << m->name() << " stops a rider's crash ray";
+    }
   }
   // The chase camera carries the "MainCamera" tag; the camera manager switches it on at the start.
   bool mainCamera = false;

@@ -258,14 +258,17 @@ TEST_P(RoughHandling, NoCrashNoNaNAndNobodyThroughTheRoad) {
 
 const RoughCase kRough[] = {
     {"LongFrames", 0.333, nullptr},
-    // Disabled: at 60 frames a second, flipping the scale through 0, 0.4 and 1 every 45 frames
-    // sends the player's bike through the road on Canyon Run 7.7 s after the load, and 0.4 ↔ 1
-    // alone leaves it standing frozen (speed 0, not grounded, full throttle) at 54 m. A fault of the
-    // bike or physics, not of the race flow; enable once fixed.
-    {"DISABLED_TimeScaleFlips", 1.0 / 60,
+    // The scale through 0, 0.4 and 1 every 45 frames at 60 frames a second, and 0.4 against 1
+    // alone: the bike must neither freeze in place nor sink through the road.
+    {"TimeScaleFlips", 1.0 / 60,
      [](int64_t frame, RaceHarness&, Phase) {
        static const float kScales[] = {0.0f, 0.4f, 1.0f};
        if (frame % 45 == 0) rl::Time::set_timeScale(kScales[(frame / 45) % 3]);
+     }},
+    {"SlowMotionFlips", 1.0 / 60,
+     [](int64_t frame, RaceHarness&, Phase) {
+       static const float kScales[] = {0.4f, 1.0f};
+       if (frame % 45 == 0) rl::Time::set_timeScale(kScales[(frame / 45) % 2]);
      }},
     {"TimeScaleFlipsWithLongFrames", 0.333,
      [](int64_t frame, RaceHarness&, Phase) {
