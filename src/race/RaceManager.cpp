@@ -176,7 +176,9 @@ void RaceManager::SpawnRacers() {
     if (links::GetRef(speed, "CinamaticCamera", id)) director->cam3 = rl::Handle<rl::GameObject>::FromId(id);
     if (links::GetRef(speed, "PlayerAnm", id)) director->_bikeanaimation = rl::Handle<rl::Component>::FromId(id);
     director->CheckControls();
-    if (director->PlayerCam && links::GetRef(speed, "SpeedText", id))
+    // Only a bike that carries its own speed label takes over the figure: the garage bikes carry
+    // none, and handing the camera their empty slot left the race screen's speed stuck at 0.
+    if (director->PlayerCam && links::GetRef(speed, "SpeedText", id) && rl::Handle<rl::Component>::FromId(id))
       links::SetRef(links::FindOn(*director->PlayerCam, "BikeCamera"), "BikeUI.speedText", id);
   }
 

@@ -193,6 +193,10 @@ TEST_P(SceneWiring, PlayerAndFiveOpponentsLineUpOnTheGrid) {
   EXPECT_FALSE(static_cast<BikeControl*>(d->BikePlayer.get())->activeControl);
   EXPECT_TRUE(d->_bikeanaimation);
   EXPECT_FALSE(race->raceStarted);
+  // The garage bike brings no speed label of its own: the gauges keep the race screen's.
+  BikeCamera* chase = d->PlayerCam->GetComponent<BikeCamera>();
+  ASSERT_NE(chase, nullptr);
+  EXPECT_TRUE(chase->BikeUI.speedText) << "the speed figure lost its label when the bike spawned";
 }
 
 INSTANTIATE_TEST_SUITE_P(RaceScenes, SceneWiring, ::testing::ValuesIn(kScenes));
