@@ -455,20 +455,21 @@ Json RaceScreen() {
   wrong["active"] = false;
   rc.push_back(wrong);
   rc.push_back(Label("Finished", "rig_ui_finished", At(0.5, 0.5, 0, 40, 900, 120), "", 84, "MiddleCenter", kAccent));
-  // Gauges, bottom centre: tachometer dial with its needle, speed, gear and the boost bar.
-  Json gauge = UiObj("Gauges", "rig_ui_gauges", At(0.5, 0, 0, 16, 300, 170, 0.5, 0));
+  // Gauges, bottom centre: the tachometer dial with its needle on the left, the speed figure, its
+  // unit and the gear to its right, the boost bar along the bottom; no two of them share pixels.
+  Json gauge = UiObj("Gauges", "rig_ui_gauges", At(0.5, 0, 0, 16, 400, 170, 0.5, 0));
   gauge["components"].push_back(ImageComp(kPanel));
-  Json dial = UiObj("Tachometer", "rig_ui_dial", At(0.5, 0, 0, 40, 150, 150, 0.5, 0.5));
+  Json dial = UiObj("Tachometer", "rig_ui_dial", At(0, 0, 79, 100, 130, 130, 0.5, 0.5));
   dial["components"].push_back(Comp("Image", {{"color", Col(1, 1, 1, 0.14)}, {"raycastTarget", false}, {"type", "Filled"},
                                               {"fillMethod", "Radial360"}, {"fillOrigin", 0}, {"fillAmount", 0.75}}));
-  Json needle = UiObj("Needle", "rig_ui_needle", At(0.5, 0.5, 0, 0, 6, 70, 0.5, 0));
+  Json needle = UiObj("Needle", "rig_ui_needle", At(0.5, 0.5, 0, 0, 6, 58, 0.5, 0));
   needle["components"].push_back(ImageComp(kRed, "rig_ui_needle_image"));
   dial["children"].push_back(needle);
   gauge["children"].push_back(dial);
-  gauge["children"].push_back(Label("Speed", "rig_ui_speed", At(0.5, 1, 0, -6, 290, 70), "0", 62, "MiddleCenter", kWhite));
-  gauge["children"].push_back(Label("Kmh", "rig_ui_kmh", At(0.5, 1, 0, -70, 200, 24), "KM/H", 18, "MiddleCenter", Col(0.7, 0.75, 0.8)));
+  gauge["children"].push_back(Label("Speed", "rig_ui_speed", At(0.5, 1, 30, -6, 170, 70), "0", 62, "MiddleCenter", kWhite));
+  gauge["children"].push_back(Label("Kmh", "rig_ui_kmh", At(0.5, 1, 30, -70, 120, 24), "KM/H", 18, "MiddleCenter", Col(0.7, 0.75, 0.8)));
   gauge["children"].push_back(Label("Gear", "rig_ui_gear", At(1, 1, -12, -8, 60, 50), "N", 40, "MiddleCenter", kAccent));
-  Json boost = UiObj("BoostBar", "rig_ui_boost", At(0.5, 0, 0, 16, 260, 18, 0.5, 0));
+  Json boost = UiObj("BoostBar", "rig_ui_boost", At(0.5, 0, 40, 12, 240, 18, 0.5, 0));
   boost["components"].push_back(ImageComp(Col(1, 1, 1, 0.15)));
   Json fill = UiObj("Fill", "rig_ui_boostfill", Fill(2));
   fill["components"].push_back(Comp("Image", {{"color", Col(0.15, 0.75, 1)}, {"raycastTarget", false}, {"type", "Filled"},
