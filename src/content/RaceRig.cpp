@@ -467,7 +467,7 @@ Json RaceScreen() {
   dial["children"].push_back(needle);
   gauge["children"].push_back(dial);
   gauge["children"].push_back(Label("Speed", "rig_ui_speed", At(0.5, 1, 30, -6, 170, 70), "0", 62, "MiddleCenter", kWhite));
-  gauge["children"].push_back(Label("Kmh", "rig_ui_kmh", At(0.5, 1, 30, -70, 120, 24), "KM/H", 18, "MiddleCenter", Col(0.7, 0.75, 0.8)));
+  gauge["children"].push_back(Label("Kmh", "rig_ui_kmh", At(0.5, 1, 30, -76, 120, 24), "KM/H", 18, "MiddleCenter", Col(0.7, 0.75, 0.8)));
   gauge["children"].push_back(Label("Gear", "rig_ui_gear", At(1, 1, -12, -8, 60, 50), "N", 40, "MiddleCenter", kAccent));
   Json boost = UiObj("BoostBar", "rig_ui_boost", At(0.5, 0, 40, 12, 240, 18, 0.5, 0));
   boost["components"].push_back(ImageComp(Col(1, 1, 1, 0.15)));

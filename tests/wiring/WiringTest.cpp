@@ -16,6 +16,9 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventTrigger.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransformData.h"
+#include "platform/ui/Text.h"
 #include "race/CameraManager.h"
 #include "race/RaceGlobalData.h"
 #include "race/RaceManager.h"
@@ -197,6 +200,45 @@ TEST_P(SceneWiring, PlayerAndFiveOpponentsLineUpOnTheGrid) {
   BikeCamera* chase = d->PlayerCam->GetComponent<BikeCamera>();
   ASSERT_NE(chase, nullptr);
   EXPECT_TRUE(chase->BikeUI.speedText) << "the speed figure lost its label when the bike spawned";
+}
+
+TEST_P(SceneWiring, RaceScreenGaugesSitInTheirPanelWithoutCoveringEachOther) {
+  RaceHarness h(HarnessOptions{.seed = 3});
+  h.SetCareer(0, 0, 0);
+  ASSERT_TRUE(h.LoadScene(GetParam()));
+  ASSERT_TRUE(h.RunToGreen(60, /*skipIntro=*/true));  // the race screen shows from the countdown on
+  h.RunFrames(2);
+  BikeCamera* chase = h.director()->PlayerCam->GetComponent<BikeCamera>();
+  ASSERT_TRUE(chase && chase->BikeUI.speedText && chase->BikeUI.tachometerNeedle && chase->BikeUI.barShiftGUI &&
+              chase->BikeUI.GearText);
+  rl::Transform& speed = chase->BikeUI.speedText->transform();
+  rl::Transform* panel = speed.parent();
+  rl::Transform* dial = chase->BikeUI.tachometerNeedle->transform().parent();
+  rl::Transform* boost = chase->BikeUI.barShiftGUI->transform().parent();
+  ASSERT_TRUE(panel && dial && boost);
+  rl::Transform* unit = panel->Find("Kmh");
+  ASSERT_NE(unit, nullptr);
+  auto rectOf = [](rl::Transform& t) {
+    const rl::RectTransformData* rt = t.gameObject().GetComponent<rl::RectTransformData>();
+    EXPECT_TRUE(rt && rt->laidOut()) << t.name();
+    return rt ? rt->ScreenRect() : rl::Rect{};
+  };
+  auto overlap = [](const rl::Rect& a, const rl::Rect& b) {
+    return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+  };
+  const rl::Rect box = rectOf(*panel);
+  const std::pair<const char*, rl::Rect> parts[] = {{"dial", rectOf(*dial)},
+                                                    {"speed", rectOf(speed)},
+                                                    {"unit", rectOf(*unit)},
+                                                    {"gear", rectOf(chase->BikeUI.GearText->transform())},
+                                                    {"boost", rectOf(*boost)}};
+  for (const auto& [name, r] : parts) {
+    EXPECT_GT(r.width * r.height, 0.0f) << name;
+    EXPECT_TRUE(box.Contains(r.xMin(), r.yMin()) && box.Contains(r.xMax(), r.yMax())) << name << " leaves the panel";
+  }
+  for (size_t i = 0; i < std::size(parts); ++i)
+    for (size_t j = i + 1; j < std::size(parts); ++j)
+      EXPECT_FALSE(overlap(parts[i].second, parts[j].second)) << parts[i].first << " covers " << parts[j].first;
 }
 
 INSTANTIATE_TEST_SUITE_P(RaceScenes, SceneWiring, ::testing::ValuesIn(kScenes));
