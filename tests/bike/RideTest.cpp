@@ -172,6 +172,35 @@ TEST_F(RideTest, HoldsAFiftyMetreBendOnTheAutopilot) {
   EXPECT_NEAR(Roll(bike), 0, 1);
 }
 
+TEST_F(RideTest, RidesTheBendUprightWhateverTheFrameLength) {
+  // A window draws far more frames than there are physics steps; the rider's roll correction runs
+  // every frame and must level the bike once per step, not once per frame.
+  for (double frame : {0.02, 0.004, 0.001}) {
+    std::vector<Vector3> circle;
+    for (int a = 0; a < 36; ++a) {
+      const float t = float(a) * 10 * rl::Mathf::Deg2Rad;
+      circle.push_back({-50 + 50 * std::cos(t), 0, 50 * std::sin(t)});
+    }
+    Zelvo::WaypointCircuit& route = Route(circle);
+    BikeControl& bike = Bike();
+    bike.gameObject().AddComponent<Autopilot>();
+    Seconds(0.5f);
+    Go(bike);
+    float worstRoll = 0, fastest = 0;
+    const int frames = int(std::lround(6.0 / frame));
+    for (int i = 0; i < frames && !bike.crash; ++i) {
+      world.Frame(frame);
+      worstRoll = std::max(worstRoll, std::fabs(Roll(bike)));
+      fastest = std::max(fastest, bike.speed);
+    }
+    EXPECT_FALSE(bike.crash) << "frame " << frame;
+    EXPECT_LT(worstRoll, 5) << "frame " << frame;
+    EXPECT_GT(fastest, 30) << "frame " << frame;
+    world.DestroyImmediate(bike.gameObject());
+    world.DestroyImmediate(route.gameObject());
+  }
+}
+
 TEST_F(RideTest, AutopilotLapsAClosedRoute) {
   Zelvo::WaypointCircuit& route = Route(Stadium(150, 50));
   BikeControl& bike = Bike();
