@@ -6,10 +6,13 @@
 #include "race/RaceGlobalData.h"
 
 void KavoAds::Awake() {
-  if (!_KavoAds)
-    _KavoAds = this;
-  else
-    world().Destroy(gameObject());  // the wrapper of an earlier scene serves the whole run
+  if (_KavoAds) {
+    // The wrapper of an earlier scene serves the whole run. Keeping this copy's object would keep
+    // its whole tree in every later scene.
+    world().Destroy(gameObject());
+    return;
+  }
+  _KavoAds = this;
   world().DontDestroyOnLoad(gameObject());
 }
 

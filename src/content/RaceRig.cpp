@@ -809,7 +809,6 @@ Json Services() {
   o["components"].push_back(Comp("Setting_Manager", {{"TiltImgae", Ref("rig_pause_steer_tilt_on")},
                                                      {"ButtonImage", Ref("rig_pause_steer_buttons_on")}},
                                  "rig_settings_manager"));
-  o["components"].push_back(Comp("KavoAds", {{"IsGarrage", false}}));
   o["components"].push_back(Comp("AnalyticsCall", Json::object()));
   o["components"].push_back(Comp("RamChecker", Json::object()));
   return o;
@@ -861,6 +860,11 @@ void AppendRaceRig(Json& objects, const RaceRigIds& ids, const std::string& scen
   rig["children"].push_back(Surfaces());
   rig["children"].push_back(RaceManagerObj(ids));
   objects.push_back(std::move(rig));
+  // The ads wrapper on a root object of its own, as in the menu scenes: the first one of a run is
+  // kept across scene loads with its whole tree, and a later copy removes its object.
+  Json ads = Obj("KavoAds", "rig_ads");
+  ads["components"].push_back(Comp("KavoAds", {{"IsGarrage", false}}));
+  objects.push_back(std::move(ads));
 }
 
 }  // namespace redline::content

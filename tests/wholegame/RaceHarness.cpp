@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "ads/KavoAds.h"
 #include "game/GameSetup.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -50,6 +51,7 @@ void ResetSharedInstances() {
   Zelvo::RaceUI::instance = nullptr;
   Zelvo::CameraManager::instance = nullptr;
   RaceGlobalData::_racesStartUp = nullptr;
+  KavoAds::_KavoAds = nullptr;
   rl::AudioListener::pause = false;
   rl::AudioListener::volume = 1;
 }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "RaceHarness.h"
+#include "ads/KavoAds.h"
+#include "audio_settings/Setting_Manager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/prefs/Keys.h"
@@ -299,6 +301,65 @@ const RoughCase kRough[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoughHandling, ::testing::ValuesIn(kRough),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- leaving a race scene ----
+
+// However a race scene is left, the next one holds only its own race: one director reading the
+// level just chosen, one race manager, one ads wrapper for the whole run, and its own settings
+// service. (The ads wrapper once sat inside the race rig and kept the first rig alive for the
+// whole run, so after Home and a level from the menu the stale director still raced the old level.)
+struct LeaveCase {
+  const char* name;
+  bool fromSplash;  // the run starts at the splash, whose ads wrapper is the first
+  Exit how;
+  int from, to;  // career levels
+};
+
+class LeavingARace : public ::testing::TestWithParam<LeaveCase> {};
+
+TEST_P(LeavingARace, TheNextSceneHoldsOnlyItsOwnRace) {
+  const LeaveCase c = GetParam();
+  rl::LogCapture log(false);
+  RaceHarness h({.seed = 11});
+  h.SetCareer(c.from, c.from, 0);
+  if (c.fromSplash) {
+    ASSERT_TRUE(h.LoadScene("Splash"));
+    ASSERT_TRUE(h.RunUntil([&] { return h.activeScene() == "MainMenu"; }, 30));
+  }
+  ASSERT_TRUE(h.LoadLevel(c.from));
+  h.RunFrames(10);
+  ASSERT_TRUE(h.Leave(c.how));
+  if (c.how == Exit::Home) {
+    ASSERT_EQ(h.activeScene(), "MainMenu");
+    h.RunFrames(30);
+    EXPECT_TRUE(h.world().FindObjectsOfType<RaceGlobalData>().empty()) << "a race director outlived its scene";
+    ASSERT_TRUE(h.LoadLevel(c.to));
+  }
+  ASSERT_EQ(h.activeScene(), RaceGlobalData::SceneForLevel(c.to));
+  for (int frame = 0; frame < 2; ++frame) {
+    EXPECT_EQ(h.world().FindObjectsOfType<RaceGlobalData>().size(), 1u) << "frame " << frame;
+    EXPECT_EQ(h.world().FindObjectsOfType<Zelvo::RaceManager>().size(), 1u) << "frame " << frame;
+    EXPECT_NE(h.world().FindObjectOfType<Setting_Manager>(), nullptr) << "frame " << frame;
+    ASSERT_NE(h.director(), nullptr);
+    EXPECT_EQ(h.director()->CurrentLevel, c.to) << "frame " << frame;
+    h.Frame();
+  }
+  // A copy of the ads wrapper removes itself at the end of its first frame.
+  EXPECT_EQ(h.world().FindObjectsOfType<KavoAds>().size(), 1u);
+  EXPECT_EQ(h.GetInt(rl::keys::CurrentLevel), c.to);
+}
+
+const LeaveCase kLeaves[] = {
+    {"HomeThenTheNextLevel", false, Exit::Home, 4, 5},
+    {"HomeThenAnOlderLevel", false, Exit::Home, 6, 3},
+    {"FromTheSplashHomeThenTheNextLevel", true, Exit::Home, 4, 5},
+    {"NextLevel", false, Exit::NextLevel, 0, 1},
+    {"FromTheSplashNextLevel", true, Exit::NextLevel, 3, 4},
+    {"Restart", false, Exit::Restart, 2, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeavingARace, ::testing::ValuesIn(kLeaves),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a short career ----
