@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -125,7 +126,7 @@ TEST_F(Quality, NoCamerasChangesOnlyTheCrowdAndNoCrowdIsFine) {
 // ---- Posthandler: the scene's name decides, tier 1 switches both off ----
 
 struct PostScenes : Quality {
-  std::filesystem::path root = std::filesystem::path(REDLINE_BINARY_DIR) / "audio_settings_scenes";
+  std::filesystem::path root = std::filesystem::path(REDLINE_BINARY_DIR) / ("audio_settings_scenes" + std::to_string(::getpid()))  /* one per process: ctest runs cases side by side */;
   std::filesystem::path previous = rl::Resources::AssetsRoot();
 
   PostScenes() {

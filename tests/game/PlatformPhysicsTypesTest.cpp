@@ -1,5 +1,8 @@
 // Scene files set the physics components' fields: bodies, collider shapes and surfaces, wheels,
 // joints. (The physics headers live in their own test file: see game/PlatformTypes.h.)
+#include <unistd.h>
+
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -176,7 +179,7 @@ TEST(PhysicsTypes, SavedSceneLoadsBackWithTheSameFields) {
 
 // Two instances of one template override its surface differently: neither change reaches the other.
 TEST(PhysicsTypes, TemplateInstancesKeepTheirOwnSurfaceOverrides) {
-  const auto assets = std::filesystem::path(REDLINE_BINARY_DIR) / "game_test_assets" / "surfaces";
+  const auto assets = std::filesystem::path(REDLINE_BINARY_DIR) / ("game_test_assets" + std::to_string(::getpid()))  /* one per process: ctest runs cases side by side */ / "surfaces";
   std::filesystem::remove_all(assets);
   std::filesystem::create_directories(assets / "resources" / "Parts");
   std::ofstream(assets / "resources" / "Parts" / "Crate.json") << R"({"name": "Crate", "components": [

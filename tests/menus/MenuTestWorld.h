@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -34,7 +36,8 @@ struct TempBuildList {
   explicit TempBuildList(const std::vector<std::string>& scenes) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root = std::filesystem::temp_directory_path() /
-           ("redline-menutest-" + std::string(info->test_suite_name()) + "-" + info->name());
+           ("redline-menutest-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+            std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "scenes");
     std::string list = "{\"scenes\": [";

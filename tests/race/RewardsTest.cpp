@@ -1,5 +1,7 @@
 // The career configuration, the coin holder, the finish with its reward step, the director's win
 // presentation, double reward and level flow.
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -93,7 +95,8 @@ class BikeChoice : public Career {
  protected:
   void SetUp() override {
     Career::SetUp();
-    root = std::filesystem::path(REDLINE_BINARY_DIR) / "race_test_assets";
+    // One folder per process: ctest runs these cases side by side.
+    root = std::filesystem::path(REDLINE_BINARY_DIR) / ("race_test_assets_" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "resources" / "PlayerVehicles");
     for (const char* name : {"Rocket", "Comet"})
       std::ofstream(root / "resources" / "PlayerVehicles" / (std::string(name) + ".json"))
@@ -104,6 +107,8 @@ class BikeChoice : public Career {
   void TearDown() override {
     Career::TearDown();
     rl::Resources::SetAssetsRoot(previousRoot);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
   }
   RaceManager& Load(int storedBike) {
     Prefs().SetInt(rl::keys::CurrentBike, storedBike);

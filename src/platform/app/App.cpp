@@ -122,10 +122,18 @@ int RunApp(World& world, const AppOptions& o) {
   }
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
+  // At most one frame per 1/60 s: a phone's display refresh, and no busy loop when the renderer
+  // skips a frame because the GPU is behind.
+  constexpr double kMinFrame = 1.0 / 60.0;
   while (!StopNow(world, o)) {
     if (!host->PumpEvents(world)) break;
     uint64_t now = SDL_GetPerformanceCounter();
     double dt = double(now - last) / freq;
+    if (dt < kMinFrame) {
+      SDL_Delay(Uint32((kMinFrame - dt) * 1000.0));
+      now = SDL_GetPerformanceCounter();
+      dt = double(now - last) / freq;
+    }
     last = now;
     world.Frame(dt);
     host->Present(world);

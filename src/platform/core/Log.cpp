@@ -1,5 +1,7 @@
 #include "platform/core/Log.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <mutex>
 
@@ -17,7 +19,10 @@ void Log(std::string_view line) {
   if (echo) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    // A terminal sees each line at once; a pipe or file gets stdio's buffering (some of the
+    // game's diagnostics are written every frame).
+    static const bool interactive = isatty(fileno(stdout)) != 0;
+    if (interactive) std::fflush(stdout);
   }
 }
 

@@ -1,4 +1,7 @@
 // Clips: WAV parsing (generated files, damaged and truncated ones), raw samples, Ogg errors.
+#include <unistd.h>
+
+#include <string>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +17,7 @@ namespace {
 using namespace testing_audio;
 
 std::filesystem::path WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
-  auto dir = std::filesystem::path(REDLINE_BINARY_DIR) / "tests-tmp" / "audio";
+  auto dir = std::filesystem::path(REDLINE_BINARY_DIR) / ("tests-tmp" + std::to_string(::getpid()))  /* one per process: ctest runs cases side by side */ / "audio";
   std::filesystem::create_directories(dir);
   auto path = dir / name;
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -1,5 +1,8 @@
 // Generated assets (the build's synthesised sounds) are found in the second search root, while a
 // file in the assets folder itself always wins.
+#include <unistd.h>
+
+#include <string>
 #include <filesystem>
 #include <fstream>
 
@@ -12,7 +15,7 @@ namespace {
 
 struct GeneratedRootFixture : ::testing::Test {
   datatest::TempAssets assets;
-  std::filesystem::path generated = std::filesystem::path(REDLINE_BINARY_DIR) / "data_test_generated";
+  std::filesystem::path generated = std::filesystem::path(REDLINE_BINARY_DIR) / ("data_test_generated" + std::to_string(::getpid()))  /* one per process: ctest runs cases side by side */;
   std::filesystem::path previous = rl::Resources::GeneratedRoot();
   void SetUp() override {
     std::filesystem::remove_all(generated);

@@ -2,6 +2,7 @@
 // at it while the test runs.
 #pragma once
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,7 +20,7 @@ class TempAssets {
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "data";
     for (char& c : name)
       if (c == '/') c = '_';
-    root_ = std::filesystem::path(REDLINE_BINARY_DIR) / "data_test_assets" / name;
+    root_ = std::filesystem::path(REDLINE_BINARY_DIR) / ("data_test_assets" + std::to_string(::getpid()))  /* one per process: ctest runs cases side by side */ / name;
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     previous_ = rl::Resources::AssetsRoot();
