@@ -4,7 +4,7 @@
 #include "presentation/BikeAnimation.h"
 #include "presentation/DevBike.h"
 #include "presentation/RaceCameras.h"
-#include "presentation/SpectatorIK.h"
+#include "presentation/CrowdAndHandsIK.h"
 #include "racing/bike/PlayerSpeedManager.h"
 
 RL_RECORD(IKPointsClass) {

@@ -16,7 +16,7 @@
 #include "presentation/BikeAnimation.h"
 #include "presentation/DevBike.h"
 #include "presentation/RaceCameras.h"
-#include "presentation/SpectatorIK.h"
+#include "presentation/CrowdAndHandsIK.h"
 #include "racing/bike/BikeControl.h"
 
 namespace presentation_test {

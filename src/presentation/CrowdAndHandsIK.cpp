@@ -1,4 +1,4 @@
-#include "presentation/SpectatorIK.h"
+#include "presentation/CrowdAndHandsIK.h"
 
 #include <string>
 
