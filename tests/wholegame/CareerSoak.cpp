@@ -8,6 +8,7 @@
 // with -DREDLINE_SOAK_FULL=ON.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,6 +73,10 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
           ASSERT_TRUE(h.RunRace()) << "level " << level << ": player at " << h.Player().progress << " m";
           if (h.Player().rank == 1) break;
           std::printf("level %d lost: rank %d after %.1f s\n", level, h.Player().rank, h.Player().totalTime);
+          // A lost race at the frontier may still pay the reward of its place.
+          const int paid = h.GetInt(rl::keys::TotalCoins) - coins;
+          EXPECT_GE(paid, 0) << "level " << level;
+          if (run == 0) coins += paid;
           ASSERT_LT(++attempts, 3) << "level " << level << " lost three times";
           ASSERT_TRUE(h.Leave(Exit::Restart));
         }
