@@ -57,7 +57,7 @@ void InstallGameSystems(rl::World& world, const rl::AppOptions& options) {
   if (options.autopilot) InstallAutopilot(world);
   if (!options.headless) {
     rl::InstallRenderer();
-    rl::InstallUIDrawing(world, rl::Resources::AssetsRoot().string());
+    rl::InstallUIDrawing(world);
   }
 }
 

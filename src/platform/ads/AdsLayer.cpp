@@ -61,24 +61,21 @@ bool AdsLayer::IsRewardedReady(AdNetwork network, std::string_view) const {
 
 void AdsLayer::ShowInterstitial(AdNetwork network, std::string_view placement) {
   if (showing_ != Showing::None || !IsInterstitialReady(network, placement)) return;
-  Unit& u = interstitial_[size_t(network)];
-  u.state = Unit::State::Idle;
-  u.shown = true;
-  if (settings_.reloadAfterShow) StartLoad(u, settings_.interstitial[size_t(network)]);
-  showing_ = Showing::Interstitial;
-  showingNetwork_ = network;
-  showingPlacement_ = placement;
-  showTime_ = 0;
-  RefreshOverlay();
+  ShowUnit(interstitial_[size_t(network)], settings_.interstitial[size_t(network)], Showing::Interstitial, network,
+           placement);
 }
 
 void AdsLayer::ShowRewarded(AdNetwork network, std::string_view placement) {
   if (showing_ != Showing::None || !IsRewardedReady(network, placement)) return;
-  Unit& u = rewarded_[size_t(network)];
+  ShowUnit(rewarded_[size_t(network)], settings_.rewarded[size_t(network)], Showing::Rewarded, network, placement);
+}
+
+// A shown ad is used up; the next one starts loading at once when the settings say so.
+void AdsLayer::ShowUnit(Unit& u, const AdFill& fill, Showing kind, AdNetwork network, std::string_view placement) {
   u.state = Unit::State::Idle;
   u.shown = true;
-  if (settings_.reloadAfterShow) StartLoad(u, settings_.rewarded[size_t(network)]);
-  showing_ = Showing::Rewarded;
+  if (settings_.reloadAfterShow) StartLoad(u, fill);
+  showing_ = kind;
   showingNetwork_ = network;
   showingPlacement_ = placement;
   showTime_ = 0;

@@ -135,6 +135,7 @@ class AdsLayer : public System {
   };
 
   void StartLoad(Unit& u, const AdFill& fill);
+  void ShowUnit(Unit& u, const AdFill& fill, Showing kind, AdNetwork network, std::string_view placement);
   void Advance(Unit& u, const AdFill& fill, double dt);
   void Post(AdEvent event, AdNetwork network, std::string placement);
   void Deliver();

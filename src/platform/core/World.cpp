@@ -416,16 +416,7 @@ void World::DestroyNow(GameObject& root) {
 }
 
 void World::FreeObject(GameObject* go) {
-  for (auto& c : go->components_) {
-    CompSlot& cs = compSlots_[c->id_.index];
-    if (cs.ptr == c.get()) {
-      cs.ptr = nullptr;
-      cs.gen = NextGeneration();
-      freeCompSlots_.push_back(c->id_.index);
-    }
-    auto it = std::find(components_.begin(), components_.end(), c.get());
-    if (it != components_.end()) *it = nullptr;
-  }
+  for (auto& c : go->components_) ReleaseComponentSlot(*c);
   ObjSlot& os = objSlots_[go->id_.index];
   os.ptr = nullptr;
   os.gen = NextGeneration();
@@ -436,9 +427,8 @@ void World::FreeObject(GameObject* go) {
   owned_.erase(go);
 }
 
-void World::DestroyComponentNow(Component& c) {
-  EndComponent(c);
-  GameObject& go = *c.go_;
+// Old handles to the component test false from here on; its place in the update list empties.
+void World::ReleaseComponentSlot(Component& c) {
   CompSlot& cs = compSlots_[c.id_.index];
   if (cs.ptr == &c) {
     cs.ptr = nullptr;
@@ -447,6 +437,12 @@ void World::DestroyComponentNow(Component& c) {
   }
   auto it = std::find(components_.begin(), components_.end(), &c);
   if (it != components_.end()) *it = nullptr;
+}
+
+void World::DestroyComponentNow(Component& c) {
+  EndComponent(c);
+  GameObject& go = *c.go_;
+  ReleaseComponentSlot(c);
   needsCompaction_ = true;
   auto& v = go.components_;
   v.erase(std::find_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &c; }));

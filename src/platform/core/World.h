@@ -179,6 +179,7 @@ class World {
   void DestroyPending();
   void DestroyNow(GameObject& go);
   void DestroyComponentNow(Component& c);
+  void ReleaseComponentSlot(Component& c);
   void EndComponent(Component& c);
   void Compact();
   static void RefreshLive(Component& c);

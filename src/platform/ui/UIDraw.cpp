@@ -27,8 +27,7 @@ ImU32 ToImColor(const Color& c) {
 }
 }  // namespace
 
-UIRenderer::UIRenderer(filament::Engine* engine, filament::View* view, std::string assetsDir)
-    : engine_(engine), assetsDir_(std::move(assetsDir)) {
+UIRenderer::UIRenderer(filament::Engine* engine, filament::View* view) : engine_(engine) {
   helper_ = std::make_unique<filagui::ImGuiHelper>(engine, view, utils::Path());
   ImGuiIO& io = ImGui::GetIO();
   if (Font::Get().loaded()) {
@@ -114,12 +113,12 @@ void UIRenderer::Draw(const UIDrawList& list, int width, int height, float dt) {
   });
 }
 
-void InstallUIDrawing(World& world, std::string assetsDir) {
+void InstallUIDrawing(World& world) {
   if (!world.GetSystem<UISystem>()) world.AddSystem<UISystem>();
   auto renderer = std::make_shared<std::unique_ptr<UIRenderer>>();
   RenderSystem::SetOverlayCallback(
-      [renderer, assetsDir](filament::Engine* engine, filament::View* view) {
-        if (!*renderer) *renderer = std::make_unique<UIRenderer>(engine, view, assetsDir);
+      [renderer](filament::Engine* engine, filament::View* view) {
+        if (!*renderer) *renderer = std::make_unique<UIRenderer>(engine, view);
         const filament::Viewport& vp = view->getViewport();
         UISystem* ui = UISystem::Current();
         if (!ui) return;

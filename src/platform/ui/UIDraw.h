@@ -5,7 +5,7 @@
 // frame creates a UIRenderer for the engine and view it is handed, and the renderer's release
 // callback frees it before the engine goes. Each frame the UI system's screen size follows the
 // overlay view's viewport. Headless runs never call the callback, so nothing here runs.
-// Sprites are PNG/JPG paths relative to `assetsDir` (absolute paths are used as they are).
+// Sprites are PNG/JPG paths under the assets folder or the build's generated one (Resources::FindAsset).
 #pragma once
 
 #include <memory>
@@ -28,7 +28,7 @@ namespace rl {
 
 class UIRenderer {
  public:
-  UIRenderer(filament::Engine* engine, filament::View* view, std::string assetsDir);
+  UIRenderer(filament::Engine* engine, filament::View* view);
   ~UIRenderer();
   UIRenderer(const UIRenderer&) = delete;
   UIRenderer& operator=(const UIRenderer&) = delete;
@@ -41,12 +41,11 @@ class UIRenderer {
 
   filament::Engine* engine_;
   std::unique_ptr<filagui::ImGuiHelper> helper_;
-  std::string assetsDir_;
   std::unordered_map<std::string, filament::Texture*> textures_;  // null: failed to load
   void* font_ = nullptr;  // ImFont*
 };
 
-// Hooks UI drawing into the renderer's overlay pass. assetsDir: where sprite paths start.
-void InstallUIDrawing(World& world, std::string assetsDir = "assets");
+// Hooks UI drawing into the renderer's overlay pass.
+void InstallUIDrawing(World& world);
 
 }  // namespace rl

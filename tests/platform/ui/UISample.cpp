@@ -17,6 +17,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/data/Resources.h"
 #include "platform/ui/UIDraw.h"
 #include "platform/ui/UISystem.h"
 
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
   UISystem& ui = world.AddSystem<UISystem>();
   ui.SetScreenSize({float(cl.options.width), float(cl.options.height)});
   InstallRenderer();
-  InstallUIDrawing(world, REDLINE_ASSETS_DIR);
+  rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR);
+  InstallUIDrawing(world);
 
   GameObject& root = world.CreateObject("Canvas");
   Canvas& canvas = root.AddComponent<Canvas>();
