@@ -159,7 +159,8 @@ Json ButtonObj(const std::string& name, const std::string& id, const Rt& r, cons
   return o;
 }
 
-// A hold control: PointerDown and PointerUp calls on the chase camera's hooks.
+// A hold control: PointerDown and PointerUp calls on the chase camera's hooks; its caption is a word,
+// or a picture when it names a PNG.
 Json HoldControl(const std::string& name, const std::string& id, const Rt& r, const std::string& caption,
                  Json plate, const std::string& camera, const std::string& hook, Json down, Json up) {
   Json o = UiObj(name, id, r);
@@ -169,7 +170,14 @@ Json HoldControl(const std::string& name, const std::string& id, const Rt& r, co
       {{"triggers", Json::array({{{"eventID", "PointerDown"}, {"callback", Json::array({Call(camera, "BikeCamera", hook, down)})}},
                                  {{"eventID", "PointerUp"}, {"callback", Json::array({Call(camera, "BikeCamera", hook, up)})}},
                                  {{"eventID", "PointerExit"}, {"callback", Json::array({Call(camera, "BikeCamera", hook, up)})}}})}}));
-  o["children"].push_back(Label("Caption", id + "_caption", Fill(), caption, 30, "MiddleCenter", kWhite));
+  if (caption.ends_with(".png")) {
+    // A picture instead of a word: centred, square, a little inside the plate.
+    Json icon = UiObj("Icon", id + "_icon", At(0.5, 0.5, 0, 0, 96, 96, 0.5, 0.5));
+    icon["components"].push_back(Comp("Image", {{"color", kWhite}, {"raycastTarget", false}, {"sprite", caption}}));
+    o["children"].push_back(icon);
+  } else {
+    o["children"].push_back(Label("Caption", id + "_caption", Fill(), caption, 30, "MiddleCenter", kWhite));
+  }
   return o;
 }
 
@@ -462,8 +470,8 @@ Json RaceScreen() {
   Json gauge = UiObj("Gauges", "rig_ui_gauges", At(0.5, 0, 0, 16, 400, 170, 0.5, 0));
   gauge["components"].push_back(ImageComp(kPanel));
   Json dial = UiObj("Tachometer", "rig_ui_dial", At(0, 0, 79, 100, 130, 130, 0.5, 0.5));
-  dial["components"].push_back(Comp("Image", {{"color", Col(1, 1, 1, 0.14)}, {"raycastTarget", false}, {"type", "Filled"},
-                                              {"fillMethod", "Radial360"}, {"fillOrigin", 0}, {"fillAmount", 0.75}}));
+  // The face (numbers, ticks, red zone) is drawn during the build; it matches the needle's sweep.
+  dial["components"].push_back(Comp("Image", {{"color", kWhite}, {"raycastTarget", false}, {"sprite", "ui/tach_dial.png"}}));
   Json needle = UiObj("Needle", "rig_ui_needle", At(0.5, 0.5, 0, 0, 6, 58, 0.5, 0));
   needle["components"].push_back(ImageComp(kRed, "rig_ui_needle_image"));
   dial["children"].push_back(needle);
@@ -487,8 +495,8 @@ Json RaceScreen() {
   // Steering by buttons: left and right bottom left, brake and throttle bottom right.
   Json buttons = UiObj("ButtonControls", "rig_ui_buttoncontrols", Fill());
   const Json pad = Col(0.08, 0.09, 0.14, 0.62);
-  Json left = HoldControl("Left", "rig_ui_left", At(0, 0, 28, 28, 150, 150), "<", pad, kCam, "BikeSteer", -1.0, 0.0);
-  Json right = HoldControl("Right", "rig_ui_right", At(0, 0, 196, 28, 150, 150), ">", pad, kCam, "BikeSteer", 1.0, 0.0);
+  Json left = HoldControl("Left", "rig_ui_left", At(0, 0, 28, 28, 150, 150), "ui/arrow_left.png", pad, kCam, "BikeSteer", -1.0, 0.0);
+  Json right = HoldControl("Right", "rig_ui_right", At(0, 0, 196, 28, 150, 150), "ui/arrow_right.png", pad, kCam, "BikeSteer", 1.0, 0.0);
   buttons["children"].push_back(left);
   buttons["children"].push_back(right);
   Json throttle = HoldControl("Throttle", "rig_ui_throttle", At(1, 0, -28, 28, 150, 190), "GAS", Col(0.1, 0.55, 0.2, 0.75),
