@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "content/MeshBuilder.h"
+#include "content/PathIndex.h"
 
 namespace redline::content {
 
@@ -39,30 +40,6 @@ float Fbm(float x, float z) {
     f *= 2.03f;
   }
   return v * 2;  // about -1…1
-}
-
-// Nearest centre-line sample of a horizontal point: coarse over every 4th sample, then refined.
-struct Nearest {
-  size_t index = 0;
-  float distance = 0;
-};
-
-Nearest FindNearest(const CircuitPath& path, float x, float z) {
-  const auto& s = path.samples();
-  const size_t n = s.size();
-  Nearest best{0, rl::Mathf::Infinity};
-  for (size_t i = 0; i < n; i += 4) {
-    float d = (s[i].position.x - x) * (s[i].position.x - x) + (s[i].position.z - z) * (s[i].position.z - z);
-    if (d < best.distance) best = {i, d};
-  }
-  size_t c = best.index;
-  for (int o = -6; o <= 6; ++o) {
-    size_t i = (c + n + size_t(o + 6) - 6) % n;
-    float d = (s[i].position.x - x) * (s[i].position.x - x) + (s[i].position.z - z) * (s[i].position.z - z);
-    if (d < best.distance) best = {i, d};
-  }
-  best.distance = std::sqrt(best.distance);
-  return best;
 }
 
 struct Strip {
@@ -224,13 +201,15 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
     float lateral = glm::dot(d, s0.right);
     return along > -90 && along < 70 && lateral < -(corridor + 5) && lateral > -(corridor + 55);
   };
+  const PathIndex nearest(path);
   const float seedX = float(def.seed % 97) * 3.1f, seedZ = float(def.seed % 89) * 2.3f;
   std::vector<float> weights(4);
+  uint32_t nearHint = 0;
   for (int z = 0; z < res; ++z)
     for (int x = 0; x < res; ++x) {
       const float wx = out.terrainOrigin.x + side * float(x) / float(res - 1);
       const float wz = out.terrainOrigin.z + side * float(z) / float(res - 1);
-      Nearest near = FindNearest(path, wx, wz);
+      const NearestSample near = nearest.Find(wx, wz, nearHint);
       const PathSample& s = S[near.index];
       const float corridor = path.CorridorHalfWidth(s, kerb) + 1.0f;
       const float beyond = near.distance - corridor;
@@ -276,7 +255,7 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
           continue;
         const float clump = rl::Mathf::PerlinNoise(wx * 0.008f + seedX, wz * 0.008f - seedZ);
         if (pick > th.treeDensity * Smooth(0.35f, 0.6f, clump) * 1.6f) continue;
-        Nearest near = FindNearest(path, wx, wz);
+        const NearestSample near = nearest.Find(wx, wz);
         const PathSample& s = S[near.index];
         const float corridor = path.CorridorHalfWidth(s, kerb);
         const rl::Vector3 here(wx, 0, wz);
