@@ -15,13 +15,21 @@ inline float Distance2(float px, float pz, float x, float z) { return (px - x) *
 PathIndex::PathIndex(const CircuitPath& path) : path_(&path) {
   const auto& s = path.samples();
   tree_.reserve(s.size() / 4 + 1);
+  boxes_.resize(s.size() / 4 + 1);
   for (size_t i = 0; i < s.size(); i += 4) tree_.push_back({s[i].position.x, s[i].position.z, uint32_t(i)});
   Build(0, tree_.size(), 0);
 }
 
 void PathIndex::Build(size_t lo, size_t hi, int axis) {
-  if (hi - lo < 2) return;
+  if (hi <= lo) return;
   const size_t mid = lo + (hi - lo) / 2;
+  Box box{tree_[lo].x, tree_[lo].x, tree_[lo].z, tree_[lo].z};
+  for (size_t i = lo + 1; i < hi; ++i) {
+    box.x0 = std::min(box.x0, tree_[i].x), box.x1 = std::max(box.x1, tree_[i].x);
+    box.z0 = std::min(box.z0, tree_[i].z), box.z1 = std::max(box.z1, tree_[i].z);
+  }
+  boxes_[mid] = box;
+  if (hi - lo < 2) return;
   std::nth_element(tree_.begin() + std::ptrdiff_t(lo), tree_.begin() + std::ptrdiff_t(mid),
                    tree_.begin() + std::ptrdiff_t(hi), [axis](const Point& a, const Point& b) {
                      const float ka = axis == 0 ? a.x : a.z, kb = axis == 0 ? b.x : b.z;
@@ -34,20 +42,20 @@ void PathIndex::Build(size_t lo, size_t hi, int axis) {
 void PathIndex::Search(size_t lo, size_t hi, int axis, float x, float z, Best& best) const {
   while (lo < hi) {
     const size_t mid = lo + (hi - lo) / 2;
+    // Nothing in the range is nearer than its bounds. Rounding is monotonic, so no computed
+    // distance of a point inside falls below this computed bound either; ties are still visited.
+    const Box& b = boxes_[mid];
+    const float dx = x < b.x0 ? b.x0 - x : (x > b.x1 ? x - b.x1 : 0.0f);
+    const float dz = z < b.z0 ? b.z0 - z : (z > b.z1 ? z - b.z1 : 0.0f);
+    if (dx * dx + dz * dz > best.d2) return;
     const Point& p = tree_[mid];
     const float d2 = Distance2(p.x, p.z, x, z);
     // The lowest index wins a tie, as in a scan in route order.
     if (d2 < best.d2 || (d2 == best.d2 && p.index < best.index)) best = {d2, p.index};
-    // Every point past the split is at least this far along the axis; rounding is monotonic, so
-    // its computed distance is never below this square either. Ties must still be visited.
-    const float diff = axis == 0 ? p.x - x : p.z - z;
-    const bool nearIsLow = diff > 0;
-    const size_t nearLo = nearIsLow ? lo : mid + 1, nearHi = nearIsLow ? mid : hi;
-    const size_t farLo = nearIsLow ? mid + 1 : lo, farHi = nearIsLow ? hi : mid;
-    Search(nearLo, nearHi, axis ^ 1, x, z, best);
-    if (diff * diff > best.d2) return;
-    lo = farLo;
-    hi = farHi;
+    const bool nearIsLow = (axis == 0 ? p.x - x : p.z - z) > 0;
+    Search(nearIsLow ? lo : mid + 1, nearIsLow ? mid : hi, axis ^ 1, x, z, best);
+    lo = nearIsLow ? mid + 1 : lo;
+    hi = nearIsLow ? hi : mid;
     axis ^= 1;
   }
 }

@@ -40,6 +40,9 @@ class PathIndex {
     float x, z;
     uint32_t index;
   };
+  struct Box {
+    float x0, x1, z0, z1;
+  };
   struct Best {
     float d2;
     uint32_t index;
@@ -50,6 +53,7 @@ class PathIndex {
 
   const CircuitPath* path_;
   std::vector<Point> tree_;  // implicit k-d tree: the median of [lo, hi) splits it, axes alternate
+  std::vector<Box> boxes_;   // at each median: the bounds of its whole range
 };
 
 }  // namespace redline::content
