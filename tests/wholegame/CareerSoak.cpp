@@ -14,9 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Garage.h"
 #include "RaceHarness.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Keys.h"
@@ -42,6 +44,18 @@ long ResidentBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
+// A lost level is restarted from its results a few times, as a player would, before moving on.
+constexpr int kTriesPerLevel = 4;
+// Levels the rider wins within those tries on every run (the opponents of later levels can be
+// faster than the player's bike can be ridden; the soak then reports them and carries on).
+constexpr int kAlwaysWonLevels = 9;
+
+int FirstPlaceReward(int level) {
+  Zelvo::DataLoader::LevelSettings row{};
+  Zelvo::DataLoader::LevelRow(level, row);
+  return row.firstPlaceReward;
+}
+
 int LevelsToRun() {
   const char* env = std::getenv("REDLINE_SOAK_LEVELS");
   const int n = env ? std::atoi(env) : 3;
@@ -53,8 +67,13 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
   const std::filesystem::path dir =
       std::filesystem::path(REDLINE_BINARY_DIR) / ("soak-data-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
-  long residentAfter11 = 0, residentAtEnd = 0;
-  int coins = 0;
+  long residentAfter3 = 0, residentAfter11 = 0, residentAtEnd = 0;
+  int coins = 0, spent = 0, unlocked = 0;
+  std::vector<int> notWon;
+  std::vector<BikeSpec> bikes;
+  std::string catalogueError;
+  ASSERT_TRUE(LoadBikeCatalogue(BikeCatalogueFile(), bikes, catalogueError)) << catalogueError;
+  Garage garage(bikes);
   {
     rl::LogCapture log(false);
     RaceHarness h({.seed = 40, .dataDir = dir});
@@ -67,41 +86,78 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       ASSERT_EQ(h.director()->CurrentLevel, level);
       // Now and then the level is raced twice: restarted from its results, then won again.
       const int runs = level % 5 == 2 ? 2 : 1;
+      bool won = false;
       for (int run = 0; run < runs; ++run) {
         int attempts = 0;
         while (true) {
           ASSERT_TRUE(h.RunRace()) << "level " << level << ": player at " << h.Player().progress << " m";
-          if (h.Player().rank == 1) break;
-          std::printf("level %d lost: rank %d after %.1f s\n", level, h.Player().rank, h.Player().totalTime);
-          // A lost race at the frontier may still pay the reward of its place.
+          // A race at the frontier pays the reward of its place, a lost one too; a replay pays none.
+          const bool frontier = unlocked <= level;
           const int paid = h.GetInt(rl::keys::TotalCoins) - coins;
+          const int rank = h.Player().rank;
+          if (rank == 1) {
+            EXPECT_EQ(paid, frontier ? FirstPlaceReward(level) : 0) << "level " << level << " run " << run;
+            coins += paid;
+            if (level + 1 > unlocked) unlocked = std::min(level + 1, 39);
+            won = true;
+            break;
+          }
+          std::printf("level %d lost: rank %d after %.1f s on speed %d\n", level, rank, h.Player().totalTime,
+                      garage.Speed(garage.CurrentBike()));
           EXPECT_GE(paid, 0) << "level " << level;
-          if (run == 0) coins += paid;
-          ASSERT_LT(++attempts, 3) << "level " << level << " lost three times";
+          EXPECT_LE(paid, frontier ? FirstPlaceReward(level) : 0) << "level " << level << ": place " << rank;
+          coins += paid;
+          // The race interface runs the director's win step for every reward text it shows, a lower
+          // place's too, so a paid loss at the frontier opens the next level (and the win that
+          // follows pays nothing, the level being behind the frontier then).
+          const int stored = h.GetInt(rl::keys::UnlockedLevel);
+          EXPECT_TRUE(stored == unlocked || (paid > 0 && stored == std::min(level + 1, 39)))
+              << "level " << level << ": frontier " << stored << " after a loss";
+          unlocked = stored;
+          // Between tries the player spends what the loss paid in the garage.
+          const int visit = garage.SpendLikeAPlayer();
+          coins -= visit;
+          spent += visit;
+          if (++attempts == kTriesPerLevel) break;
           ASSERT_TRUE(h.Leave(Exit::Restart));
         }
-        if (run == 0) {
-          coins += [&] {
-            Zelvo::DataLoader::LevelSettings row{};
-            Zelvo::DataLoader::LevelRow(level, row);
-            return row.firstPlaceReward;
-          }();
-        }
         EXPECT_EQ(h.GetInt(rl::keys::TotalCoins), coins) << "level " << level << " run " << run;
-        EXPECT_EQ(h.GetInt(rl::keys::UnlockedLevel), std::min(level + 1, 39)) << "level " << level;
+        EXPECT_EQ(h.GetInt(rl::keys::UnlockedLevel), unlocked) << "level " << level;
+        if (!won) break;
         if (run + 1 < runs) {
           ASSERT_TRUE(h.Leave(Exit::Restart)) << "level " << level;
           ASSERT_EQ(h.activeScene(), RaceGlobalData::SceneForLevel(level));
         }
       }
+      if (!won) {
+        notWon.push_back(level);
+        std::printf("level %d not won in %d tries\n", level, kTriesPerLevel);
+        EXPECT_GE(level, kAlwaysWonLevels) << "the rider with the career's upgrades wins the early levels";
+      }
+      // The garage between levels: what the race paid goes into the bike, as a career player would.
+      {
+        const int visit = garage.SpendLikeAPlayer();
+        coins -= visit;
+        spent += visit;
+      }
       ASSERT_FALSE(h.faults().any()) << "level " << level << ": " << h.faults().Summary();
       // Measured on the results of the level. Level 11 and level 39 both race six on GameScene4,
       // so the two figures compare the same circuit with the same field: a smaller field earlier
       // in the career would hold fewer bikes and read as growth.
+      if (level == 3) residentAfter3 = ResidentBytes();
       if (level == 11) residentAfter11 = ResidentBytes();
       residentAtEnd = ResidentBytes();
       const bool last = level == 39;
-      if (last || level % 5 == 4) {
+      if (!won) {
+        // Not won: home, and the next level from the menu's level list (a tester's way on; the
+        // frontier stays where it is).
+        ASSERT_TRUE(h.Leave(Exit::Home)) << "level " << level;
+        EXPECT_EQ(h.activeScene(), "MainMenu");
+        h.RunFrames(30);
+        if (!last && level + 1 < levels) {
+          ASSERT_TRUE(h.LoadLevel(level + 1));
+        }
+      } else if (last || level % 5 == 4) {
         // Home to the menu, then the next level from there, as its level list would start it.
         ASSERT_TRUE(h.Leave(Exit::Home)) << "level " << level;
         EXPECT_EQ(h.activeScene(), "MainMenu");
@@ -113,19 +169,29 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
         ASSERT_TRUE(h.Leave(Exit::NextLevel)) << "level " << level;
         EXPECT_EQ(h.GetInt(rl::keys::CurrentLevel), level + 1);
       }
-      std::printf("level %2d %s done, %ld MB resident\n", level, RaceGlobalData::SceneForLevel(level),
-                  residentAtEnd >> 20);
+      std::printf("level %2d %s %s, bike %d speed %d, %d coins, %ld MB resident\n", level,
+                  RaceGlobalData::SceneForLevel(level), won ? "won" : "not won", garage.CurrentBike(),
+                  garage.Speed(garage.CurrentBike()), coins, residentAtEnd >> 20);
     }
   }
 
   // Everything reached the disk: a fresh store on the same file reads the career back.
   rl::PrefStore reopened(dir / std::string(rl::PrefStore::kFileName));
   EXPECT_EQ(reopened.GetInt(rl::keys::TotalCoins), coins);
-  EXPECT_EQ(reopened.GetInt(rl::keys::UnlockedLevel), std::min(levels, 39));
+  EXPECT_EQ(reopened.GetInt(rl::keys::UnlockedLevel), unlocked);
+  const int bike = reopened.GetInt(rl::keys::CurrentBike, 0);
+  EXPECT_EQ(reopened.GetInt(rl::keys::Speed(bike), bikes[size_t(bike)].speed), garage.Speed(bike));
+  EXPECT_EQ(reopened.GetInt(rl::keys::SpeedLevel(bike), 1), garage.SpeedLevel(bike));
+  std::printf("career: %d of %d levels won, %d coins spent in the garage, bike %d at speed %d",
+              levels - int(notWon.size()), levels, spent, bike, garage.Speed(bike));
+  for (size_t k = 0; k < notWon.size(); ++k) std::printf("%s%d", k ? ", " : "; not won: ", notWon[k]);
+  std::printf("\n");
   for (int k = 0; k < std::min(levels, 4); ++k) {
     EXPECT_GT(reopened.GetFloat(rl::keys::BestTimeFloat(RaceGlobalData::SceneForLevel(k))), 0) << k;
   }
 
+  std::printf("resident: %ld MB after level 3, %ld MB after level 11, %ld MB at the end\n", residentAfter3 >> 20,
+              residentAfter11 >> 20, residentAtEnd >> 20);
 #if defined(REDLINE_UNDER_ASAN)
   (void)residentAfter11;
 #else

@@ -6,14 +6,26 @@
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "racing/Statistics.h"
 #include "racing/bike/BikeCamera.h"
 #include "racing/bike/BikeControl.h"
 
 using namespace rl;
 
 namespace {
-constexpr float kBrakeDecel = 5.0f;  // m/s² the rider counts on when braking for a bend
-constexpr float kSampleStep = 4.0f;  // metres between the route samples of the bend search
+constexpr float kBendStep = 2.0f;     // metres between the curvature samples of the route
+constexpr float kBendSpan = 8.0f;     // half the chord a curvature sample is measured over
+constexpr float kMaxHorizon = 700.0f; // metres: the furthest the bend search looks
+constexpr float kReaction = 0.25f;    // seconds between seeing a bend and braking for it
+constexpr float kMinSpeed = 6.0f;     // m/s: no bend asks for less
+constexpr float kRivalsEvery = 2.0f;  // seconds between look-ups of the field
+
+// Right of a route direction in the horizontal plane (left-handed, Y up: +Z forward, +X right).
+Vector3 RightOf(const Vector3& dir) {
+  const Vector3 r(dir.z, 0, -dir.x);
+  const float len = std::sqrt(r.x * r.x + r.z * r.z);
+  return len > 1e-5f ? r / len : Vector3(1, 0, 0);
+}
 }  // namespace
 
 void Autopilot::FindPlace(const Vector3& at) {
@@ -46,21 +58,103 @@ void Autopilot::FindPlace(const Vector3& at) {
   }
 }
 
-float Autopilot::SafeSpeed(Zelvo::WaypointCircuit& route, float v) {
-  const float horizon = std::min(20.0f + v * v / (2 * kBrakeDecel), 150.0f);
-  float safe = 1e9f;
-  Vector3 prev = route.GetRoutePoint(progress_).direction;
-  for (float s = kSampleStep; s <= horizon; s += kSampleStep) {
-    const Vector3 dir = route.GetRoutePoint(progress_ + s).direction;
-    const float turn = std::acos(Mathf::Clamp(Vec3::Dot(prev, dir), -1.0f, 1.0f));
-    prev = dir;
-    if (turn < 1e-4f) continue;
-    const float radius = kSampleStep / turn;
-    const float bend = std::sqrt(cornerGrip * 9.81f * radius);
-    // The speed from which braking now reaches `bend` at that sample.
-    safe = std::min(safe, std::sqrt(bend * bend + 2 * kBrakeDecel * std::max(s - 6.0f, 0.0f)));
+// The route's curvature, once: the circle through three points kBendSpan apart, in the horizontal
+// plane (a crest is no bend).
+void Autopilot::BuildBends(Zelvo::WaypointCircuit& route) {
+  routeLength_ = route.distances.empty() ? 0.0f : route.distances.back();
+  curvature_.clear();
+  if (routeLength_ <= 0) return;
+  const int n = std::max(1, int(routeLength_ / kBendStep));
+  curvature_.resize(size_t(n));
+  auto flat = [](Vector3 p) { return Vector3(p.x, 0, p.z); };
+  for (int k = 0; k < n; ++k) {
+    const float s = float(k) * kBendStep;
+    const Vector3 a = flat(route.GetRoutePosition(s - kBendSpan));
+    const Vector3 b = flat(route.GetRoutePosition(s));
+    const Vector3 c = flat(route.GetRoutePosition(s + kBendSpan));
+    const float ab = glm::length(b - a), bc = glm::length(c - b), ca = glm::length(a - c);
+    const float twiceArea = std::fabs(glm::cross(b - a, c - a).y);
+    const float denom = ab * bc * ca;
+    curvature_[size_t(k)] = denom > 1e-6f ? 2 * twiceArea / denom : 0.0f;
   }
-  return std::max(safe, 6.0f);
+}
+
+float Autopilot::BendSpeed(float distance) const {
+  const int n = int(curvature_.size());
+  float s = distance - std::floor(distance / routeLength_) * routeLength_;
+  const int k = std::clamp(int(s / kBendStep), 0, n - 1);
+  const float curv = curvature_[size_t(k)];
+  if (curv < 1e-4f) return 1e9f;
+  return std::sqrt(cornerGrip * 9.81f / curv);
+}
+
+float Autopilot::SafeSpeed(float v) const {
+  if (curvature_.empty()) return 1e9f;
+  const float decel = std::max(brakeDecel, 0.5f);
+  const float horizon = std::min(30.0f + v * kReaction + v * v / (2 * decel), kMaxHorizon);
+  const float lost = v * kReaction + 2.0f;  // travelled before the brakes bite
+  float safe = BendSpeed(progress_);
+  for (float s = kBendStep; s <= horizon; s += kBendStep) {
+    const float bend = BendSpeed(progress_ + s);
+    if (bend > 1e8f) continue;
+    // The speed from which braking after the reaction reaches `bend` at that sample.
+    safe = std::min(safe, std::sqrt(bend * bend + 2 * decel * std::max(s - lost, 0.0f)));
+  }
+  return std::max(safe, kMinSpeed);
+}
+
+void Autopilot::Traffic(Zelvo::WaypointCircuit& route, const Vector3& at, float v, float dt, float& limit) {
+  rivalsAge_ += dt;
+  if (rivalsAge_ > kRivalsEvery) {
+    rivalsAge_ = 0;
+    rivals_.clear();
+    for (Zelvo::Statistics* s : world().FindObjectsOfType<Zelvo::Statistics>()) {
+      if (&s->gameObject() == &gameObject() || s->gameObject().isTemplate()) continue;
+      if (Rigidbody* rb = s->GetComponent<Rigidbody>()) rivals_.push_back(rb);
+    }
+  }
+  const Zelvo::RoutePoint here = route.GetRoutePoint(progress_);
+  const Vector3 right = RightOf(here.direction);
+  const float myLateral = Vec3::Dot(at - here.position, right);
+  const float lookFor = 6.0f + 1.5f * v;
+  bool blocked = false;
+  float nearest = 1e9f, blockerLateral = 0, blockerSpeed = 0;
+  float leftRoom = 1e9f, rightRoom = 1e9f;  // distance ahead of the nearest racer on each side
+  for (const Handle<Rigidbody>& h : rivals_) {
+    const Rigidbody* rb = h.get();
+    if (!rb || !rb->gameObject().activeInHierarchy()) continue;
+    const Vector3 rel = rb->position() - at;
+    const float along = Vec3::Dot(rel, here.direction);
+    if (along < -3.0f || along > lookFor) continue;
+    const float lateral = Vec3::Dot(rb->position() - here.position, right);
+    const float speed = Vec3::Dot(rb->velocity(), here.direction);
+    // Only a racer we close on (or one alongside) is in the way.
+    if (along > 2.0f && speed > v + 1.0f) continue;
+    if (lateral > offset_) rightRoom = std::min(rightRoom, along);
+    else leftRoom = std::min(leftRoom, along);
+    if (along > 0 && std::fabs(lateral - wantedOffset_) < passOffset * 0.75f && along < nearest) {
+      nearest = along;
+      blockerLateral = lateral;
+      blockerSpeed = speed;
+      blocked = true;
+    }
+  }
+  if (blocked) {
+    // Pass on the side that leaves the rider nearer its own line, while the road has room there.
+    const float toLeft = blockerLateral - passOffset, toRight = blockerLateral + passOffset;
+    const bool leftFits = toLeft >= -maxOffset, rightFits = toRight <= maxOffset;
+    if (leftFits && (!rightFits || std::fabs(toLeft - myLateral) <= std::fabs(toRight - myLateral)))
+      wantedOffset_ = toLeft;
+    else if (rightFits)
+      wantedOffset_ = toRight;
+    else
+      limit = std::min(limit, std::max(blockerSpeed, kMinSpeed));
+  } else if (leftRoom > 8.0f && rightRoom > 8.0f) {
+    // Clear: drift back to the centre of the road.
+    wantedOffset_ = Mathf::MoveTowards(wantedOffset_, 0, 1.0f * dt);
+  }
+  wantedOffset_ = std::clamp(wantedOffset_, -maxOffset, maxOffset);
+  offset_ = Mathf::MoveTowards(offset_, wantedOffset_, 3.0f * dt);
 }
 
 void Autopilot::Update() {
@@ -70,6 +164,9 @@ void Autopilot::Update() {
   BikeCamera* cam = camera_.get();
   BikeControl* bike = bike_.get();
   if (!circuit || !cam || !bike || circuit->numPoints < 2) return;
+  Zelvo::WaypointCircuit& route = *circuit;
+  if (curvature_.empty() || routeLength_ != (route.distances.empty() ? 0.0f : route.distances.back()))
+    BuildBends(route);
   const float dt = Time::deltaTime();
 
   const Transform& t = transform();
@@ -77,10 +174,17 @@ void Autopilot::Update() {
   FindPlace(at);
   const float v = bike->speed / 2.7f;
 
-  // Steering: pure pursuit towards a point ahead on the route, turned into the handlebar input
-  // the controller expects (full lock shrinks with speed above a speed figure of maxSteerAngle).
+  float limit = SafeSpeed(v);
+  if (trustSpeed > 0) limit = std::min(limit, trustSpeed);
+  Traffic(route, at, v, dt, limit);
+  targetSpeed_ = limit;
+
+  // Steering: pure pursuit towards a point ahead on the chosen line, turned into the handlebar
+  // input the controller expects (full lock shrinks with speed above a speed figure of
+  // maxSteerAngle).
   const float ahead = lookAhead + 0.5f * v;
-  const Vector3 goal = circuit->GetRoutePosition(progress_ + ahead);
+  const Zelvo::RoutePoint aim = route.GetRoutePoint(progress_ + ahead);
+  const Vector3 goal = aim.position + RightOf(aim.direction) * offset_;
   const Vector3 local = t.InverseTransformPoint(goal);
   const float alpha = std::atan2(local.x, std::max(local.z, 0.1f));
   const float wheelbase = 1.5f;
@@ -89,9 +193,14 @@ void Autopilot::Update() {
   const float lock = maxAngle / Mathf::Clamp(bike->speed / maxAngle, 1.0f, maxAngle);
   float steer = Mathf::Clamp(wanted / lock, -1.0f, 1.0f);
 
-  targetSpeed_ = SafeSpeed(*circuit, v);
   float throttle = v < targetSpeed_ ? 1.0f : 0.0f;
   float brake = v > targetSpeed_ + 1.5f ? -1.0f : 0.0f;
+
+  // Boost on a straight: well below the bend ahead's speed and the bike's own limit, heading
+  // along the road.
+  const float limitSpeed = bike->bikeSetting.LimitForwardSpeed / 2.7f;
+  boosting_ = useBoost && throttle > 0 && targetSpeed_ > v + 8.0f && v < limitSpeed - 3.0f && std::fabs(steer) < 0.3f &&
+              !bike->crash;
 
   // Stuck against something: back off for a moment, steering the other way.
   if (reverseTime_ > 0) {
@@ -99,6 +208,7 @@ void Autopilot::Update() {
     throttle = 0;
     brake = -1;
     steer = -steer;
+    boosting_ = false;
   } else if (bike->activeControl && !bike->crash && v < 0.5f) {
     stuckTime_ += dt;
     if (stuckTime_ > 2) {
@@ -113,7 +223,7 @@ void Autopilot::Update() {
   cam->BikeAccelBack(throttle > 0 ? 0.0f : brake);
   cam->BikeSteer(steer);
   cam->BikeHandBrake(false);
-  cam->BikeShift(false);
+  cam->BikeShift(boosting_);
 }
 
 namespace {

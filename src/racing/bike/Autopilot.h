@@ -5,15 +5,21 @@
 //
 // Each frame it finds its place on the route, steers towards a point `lookAhead` metres plus half
 // a second of travel further on, and keeps below the speed at which the route's bends ahead can be
-// taken with `cornerGrip` g of sideways grip (braking in time for them). When the bike stands
-// still under throttle for two seconds it backs off for a second and a half, steering the other
-// way. Units: metres, m/s, seconds of game time.
+// taken with `cornerGrip` g of sideways grip, braking at `brakeDecel` in time for them (it looks as
+// far ahead as it needs to stop from its speed). It rides a line beside the route's centre: it moves
+// over to pass a slower racer ahead (and sits behind one when both sides are taken), and comes
+// back to the centre once clear. On a straight with room to speed up it holds the boost, as a
+// player would. When the bike stands still under throttle for two seconds it backs off for a
+// second and a half, steering the other way. Units: metres, m/s, m/s², seconds of game time.
 #pragma once
+
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/World.h"
 #include "platform/data/Reflection.h"
+#include "platform/physics/Rigidbody.h"
 #include "racing/WaypointCircuit.h"
 
 class BikeCamera;
@@ -23,18 +29,30 @@ class Autopilot : public rl::Component {
  public:
   rl::Handle<Zelvo::WaypointCircuit> circuit;  // empty: the scene's first circuit
   float lookAhead = 6;
-  float cornerGrip = 0.8f;
+  float cornerGrip = 0.8f;   // g of sideways grip counted on in a bend
+  float brakeDecel = 5.0f;   // m/s² counted on when braking for a bend
+  float passOffset = 2.6f;   // metres beside a racer when passing it
+  float maxOffset = 4.0f;    // metres from the route's centre at most
+  bool useBoost = true;
+  float trustSpeed = 0;      // m/s the rider rides at most on any straight (0: no such limit)
 
   // Route distance of the bike (metres along the route, growing lap after lap).
   float progress() const noexcept { return progress_; }
   // The speed (m/s) the rider aims for at this moment.
   float targetSpeed() const noexcept { return targetSpeed_; }
+  // Metres right (+) or left (-) of the route's centre the rider aims for.
+  float lineOffset() const noexcept { return offset_; }
+  bool boosting() const noexcept { return boosting_; }
 
   void Update() override;
 
  private:
   void FindPlace(const rl::Vector3& at);
-  float SafeSpeed(Zelvo::WaypointCircuit& route, float v);
+  void BuildBends(Zelvo::WaypointCircuit& route);
+  float BendSpeed(float distance) const;
+  float SafeSpeed(float v) const;
+  // Picks the line for passing the racers ahead; may lower `limit` to sit behind one.
+  void Traffic(Zelvo::WaypointCircuit& route, const rl::Vector3& at, float v, float dt, float& limit);
 
   rl::Handle<BikeCamera> camera_;
   rl::Handle<BikeControl> bike_;
@@ -43,6 +61,15 @@ class Autopilot : public rl::Component {
   float targetSpeed_ = 0;
   float stuckTime_ = 0;
   float reverseTime_ = 0;
+  float offset_ = 0;
+  float wantedOffset_ = 0;
+  bool boosting_ = false;
+  // Curvature (1/m) of the route every kBendStep metres, measured once per route.
+  std::vector<float> curvature_;
+  float routeLength_ = 0;
+  // The other racers' bodies, looked up again now and then (a restart spawns a new field).
+  std::vector<rl::Handle<rl::Rigidbody>> rivals_;
+  float rivalsAge_ = 1e9f;
 };
 
 void RegisterAutopilot(rl::TypeRegistry& registry);
