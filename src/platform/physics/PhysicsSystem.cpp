@@ -12,6 +12,7 @@
 #include "platform/physics/TerrainCollider.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/physics/internal/PhysicsWorld.h"
+#include "platform/physics/internal/TriangleMeshShape.h"
 
 namespace rl {
 
@@ -490,14 +491,7 @@ void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
           break;
         }
         r.keepAlive = m.sharedMesh;
-        auto arr = std::make_unique<btTriangleIndexVertexArray>(
-            int(mesh.indices.size() / 3), reinterpret_cast<int*>(const_cast<uint32_t*>(mesh.indices.data())),
-            int(3 * sizeof(uint32_t)), int(mesh.vertices.size()), const_cast<float*>(&mesh.vertices[0].x),
-            int(sizeof(Vector3)));
-        auto shape = std::make_unique<btBvhTriangleMeshShape>(arr.get(), true);
-        if (scale != Vector3(1)) shape->setLocalScaling(ToBt(scale));
-        r.meshArray = std::move(arr);
-        r.shape = std::move(shape);
+        r.shape = BuildTriangleMeshShape(mesh, scale, r.meshArray);
       }
       btVector3 mn, mx;
       r.shape->getAabb(btTransform::getIdentity(), mn, mx);

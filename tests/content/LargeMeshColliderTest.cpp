@@ -1,0 +1,144 @@
+// A terrain-sized mesh collider (hundreds of thousands of triangles, built in tiles) is hit by a
+// ray exactly where the same triangles are hit as small colliders, and holds a body up.
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace {
+
+// A rolling grid of `cells` × `cells` squares, 4 m apart, split along the terrain's diagonal.
+std::shared_ptr<const rl::CollisionMesh> Hills(int cells) {
+  auto mesh = std::make_shared<rl::CollisionMesh>();
+  const int res = cells + 1;
+  for (int z = 0; z < res; ++z)
+    for (int x = 0; x < res; ++x) {
+      const float h = 6 * std::sin(float(x) * 0.07f) * std::cos(float(z) * 0.05f) + 0.3f * float((x * 7 + z * 13) % 5);
+      mesh->vertices.emplace_back(4.0f * float(x), h, 4.0f * float(z));
+    }
+  for (int z = 0; z < cells; ++z)
+    for (int x = 0; x < cells; ++x) {
+      uint32_t a = uint32_t(z * res + x), b = a + 1, c = a + uint32_t(res), e = c + 1;
+      mesh->indices.insert(mesh->indices.end(), {a, e, b, a, c, e});
+    }
+  return mesh;
+}
+
+struct Shot {
+  rl::Vector3 from, direction;
+};
+
+struct Seen {
+  bool hit = false;
+  rl::Vector3 point{0, 0, 0}, normal{0, 0, 0};
+  float distance = 0;
+};
+
+// Rays straight down, steep and grazing, over the whole grid and past its edges.
+std::vector<Shot> Shots(float extent) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> across(-20.0f, extent + 20.0f), unit(-1.0f, 1.0f);
+  std::vector<Shot> shots;
+  for (int i = 0; i < 1500; ++i) {
+    const rl::Vector3 from(across(rng), 30, across(rng));
+    shots.push_back({from, {0, -1, 0}});
+    shots.push_back({from, rl::Vec3::Normalized(rl::Vector3(unit(rng), -1.0f, unit(rng)))});
+    shots.push_back({rl::Vector3(from.x, 4, from.z), rl::Vec3::Normalized(rl::Vector3(unit(rng), -0.08f, unit(rng)))});
+  }
+  return shots;
+}
+
+// One world: the mesh as a single collider, or cut into colliders of at most `chunk` triangles.
+std::vector<Seen> Cast(const std::shared_ptr<const rl::CollisionMesh>& mesh, size_t chunk, const rl::Vector3& scale,
+                       const std::vector<Shot>& shots) {
+  rl::World world;
+  rl::Physics::Install(world);
+  const size_t triangles = mesh->indices.size() / 3;
+  for (size_t first = 0; first < triangles; first += chunk) {
+    rl::GameObject& go = world.CreateObject("Ground");
+    go.transform().set_localScale(scale);
+    auto& c = go.AddComponent<rl::MeshCollider>();
+    if (chunk >= triangles) {
+      c.sharedMesh = mesh;
+    } else {
+      const size_t last = std::min(triangles, first + chunk);
+      c.SetMesh(mesh->vertices, std::vector<uint32_t>(mesh->indices.begin() + std::ptrdiff_t(first * 3),
+                                                       mesh->indices.begin() + std::ptrdiff_t(last * 3)));
+    }
+  }
+  std::vector<Seen> seen;
+  for (const Shot& s : shots) {
+    rl::RaycastHit hit;
+    Seen out;
+    out.hit = rl::Physics::Raycast(s.from, s.direction, hit, 400);
+    if (out.hit) out = {true, hit.point, hit.normal, hit.distance};
+    seen.push_back(out);
+  }
+  return seen;
+}
+
+class LargeMeshCollider : public ::testing::TestWithParam<rl::Vector3> {};
+
+TEST_P(LargeMeshCollider, RaysHitWhatTheSameTrianglesAsSmallCollidersHit) {
+  rl::LogCapture log(false);
+  const auto mesh = Hills(300);  // 180,000 triangles
+  const rl::Vector3 scale = GetParam();
+  const auto shots = Shots(1200 * std::max(scale.x, scale.z));
+  const std::vector<Seen> whole = Cast(mesh, mesh->indices.size(), scale, shots);
+  const std::vector<Seen> pieces = Cast(mesh, 25000, scale, shots);
+  ASSERT_EQ(whole.size(), pieces.size());
+  int hits = 0;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    ASSERT_EQ(whole[i].hit, pieces[i].hit) << "shot " << i;
+    if (!whole[i].hit) continue;
+    ++hits;
+    // Bit for bit: the same triangle, met by the same arithmetic.
+    ASSERT_EQ(whole[i].point, pieces[i].point) << "shot " << i;
+    ASSERT_EQ(whole[i].normal, pieces[i].normal) << "shot " << i;
+    ASSERT_EQ(whole[i].distance, pieces[i].distance) << "shot " << i;
+  }
+  EXPECT_GT(hits, int(shots.size()) / 2) << "most shots land on the hills";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LargeMeshCollider,
+                         ::testing::Values(rl::Vector3(1, 1, 1), rl::Vector3(1.5f, 0.5f, 2.0f)));
+
+TEST(LargeMeshColliderBody, ABoxDroppedOnItComesToRestOnTheSurface) {
+  rl::LogCapture log(false);
+  rl::World world;
+  rl::Physics::Install(world);
+  const auto mesh = Hills(300);
+  world.CreateObject("Ground").AddComponent<rl::MeshCollider>().sharedMesh = mesh;
+  // On a tile's inside and on the seam between tiles (the grid is cut into 4 × 4 tiles).
+  for (const rl::Vector3 at : {rl::Vector3(150, 12, 150), rl::Vector3(600, 12, 600), rl::Vector3(300.7f, 12, 450)}) {
+    rl::GameObject& box = world.CreateObject("Box");
+    box.transform().set_position(at);
+    box.AddComponent<rl::BoxCollider>().size = {1, 1, 1};
+    box.AddComponent<rl::Rigidbody>().mass = 10;
+  }
+  world.RunFrames(300, 0.02f);
+  const auto bodies = world.FindObjectsOfType<rl::Rigidbody>();
+  ASSERT_EQ(bodies.size(), 3u);
+  for (rl::Rigidbody* body : bodies) {
+    const rl::Vector3 p = body->transform().position();
+    float ground = -1e9f;
+    for (const rl::RaycastHit& h : rl::Physics::RaycastAll(p + rl::Vector3(0, 20, 0), rl::Vec3::down, 60))
+      if (!h.rigidbody) ground = std::max(ground, h.point.y);
+    ASSERT_GT(ground, -1e8f) << "ground under " << p.x << ", " << p.z;
+    EXPECT_GT(p.y - ground, 0.3f) << "sunk into the ground at " << p.x << ", " << p.z;
+    EXPECT_LT(p.y - ground, 0.9f) << "floating at " << p.x << ", " << p.z;
+    EXPECT_LT(glm::length(body->velocity()), 0.05f) << "still moving at " << p.x << ", " << p.z;
+  }
+}
+
+}  // namespace
