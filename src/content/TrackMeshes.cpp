@@ -1,8 +1,12 @@
 #include "content/TrackMeshes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "content/MeshBuilder.h"
 #include "content/PathIndex.h"
@@ -56,6 +60,25 @@ void StripQuad(MeshBuilder& mb, const PathSample& a, const PathSample& b, float 
   rl::Vector3 below = (p0 + p1 + q0 + q1) * 0.25f - up * 5.0f;
   mb.TriOut(p0, p1, q1, below, col);
   mb.TriOut(p0, q1, q0, below, col);
+}
+
+// Runs body(i) for i = 0…count-1 on up to four threads; each i is run once, in no set order, so
+// the bodies must write only what belongs to their own i.
+template <class Body>
+void ForEachOnThreads(int count, const Body& body) {
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int i; (i = next.fetch_add(1)) < count;) body(i);
+  };
+  const int threads = std::min({4, std::max(1, int(std::thread::hardware_concurrency())), count});
+  std::vector<std::thread> helpers;
+  try {
+    for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No thread to spare: this one does what is left.
+  }
+  work();
+  for (auto& h : helpers) h.join();
 }
 
 bool InCorner(const CircuitPath& path, size_t i) {
@@ -203,9 +226,10 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
   };
   const PathIndex nearest(path);
   const float seedX = float(def.seed % 97) * 3.1f, seedZ = float(def.seed % 89) * 2.3f;
-  std::vector<float> weights(4);
-  uint32_t nearHint = 0;
-  for (int z = 0; z < res; ++z)
+  // Every vertex depends only on where it is: the rows are shared out among a few threads.
+  ForEachOnThreads(res, [&](int z) {
+    std::vector<float> weights(4);
+    uint32_t nearHint = 0;
     for (int x = 0; x < res; ++x) {
       const float wx = out.terrainOrigin.x + side * float(x) / float(res - 1);
       const float wz = out.terrainOrigin.z + side * float(z) / float(res - 1);
@@ -233,17 +257,23 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
       if (inPaddock(here, corridor)) weights = {0, 0, 0, 1};
       terrain->SetAlphamap(x, z, weights);
     }
+  });
   terrain->MarkChanged();
   out.terrain = terrain;
 
   // ---- trees: clumps on a jittered grid, away from the road, stands and paddock ----
   {
-    MeshBuilder mb(*out.trees);
+    // Where they stand first (one generator, in grid order), then their shapes.
+    struct Tree {
+      rl::Vector3 base;
+      float tall;
+      rl::Color leaf;
+      bool pine;
+    };
+    std::vector<Tree> trees;
     SplitMix rng(def.seed);
-    const rl::Color trunk{0.36f, 0.24f, 0.14f};
     const float cell = 24;
     const int cells = int(side / cell);
-    int count = 0;
     for (int cz = 0; cz < cells; ++cz)
       for (int cx = 0; cx < cells; ++cx) {
         const float jx = rng.Range(0.1f, 0.9f), jz = rng.Range(0.1f, 0.9f), pick = rng.Float();
@@ -267,25 +297,61 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
           if (std::hypot(c->position.x - wx, c->position.z - wz) < 12) blocked = true;
         if (blocked) continue;
         const float ground = TerrainHeightAt(out, rl::Vector3(wx, 0, wz));
-        const rl::Vector3 base(wx, ground - 0.2f, wz);
-        const rl::Color leaf = Scale(th.foliage, hue);
-        if (kind < 0.6f) {
+        trees.push_back({rl::Vector3(wx, ground - 0.2f, wz), tall, Scale(th.foliage, hue), kind < 0.6f});
+      }
+    out.treeCount = int(trees.size());
+
+    // Each run of trees goes into a mesh of its own on a few threads; the runs are then joined in
+    // order, which gives the very mesh one builder would have made tree after tree.
+    const rl::Color trunk{0.36f, 0.24f, 0.14f};
+    constexpr size_t kPerRun = 256;
+    constexpr size_t kVerticesPerTree = 186;  // either kind: 62 faces
+    const int runs = int((trees.size() + kPerRun - 1) / kPerRun);
+    std::vector<rl::Mesh> parts(static_cast<size_t>(runs));
+    ForEachOnThreads(runs, [&](int run) {
+      rl::Mesh& part = parts[size_t(run)];
+      const size_t first = size_t(run) * kPerRun, last = std::min(trees.size(), first + kPerRun);
+      part.vertices.reserve((last - first) * kVerticesPerTree);
+      part.normals.reserve((last - first) * kVerticesPerTree);
+      part.colors.reserve((last - first) * kVerticesPerTree);
+      part.triangles.reserve((last - first) * kVerticesPerTree);
+      MeshBuilder mb(part);
+      for (size_t i = first; i < last; ++i) {
+        const Tree& t = trees[i];
+        const rl::Vector3& base = t.base;
+        const float tall = t.tall;
+        if (t.pine) {
           // Pine: a short trunk and two stacked cones.
           const float h = 9 * tall;
           mb.Cylinder(base, base + rl::Vector3(0, h * 0.3f, 0), 0.35f * tall, 0.25f * tall, 5, trunk);
-          mb.Cylinder(base + rl::Vector3(0, h * 0.2f, 0), base + rl::Vector3(0, h * 0.75f, 0), 2.6f * tall, 0.6f * tall, 7, leaf);
+          mb.Cylinder(base + rl::Vector3(0, h * 0.2f, 0), base + rl::Vector3(0, h * 0.75f, 0), 2.6f * tall, 0.6f * tall, 7,
+                      t.leaf);
           mb.Cylinder(base + rl::Vector3(0, h * 0.55f, 0), base + rl::Vector3(0, h, 0), 1.9f * tall, 0, 7,
-                      Scale(leaf, 1.12f));
+                      Scale(t.leaf, 1.12f));
         } else {
           // Broadleaf: trunk and a lumpy crown.
           const float h = 7 * tall;
           mb.Cylinder(base, base + rl::Vector3(0, h * 0.5f, 0), 0.4f * tall, 0.3f * tall, 5, trunk);
-          mb.Ellipsoid(base + rl::Vector3(0, h * 0.68f, 0), rl::Vector3(2.8f, 2.4f, 2.8f) * tall, 4, 7, Scale(leaf, 1.2f));
+          mb.Ellipsoid(base + rl::Vector3(0, h * 0.68f, 0), rl::Vector3(2.8f, 2.4f, 2.8f) * tall, 4, 7,
+                       Scale(t.leaf, 1.2f));
         }
-        ++count;
       }
-    out.treeCount = count;
-    mb.Finish();
+    });
+    rl::Mesh& all = *out.trees;
+    size_t vertices = 0, indices = 0;
+    for (const rl::Mesh& part : parts) vertices += part.vertices.size(), indices += part.triangles.size();
+    all.vertices.reserve(vertices);
+    all.normals.reserve(vertices);
+    all.colors.reserve(vertices);
+    all.triangles.reserve(indices);
+    for (const rl::Mesh& part : parts) {
+      const uint32_t base = uint32_t(all.vertices.size());
+      all.vertices.insert(all.vertices.end(), part.vertices.begin(), part.vertices.end());
+      all.normals.insert(all.normals.end(), part.normals.begin(), part.normals.end());
+      all.colors.insert(all.colors.end(), part.colors.begin(), part.colors.end());
+      for (uint32_t i : part.triangles) all.triangles.push_back(base + i);
+    }
+    MeshBuilder(all).Finish();
   }
   return out;
 }
