@@ -218,6 +218,13 @@ void Autopilot::Update() {
   } else {
     stuckTime_ = 0;
   }
+  if (progress_ > stallProgress_ + 1.0f || !bike->activeControl || bike->crash) {
+    stallProgress_ = std::max(progress_, stallProgress_);
+    stallTime_ = 0;
+  } else if ((stallTime_ += dt) > 4 && reverseTime_ <= 0) {
+    stallTime_ = 0;
+    reverseTime_ = 1.5f;
+  }
 
   cam->BikeAccelForward(throttle);
   cam->BikeAccelBack(throttle > 0 ? 0.0f : brake);

@@ -9,8 +9,10 @@
 // far ahead as it needs to stop from its speed). It rides a line beside the route's centre: it moves
 // over to pass a slower racer ahead (and sits behind one when both sides are taken), and comes
 // back to the centre once clear. On a straight with room to speed up it holds the boost, as a
-// player would. When the bike stands still under throttle for two seconds it backs off for a
-// second and a half, steering the other way. Units: metres, m/s, m/s², seconds of game time.
+// player would. It never rides faster than `trustSpeed`: above about 35 m/s the bike starts to hop
+// on the road and yaw away from its heading, and the rider runs wide into the barriers. When the bike stands still under throttle for two seconds it backs off for a
+// second and a half, steering the other way; so it does when it has made no headway along the route
+// for four seconds (wedged against a barrier while the wheels still turn). Units: metres, m/s, m/s², seconds of game time.
 #pragma once
 
 #include <vector>
@@ -34,7 +36,7 @@ class Autopilot : public rl::Component {
   float passOffset = 2.6f;   // metres beside a racer when passing it
   float maxOffset = 4.0f;    // metres from the route's centre at most
   bool useBoost = true;
-  float trustSpeed = 0;      // m/s the rider rides at most on any straight (0: no such limit)
+  float trustSpeed = 32;     // m/s the rider rides at most (0: no limit); the bike weaves above it
 
   // Route distance of the bike (metres along the route, growing lap after lap).
   float progress() const noexcept { return progress_; }
@@ -61,6 +63,8 @@ class Autopilot : public rl::Component {
   float targetSpeed_ = 0;
   float stuckTime_ = 0;
   float reverseTime_ = 0;
+  float stallTime_ = 0;       // seconds without a metre of progress along the route
+  float stallProgress_ = 0;
   float offset_ = 0;
   float wantedOffset_ = 0;
   bool boosting_ = false;
