@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/anim/Animator.h"
 #include "platform/anim/HumanBodyBones.h"
 #include "platform/anim/PlayableDirector.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/data/Event.h"
@@ -301,9 +305,24 @@ void RegisterRenderComponents(TypeRegistry& r) {
 
 // ---------------- audio ----------------
 
+// A clip named by a file: read while the scene is built; the path stays on the clip for saving.
+// A file that cannot be read leaves the source without a clip.
+bool LoadClip(std::shared_ptr<AudioClip>& clip, const std::string& path, const std::filesystem::path& file,
+              std::string& error) {
+  clip.reset();
+  if (path.empty()) return true;
+  clip = AudioClip::Load(file, error);
+  if (!clip) return false;
+  clip->set_assetPath(path);
+  return true;
+}
+
+std::string ClipPath(const std::shared_ptr<AudioClip>& clip) { return clip ? clip->assetPath() : std::string(); }
+
 void RegisterAudioComponents(TypeRegistry& r) {
-  // `clip` is a loaded AudioClip held by pointer; files cannot name one yet (see PlatformTypes.h).
+  r.LoadedAsset<std::shared_ptr<AudioClip>>("audio clip", &ClipPath, &LoadClip);
   r.Component<AudioSource>("AudioSource", [](auto& f) {
+    f.Field("clip", &AudioSource::clip);
     f.Field("loop", &AudioSource::loop);
     f.Field("volume", &AudioSource::volume);
     f.Field("pitch", &AudioSource::pitch);

@@ -17,11 +17,17 @@
 //                                    width × height × layers weights (missing ones are 0), so a
 //                                    short list cannot make the terrain read past its data.
 //   TerrainCollider.terrainData      an inline record: width, length, heights (0…1), size
+//   AudioSource.clip                 a path under assets/ ("audio/checkpoint.wav"), found in the
+//                                    assets folder or the build's generated one and read while the
+//                                    scene is built (null: no clip); saving writes the path the clip
+//                                    was read from (null for clips made in code). A file that cannot
+//                                    be read logs one line naming the scene file, object and field,
+//                                    and the source has no clip.
 // Saving a component whose pointer field is empty writes (and gives the component) that field's
 // default record.
 //
-// Registered elsewhere or not at all (the data layer has no field kind for them): audio clips,
-// animator controllers, textures, MeshCollider meshes — set them from code.
+// Registered elsewhere or not at all (the data layer has no field kind for them): animator
+// controllers, textures, MeshCollider meshes — set them from code.
 #pragma once
 
 #include <memory>

@@ -2,18 +2,26 @@
 // written, a saved scene loads back the same, typing mistakes give the loader's clear messages, and
 // the shipped data still checks clean.
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 #include <functional>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "GameTypesFixture.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/PlayableDirector.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/data/Resources.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -35,6 +43,33 @@
 #include "platform/ui/WorldText.h"
 
 namespace gametest {
+
+namespace {
+// The length of a PCM WAV file from its header (its "fmt " and "data" chunks), in seconds; -1 when
+// the file is not one.
+double WavSeconds(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+  };
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0) return -1;
+  uint32_t rate = 0, frameBytes = 0, dataBytes = 0;
+  for (size_t at = 12; at + 8 <= bytes.size(); at += 8 + ((u32(at + 4) + 1) & ~1u)) {
+    const std::string id = bytes.substr(at, 4);
+    if (id == "fmt ") {
+      const uint32_t channels = uint8_t(bytes[at + 10]) | uint8_t(bytes[at + 11]) << 8;
+      const uint32_t bits = uint8_t(bytes[at + 22]) | uint8_t(bytes[at + 23]) << 8;
+      rate = u32(at + 12);
+      frameBytes = channels * bits / 8;
+    } else if (id == "data") {
+      dataBytes = u32(at + 4);
+    }
+  }
+  return rate && frameBytes ? double(dataBytes / frameBytes) / rate : -1;
+}
+}  // namespace
 
 const char* const kPlatformScene = R"({"objects": [
   {"name": "ChaseCam", "components": [
@@ -69,8 +104,9 @@ const char* const kPlatformScene = R"({"objects": [
                           {"name": "Dirt", "diffuseColor": [0.5, 0.4, 0.3, 1]}],
         "alphamapWidth": 2, "alphamapHeight": 1, "alphamaps": [1, 0, 0.25, 0.75]}}}]},
   {"name": "Engine", "id": 40, "components": [
-    {"type": "AudioSource", "fields": {"loop": true, "volume": 0.7, "pitch": 1.2, "spatialBlend": 1,
-      "minDistance": 2, "maxDistance": 80, "playOnAwake": false, "mute": true, "ignoreListenerPause": true}}]},
+    {"type": "AudioSource", "fields": {"clip": "audio/checkpoint.wav", "loop": true, "volume": 0.7, "pitch": 1.2,
+      "spatialBlend": 1, "minDistance": 2, "maxDistance": 80, "playOnAwake": false, "mute": true,
+      "ignoreListenerPause": true}}]},
   {"name": "Rider", "components": [
     {"type": "Animator", "fields": {"speed": 1.5, "avatar": {"boneNames": ["Pelvis", "ThighL"]}}}]},
   {"name": "Intro", "id": 50, "components": [
@@ -218,6 +254,9 @@ const FieldCase kCases[] = {
      }},
     {"Engine", [](const LoadedScene& s) {
        const auto& a = s.Comp<rl::AudioSource>("Engine");
+       ASSERT_NE(a.clip, nullptr);
+       EXPECT_EQ(a.clip->assetPath(), "audio/checkpoint.wav");
+       EXPECT_NEAR(a.clip->length(), WavSeconds(rl::Resources::FindAsset("audio/checkpoint.wav")), 1e-4);
        EXPECT_TRUE(a.loop);
        EXPECT_FLOAT_EQ(a.volume, 0.7f);
        EXPECT_FLOAT_EQ(a.pitch, 1.2f);
@@ -454,6 +493,126 @@ TEST(PlatformTypes, MistypedNamesGiveTheLoadersMessage) {
     LoadedScene scene(text);
     EXPECT_FALSE(scene.loaded);
     EXPECT_EQ(scene.world->Find("Obj"), nullptr);
+  }
+}
+
+// An AudioSource's clip named by a file, in an assets folder of the test's own: a file that is
+// there but cannot be read (gone since the scene was checked, or not a sound) gives one line
+// naming the scene file, the object and the field, and the source without a clip; a path that is
+// missing or leaves the folder is refused like every asset path.
+class AudioClipFieldTest : public ::testing::Test {
+ protected:
+  AudioClipFieldTest() {
+    RegisterAll();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root = std::filesystem::path(REDLINE_BINARY_DIR) / ("clip_field_assets" + std::to_string(::getpid())) / info->name();
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "audio");
+  }
+  ~AudioClipFieldTest() override { std::filesystem::remove_all(root); }
+
+  // A mono 16-bit WAV of `samples` samples at 8000 Hz.
+  void WriteWav(const std::string& relative, uint32_t samples) const {
+    std::ofstream o(root / relative, std::ios::binary);
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) o.put(char(v >> (8 * i))); };
+    auto u16 = [&](uint16_t v) { o.put(char(v)); o.put(char(v >> 8)); };
+    o << "RIFF";
+    u32(36 + 2 * samples);
+    o << "WAVEfmt ";
+    u32(16); u16(1); u16(1); u32(8000); u32(16000); u16(2); u16(16);
+    o << "data";
+    u32(2 * samples);
+    for (uint32_t i = 0; i < samples; ++i) u16(uint16_t(i * 37));
+  }
+  static std::string Scene(const std::string& clip) {
+    return R"({"objects": [{"name": "Obj", "components": [{"type": "AudioSource", "fields": {"clip": )" + clip +
+           ", \"volume\": 0.5}}]}]}";
+  }
+  rl::ParseResult Parse(const std::string& clip) const {
+    return rl::SceneFile::Parse(Scene(clip), "test.json", rl::SceneFile::Kind::Scene, root);
+  }
+
+  std::filesystem::path root;
+  rl::World world;
+};
+
+TEST_F(AudioClipFieldTest, AFileReadableWhenBuiltGivesItsClip) {
+  WriteWav("audio/blip.wav", 4000);
+  rl::ParseResult r = Parse(R"("audio/blip.wav")");
+  ASSERT_TRUE(r.ok()) << Joined(r.errors);
+  rl::LogCapture log;
+  rl::SceneFile::Build(*r.description, world);
+  EXPECT_TRUE(log.Lines().empty()) << Joined(log.Lines());
+  const rl::AudioSource* s = world.Find("Obj")->GetComponent<rl::AudioSource>();
+  ASSERT_NE(s->clip, nullptr);
+  EXPECT_FLOAT_EQ(s->clip->length(), 0.5f);
+  EXPECT_FLOAT_EQ(s->volume, 0.5f);
+  // Saved, the source names the same file again.
+  EXPECT_NE(rl::SceneFile::SaveWorld(world).find("\"clip\": \"audio/blip.wav\""), std::string::npos);
+}
+
+TEST_F(AudioClipFieldTest, AFileThatCannotBeReadLeavesTheSourceSilentWithOneLine) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> spoil;  // after the check, before the build
+    const char* reason;
+  };
+  const Case kCases[] = {
+      {"gone", [](const std::filesystem::path& f) { std::filesystem::remove(f); }, "cannot open the file"},
+      {"not a sound", [](const std::filesystem::path& f) { std::ofstream(f, std::ios::binary) << "hello"; },
+       "unknown format"},
+      {"cut short", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 30); }, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteWav("audio/blip.wav", 4000);
+    rl::ParseResult r = Parse(R"("audio/blip.wav")");
+    ASSERT_TRUE(r.ok()) << Joined(r.errors);
+    c.spoil(root / "audio/blip.wav");
+    rl::LogCapture log;
+    std::vector<rl::GameObject*> roots = rl::SceneFile::Build(*r.description, world);
+    ASSERT_EQ(roots.size(), 1u);
+    const rl::AudioSource* s = roots[0]->GetComponent<rl::AudioSource>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->clip, nullptr);
+    EXPECT_FLOAT_EQ(s->volume, 0.5f);  // the rest of the source is as written
+    ASSERT_EQ(log.Lines().size(), 1u) << Joined(log.Lines());
+    const std::string line = log.Lines()[0];
+    EXPECT_EQ(line.rfind("test.json: Obj: AudioSource.clip: cannot load asset 'audio/blip.wav': ", 0), 0u) << line;
+    EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+    world.DestroyImmediate(*roots[0]);
+  }
+}
+
+TEST_F(AudioClipFieldTest, MissingOrEscapingPathsAreRefusedWhenChecked) {
+  WriteWav("audio/blip.wav", 100);
+  std::ofstream(root.parent_path() / "outside.wav") << "x";
+  struct Case {
+    const char* clip;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {R"("audio/none.wav")", "test.json: Obj: AudioSource.clip: asset 'audio/none.wav' not found"},
+      {R"("../outside.wav")", "asset path '../outside.wav' must be relative to assets/ and stay inside it"},
+      {R"("audio/../audio/blip.wav")", "must be relative to assets/ and stay inside it"},
+      {R"("/etc/hostname")", "asset path '/etc/hostname' must be relative to assets/ and stay inside it"},
+      {"12", "AudioSource.clip: expected an asset path (a string) or null"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.clip);
+    rl::ParseResult r = Parse(c.clip);
+    EXPECT_EQ(r.description, nullptr);
+    ASSERT_EQ(r.errors.size(), 1u) << Joined(r.errors);
+    EXPECT_NE(r.errors[0].find(c.message), std::string::npos) << r.errors[0];
+  }
+  // null and "" are no clip.
+  for (const char* none : {"null", R"("")"}) {
+    rl::ParseResult r = Parse(none);
+    ASSERT_TRUE(r.ok()) << Joined(r.errors);
+    rl::LogCapture log;
+    std::vector<rl::GameObject*> roots = rl::SceneFile::Build(*r.description, world);
+    EXPECT_EQ(roots[0]->GetComponent<rl::AudioSource>()->clip, nullptr);
+    EXPECT_TRUE(log.Lines().empty()) << Joined(log.Lines());
   }
 }
 

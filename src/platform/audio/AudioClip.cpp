@@ -136,32 +136,44 @@ const std::vector<int16_t>& AudioClip::monoData() const {
   return mono_;
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromMemory(std::string name, std::span<const uint8_t> bytes) {
+namespace {
+std::shared_ptr<AudioClip> Decode(std::string name, std::span<const uint8_t> bytes, std::string& error) {
   audio_detail::DecodedAudio decoded;
-  std::string error;
   bool ok = false;
   if (bytes.size() >= 4 && Tag(bytes.data(), "RIFF")) ok = audio_detail::DecodeWav(bytes, decoded, error);
   else if (bytes.size() >= 4 && Tag(bytes.data(), "OggS")) ok = audio_detail::DecodeOggVorbis(bytes, decoded, error);
   else error = bytes.empty() ? "the file is empty" : "unknown format (neither WAV nor Ogg Vorbis)";
-  if (!ok) {
-    Log("AudioClip: cannot load " + name + ": " + error);
-    return nullptr;
-  }
+  if (!ok) return nullptr;
   return std::make_shared<AudioClip>(std::move(name), std::move(decoded.samples), decoded.channels, decoded.frequency);
 }
+}  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path) {
+std::shared_ptr<AudioClip> AudioClip::FromMemory(std::string name, std::span<const uint8_t> bytes) {
+  std::string error;
+  std::shared_ptr<AudioClip> clip = Decode(name, bytes, error);
+  if (!clip) Log("AudioClip: cannot load " + name + ": " + error);
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    Log("AudioClip: cannot load " + path.string() + ": cannot open the file");
+    error = "cannot open the file";
     return nullptr;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) {
-    Log("AudioClip: cannot load " + path.string() + ": read error");
+    error = "read error";
     return nullptr;
   }
-  return FromMemory(path.stem().string(), bytes);
+  return Decode(path.stem().string(), bytes, error);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path) {
+  std::string error;
+  std::shared_ptr<AudioClip> clip = Load(path, error);
+  if (!clip) Log("AudioClip: cannot load " + path.string() + ": " + error);
+  return clip;
 }
 
 }  // namespace rl

@@ -38,6 +38,14 @@ class AudioClip {
 
   static std::shared_ptr<AudioClip> Load(const std::filesystem::path& path);
   static std::shared_ptr<AudioClip> FromMemory(std::string name, std::span<const uint8_t> bytes);
+  // As Load, but logs nothing: a file that cannot be read or decoded gives null and the reason in
+  // `error` (for callers that report it with more context, such as the scene loader).
+  static std::shared_ptr<AudioClip> Load(const std::filesystem::path& path, std::string& error);
+
+  // The path under assets/ a data file named this clip by ("audio/checkpoint.wav"); empty for
+  // clips made in code. Saving a scene writes it back.
+  const std::string& assetPath() const noexcept { return assetPath_; }
+  void set_assetPath(std::string path) { assetPath_ = std::move(path); }
 
   const std::string& name() const noexcept { return name_; }
   float length() const noexcept { return frequency_ > 0 ? float(double(samples_) / frequency_) : 0.0f; }
@@ -59,6 +67,7 @@ class AudioClip {
 
  private:
   std::string name_;
+  std::string assetPath_;
   std::vector<int16_t> data_;
   mutable std::vector<int16_t> mono_;
   int channels_ = 1;

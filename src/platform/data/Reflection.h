@@ -30,7 +30,8 @@
 // rl::Vector2/3/4, rl::Quaternion (euler degrees [x,y,z] or {"x","y","z","w"}), rl::Color,
 // registered records, std::vector<T> and std::array<T, N> / T[N] of any of these,
 // rl::Handle<GameObject>, rl::Handle<Transform>, rl::Handle<AnyComponentType> (references by id
-// within the file, type-checked), rl::AssetRef (a path under assets/, checked to exist) and
+// within the file, type-checked), rl::AssetRef (a path under assets/, checked to exist), members
+// holding a loaded asset registered with TypeRegistry::LoadedAsset (a path in the file) and
 // rl::Event (button events, see Event.h). Fields of a base class may be registered on the derived
 // type directly (`f.Field("speed", &Base::speed)`), or copied from a registered base with
 // `f.Base<Base>()` (the base registers first).
@@ -112,6 +113,10 @@ struct ValueType {
   bool (*accepts)(void (*thrower)()) = nullptr;  // called with ComponentType::thrower
   bool (*acceptsInstance)(const Component*) = nullptr;
   const std::type_info* refType = nullptr;
+  // Asset kinds whose member holds the loaded asset instead of an AssetRef (TypeRegistry::
+  // LoadedAsset): the path to write when saving, and the load made while a scene is built.
+  std::function<std::string(const void*)> assetPath;
+  std::function<bool(void*, const std::string&, const std::filesystem::path&, std::string&)> loadAsset;
 
   const FieldInfo* FindField(std::string_view n) const noexcept;
 };
@@ -495,6 +500,18 @@ class TypeRegistry {
   // Registers the names of an enumeration (a file may give a value by name or by number).
   template <class T, class Describe>
   void Enum(std::string name, Describe&& describe);
+  // Registers a member type M that holds an asset loaded from a file (an audio clip held by
+  // pointer) as an asset field. A file gives the asset's path, checked like every asset path
+  // (relative, inside the folder, the file present in the assets or the generated folder).
+  // Building the scene calls load(member, path, file, error) with the path as written and the file
+  // found for it; a load that fails (returns false with `error` set) logs one line naming the scene
+  // file, the object, the field and the reason; what the member then holds is the load's choice.
+  // null or "" in a file calls load with an empty path
+  // and file: the member is emptied. Saving writes path(member) ("": null).
+  // Registering the same type again is ignored.
+  template <class M>
+  void LoadedAsset(std::string name, std::string (*path)(const M&),
+                   bool (*load)(M&, const std::string& path, const std::filesystem::path& file, std::string& error));
 
   const ComponentType* Find(std::string_view name) const noexcept;
   const ComponentType* Find(const std::type_info& t) const noexcept;
@@ -587,6 +604,21 @@ void TypeRegistry::Enum(std::string name, Describe&& describe) {
   v.registered = true;
   EnumBuilder<T> b(v);
   describe(b);
+}
+
+template <class M>
+void TypeRegistry::LoadedAsset(std::string name, std::string (*path)(const M&),
+                               bool (*load)(M&, const std::string&, const std::filesystem::path&, std::string&)) {
+  static_assert(detail::kPlainRecord<M>, "a loaded asset member is a class type (a pointer to the loaded thing)");
+  ValueType& v = detail::MutableRecordType<M>();
+  if (v.registered) return;
+  v.kind = ValueKind::Asset;
+  v.name = std::move(name);
+  v.registered = true;
+  v.assetPath = [path](const void* m) { return path(*static_cast<const M*>(m)); };
+  v.loadAsset = [load](void* m, const std::string& p, const std::filesystem::path& file, std::string& error) {
+    return load(*static_cast<M*>(m), p, file, error);
+  };
 }
 
 template <class T>

@@ -52,6 +52,7 @@ struct RefTarget {
 class SceneDescription {
  public:
   std::string label;
+  std::filesystem::path assetsRoot;  // the folder its asset paths were checked against
   std::shared_ptr<const nlohmann::json> doc;
   std::vector<ObjDesc> objects;  // parents before children
   std::vector<int> roots;

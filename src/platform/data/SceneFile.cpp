@@ -403,9 +403,33 @@ bool ReadReference(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
   return true;
 }
 
-bool ReadAsset(const json& j, void* dst, ValueCtx& c) {
+// The file a checked asset path names: in the assets folder, else in the generated one.
+fs::path AssetFile(const fs::path& root, const std::string& p) {
+  std::error_code ec;
+  const fs::path inAssets = root / p;
+  const fs::path& generated = Resources::GeneratedRoot();
+  if (generated.empty() || fs::is_regular_file(inAssets, ec)) return inAssets;
+  fs::path inGenerated = generated / p;
+  return fs::is_regular_file(inGenerated, ec) ? inGenerated : inAssets;
+}
+
+// A member holding a loaded asset (TypeRegistry::LoadedAsset), while building: loads the file
+// (an empty path empties the member).
+void LoadAssetMember(const std::string& p, const ValueType& t, void* dst, ValueCtx& c) {
+  std::string error;
+  const fs::path root = c.desc ? c.desc->assetsRoot : Resources::AssetsRoot();
+  if (!p.empty() && !SafeAssetPath(p))
+    error = "the path must be relative to assets/ and stay inside it";
+  else if (t.loadAsset(dst, p, p.empty() ? fs::path() : AssetFile(root, p), error))
+    return;
+  std::string where = c.desc ? c.desc->label + ": " + ObjectPath(*c.desc, c.object) : std::string("(file)");
+  Log(where + ": " + c.FieldPath() + ": cannot load asset '" + p + "': " + error);
+}
+
+bool ReadAsset(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
   if (j.is_null()) {
-    if (dst) static_cast<AssetRef*>(dst)->path.clear();
+    if (dst && !t.loadAsset) static_cast<AssetRef*>(dst)->path.clear();
+    if (dst && t.loadAsset && !c.checker) LoadAssetMember("", t, dst, c);
     return true;
   }
   if (!j.is_string()) return WrongType(c, "an asset path (a string) or null", j);
@@ -424,7 +448,11 @@ bool ReadAsset(const json& j, void* dst, ValueCtx& c) {
       return false;
     }
   }
-  if (dst) static_cast<AssetRef*>(dst)->path = p;
+  if (!dst) return true;
+  if (!t.loadAsset)
+    static_cast<AssetRef*>(dst)->path = p;
+  else if (!c.checker)
+    LoadAssetMember(p, t, dst, c);
   return true;
 }
 
@@ -689,7 +717,7 @@ bool ReadValue(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
     case ValueKind::ComponentRef:
       return ReadReference(j, t, dst, c);
     case ValueKind::Asset:
-      return ReadAsset(j, dst, c);
+      return ReadAsset(j, t, dst, c);
     case ValueKind::Binding:
       return ReadBinding(j, dst, c);
   }
@@ -1224,6 +1252,7 @@ std::shared_ptr<SceneDescription> Checker::Run(const json& doc, SceneFile::Kind 
   baseErrors_ = errors_.size();
   desc_ = std::make_shared<SceneDescription>();
   desc_->label = label_;
+  desc_->assetsRoot = root_;
   desc_->doc = std::move(owner);
   if (kind == SceneFile::Kind::Scene) {
     if (!doc.is_object()) {
@@ -1418,8 +1447,8 @@ json WriteValue(const void* src, const ValueType& t, const SaveCtx& s) {
     case ValueKind::TransformRef: return Ref(s.objects, t.getRef(src));
     case ValueKind::ComponentRef: return Ref(s.components, t.getRef(src));
     case ValueKind::Asset: {
-      const AssetRef& a = *static_cast<const AssetRef*>(src);
-      return a.empty() ? json(nullptr) : json(a.path);
+      const std::string path = t.assetPath ? t.assetPath(src) : static_cast<const AssetRef*>(src)->path;
+      return path.empty() ? json(nullptr) : json(path);
     }
     case ValueKind::Binding: {
       const EventBinding& b = *static_cast<const EventBinding*>(src);
