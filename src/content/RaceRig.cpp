@@ -388,8 +388,9 @@ Json Intro(const Json& objects, const RaceRigIds& ids, double& duration) {
                                   {"transformTracks", Json::array({{{"target", Ref("rig_introcam")}, {"local", false},
                                                                     {"position", pos}, {"rotation", rot}}})}},
                                  "rig_timeline"));
-  // The intro's sound: the crowd waiting at the start.
-  o["components"].push_back(Comp("AudioSource", {{"loop", false}, {"volume", 0.6}, {"spatialBlend", 0.0}}));
+  // The intro's sound: the field idling on the grid, for as long as the fly-by lasts.
+  o["components"].push_back(
+      Comp("AudioSource", {{"clip", "audio/engine_idle.wav"}, {"loop", true}, {"volume", 0.6}, {"spatialBlend", 0.0}}));
   return o;
 }
 
@@ -793,17 +794,27 @@ Json Sounds() {
                                   {"musicVolume", 0.35},
                                   {"backgroundMusic", Json::array({"audio/music_1.wav", "audio/music_2.wav", "audio/music_3.wav"})}},
                                  "rig_racesound"));
-  // The menu's sound handler: the button clicks and the music switch's background source.
+  // The menu's sound handler: the button clicks (the menu's own sounds) and the music switch's
+  // background source. That source stays without a clip: the race's music is the sound manager's
+  // playlist, and the background source, started every frame while music is on, would play a
+  // second track over it.
   Json handler = Obj("SoundHandler", "rig_soundhandler");
-  const char* sources[] = {"BackGroundMusic", "Button", "BackButtonSound", "GarrageBackSound", "BuySuccessSound",
-                           "NotEnoughCoinsSound", "CrossButtonSound"};
+  const std::pair<const char*, const char*> sources[] = {
+      {"BackGroundMusic", nullptr},
+      {"Button", "audio/checkpoint.wav"},
+      {"BackButtonSound", "audio/gear_change.wav"},
+      {"GarrageBackSound", "audio/gear_change.wav"},
+      {"BuySuccessSound", "audio/countdown_go.wav"},
+      {"NotEnoughCoinsSound", "audio/countdown_1.wav"},
+      {"CrossButtonSound", "audio/countdown_3.wav"}};
   Json fields = Json::object();
-  for (const char* name : sources) {
+  for (auto [name, clip] : sources) {
     const std::string id = std::string("rig_sfx_") + name;
     Json s = Obj(name, id);
-    s["components"].push_back(Comp("AudioSource", {{"loop", std::string(name) == "BackGroundMusic"}, {"volume", 0.6},
-                                                   {"spatialBlend", 0}, {"playOnAwake", false}},
-                                   id + "_source"));
+    Json source = {{"loop", std::string(name) == "BackGroundMusic"}, {"volume", 0.6}, {"spatialBlend", 0},
+                   {"playOnAwake", false}};
+    if (clip) source["clip"] = clip;
+    s["components"].push_back(Comp("AudioSource", source, id + "_source"));
     if (std::string(name) == "BackGroundMusic")
       s["components"].push_back(Comp("BackGroundSound", {{"audio", Ref(id + "_source")}}));
     handler["children"].push_back(s);
