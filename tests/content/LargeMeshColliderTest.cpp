@@ -1,5 +1,6 @@
-// A terrain-sized mesh collider (hundreds of thousands of triangles, built in tiles) is hit by a
-// ray exactly where the same triangles are hit as small colliders, and holds a body up.
+// A terrain-sized mesh collider (hundreds of thousands of triangles, whose collision tree is kept
+// for the next collider of the very same mesh) is hit by a ray exactly where the same triangles
+// are hit as small colliders, loaded again or changed, and holds bodies up.
 #include <cmath>
 #include <memory>
 #include <random>
@@ -44,8 +45,9 @@ struct Seen {
   float distance = 0;
 };
 
-// Rays straight down, steep and grazing, over the whole grid and past its edges.
-std::vector<Shot> Shots(float extent) {
+// Rays straight down, steep and grazing, over the whole grid and past its edges, and straight down
+// close around one point.
+std::vector<Shot> Shots(float extent, const rl::Vector3& focus) {
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> across(-20.0f, extent + 20.0f), unit(-1.0f, 1.0f);
   std::vector<Shot> shots;
@@ -55,6 +57,7 @@ std::vector<Shot> Shots(float extent) {
     shots.push_back({from, rl::Vec3::Normalized(rl::Vector3(unit(rng), -1.0f, unit(rng)))});
     shots.push_back({rl::Vector3(from.x, 4, from.z), rl::Vec3::Normalized(rl::Vector3(unit(rng), -0.08f, unit(rng)))});
   }
+  for (int i = 0; i < 50; ++i) shots.push_back({focus + rl::Vector3(4 * unit(rng), 40, 4 * unit(rng)), {0, -1, 0}});
   return shots;
 }
 
@@ -87,48 +90,68 @@ std::vector<Seen> Cast(const std::shared_ptr<const rl::CollisionMesh>& mesh, siz
   return seen;
 }
 
+// Bit for bit: the same point at the same distance. `normals` too where the same tree meets the
+// triangles in the same order; elsewhere a ray through an edge may name either triangle.
+void ExpectSameHits(const std::vector<Seen>& got, const std::vector<Seen>& want, const char* what,
+                    bool normals = false) {
+  ASSERT_EQ(got.size(), want.size());
+  int hits = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    ASSERT_EQ(got[i].hit, want[i].hit) << what << ", shot " << i;
+    if (!got[i].hit) continue;
+    ++hits;
+    ASSERT_EQ(got[i].point, want[i].point) << what << ", shot " << i;
+    ASSERT_EQ(got[i].distance, want[i].distance) << what << ", shot " << i;
+    if (normals) {
+      ASSERT_EQ(got[i].normal, want[i].normal) << what << ", shot " << i;
+    }
+  }
+  EXPECT_GT(hits, int(got.size()) / 2) << what << ": most shots land on the hills";
+}
+
 class LargeMeshCollider : public ::testing::TestWithParam<rl::Vector3> {};
 
-TEST_P(LargeMeshCollider, RaysHitWhatTheSameTrianglesAsSmallCollidersHit) {
+TEST_P(LargeMeshCollider, RaysHitWhatTheSameTrianglesAsSmallCollidersHitLoadAfterLoad) {
   rl::LogCapture log(false);
   const auto mesh = Hills(300);  // 180,000 triangles
   const rl::Vector3 scale = GetParam();
-  const auto shots = Shots(1200 * std::max(scale.x, scale.z));
-  const std::vector<Seen> whole = Cast(mesh, mesh->indices.size(), scale, shots);
-  const std::vector<Seen> pieces = Cast(mesh, 25000, scale, shots);
-  ASSERT_EQ(whole.size(), pieces.size());
-  int hits = 0;
-  for (size_t i = 0; i < whole.size(); ++i) {
-    ASSERT_EQ(whole[i].hit, pieces[i].hit) << "shot " << i;
-    if (!whole[i].hit) continue;
-    ++hits;
-    // Bit for bit: the same triangle, met by the same arithmetic.
-    ASSERT_EQ(whole[i].point, pieces[i].point) << "shot " << i;
-    ASSERT_EQ(whole[i].normal, pieces[i].normal) << "shot " << i;
-    ASSERT_EQ(whole[i].distance, pieces[i].distance) << "shot " << i;
-  }
-  EXPECT_GT(hits, int(shots.size()) / 2) << "most shots land on the hills";
+  // One vertex in the middle raised 8 m in the changed copy: its triangles reach above the old ones.
+  const size_t raised = 150 * 301 + 150;
+  auto changed = std::make_shared<rl::CollisionMesh>(*mesh);
+  changed->vertices[raised].y += 8;
+  const auto shots = Shots(1200 * std::max(scale.x, scale.z), mesh->vertices[raised] * scale);
+  const size_t all = mesh->indices.size();
+
+  const std::vector<Seen> first = Cast(mesh, all, scale, shots);
+  ExpectSameHits(first, Cast(mesh, 25000, scale, shots), "first load");
+  // The same circuit loaded again: a new mesh record with the same contents.
+  ExpectSameHits(Cast(std::make_shared<rl::CollisionMesh>(*mesh), all, scale, shots), first, "loaded again", true);
+  // A mesh that differs in one vertex is not given the tree of the one before.
+  ExpectSameHits(Cast(changed, all, scale, shots), Cast(changed, 25000, scale, shots), "one vertex moved");
+  // Nor is the same mesh at another scale.
+  const rl::Vector3 other = scale * 1.25f;
+  ExpectSameHits(Cast(mesh, all, other, shots), Cast(mesh, 25000, other, shots), "rescaled");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, LargeMeshCollider,
                          ::testing::Values(rl::Vector3(1, 1, 1), rl::Vector3(1.5f, 0.5f, 2.0f)));
 
-TEST(LargeMeshColliderBody, ABoxDroppedOnItComesToRestOnTheSurface) {
+TEST(LargeMeshColliderBody, BoxesDroppedAcrossItComeToRestOnTheSurface) {
   rl::LogCapture log(false);
   rl::World world;
   rl::Physics::Install(world);
   const auto mesh = Hills(300);
   world.CreateObject("Ground").AddComponent<rl::MeshCollider>().sharedMesh = mesh;
-  // On a tile's inside and on the seam between tiles (the grid is cut into 4 × 4 tiles).
-  for (const rl::Vector3 at : {rl::Vector3(150, 12, 150), rl::Vector3(600, 12, 600), rl::Vector3(300.7f, 12, 450)}) {
+  // A row of boxes across the whole grid.
+  for (float x = 20; x < 1180; x += 10) {
     rl::GameObject& box = world.CreateObject("Box");
-    box.transform().set_position(at);
+    box.transform().set_position({x, 12, 600});
     box.AddComponent<rl::BoxCollider>().size = {1, 1, 1};
     box.AddComponent<rl::Rigidbody>().mass = 10;
   }
   world.RunFrames(300, 0.02f);
   const auto bodies = world.FindObjectsOfType<rl::Rigidbody>();
-  ASSERT_EQ(bodies.size(), 3u);
+  ASSERT_EQ(bodies.size(), 116u);
   for (rl::Rigidbody* body : bodies) {
     const rl::Vector3 p = body->transform().position();
     float ground = -1e9f;

@@ -5,9 +5,9 @@
 // triangle); assign a new record to change the shape. `convex` false makes an exact triangle mesh
 // (static colliders only: roads, walls); `convex` true uses the convex hull of the vertices, and
 // is what a collider on a moving Rigidbody gets (a triangle mesh under a Rigidbody is used as its
-// hull, with a log line). A very large triangle mesh (a terrain: more than 40,000 triangles) is
-// built as square tiles on a few threads, which loads several times faster; rays and contacts meet
-// the same triangles.
+// hull, with a log line). The collision tree of the last very large triangle mesh (a terrain:
+// more than 50,000 triangles) is kept after its collider goes, and a new collider with exactly the
+// same mesh and scale (the same circuit loaded again) gets that tree instead of a new build.
 #pragma once
 
 #include <cstdint>

@@ -490,8 +490,7 @@ void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
               std::to_string(vertexCount) + " vertices; the collider is ignored");
           break;
         }
-        r.keepAlive = m.sharedMesh;
-        r.shape = BuildTriangleMeshShape(mesh, scale, r.meshArray);
+        r.shape = BuildTriangleMeshShape(m.sharedMesh, scale, r.meshArray, r.keepAlive);
       }
       btVector3 mn, mx;
       r.shape->getAabb(btTransform::getIdentity(), mn, mx);
