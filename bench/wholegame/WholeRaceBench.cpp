@@ -2,6 +2,9 @@
 //   FullRaceLevel39   the last career level (six racers) from the load to the results; reports
 //                     simulated seconds per wall-clock second (goal ≥ 300) and the median and 99th
 //                     percentile of one 60 Hz frame's logic + physics time while racing (goal ≤ 0.5 ms)
+//   FullRaceLevel39_Step
+//                     the same race with frames of 0.02 s, one physics step per frame, as a headless
+//                     simulation runs it; its frame figures are of one such frame
 //   LoadRaceScene     loading the level's race scene and running its first frame (goal ≤ 300 ms)
 #include <benchmark/benchmark.h>
 
@@ -22,14 +25,14 @@ double Percentile(std::vector<double> v, double q) {
   return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
 }
 
-void FullRaceLevel39(benchmark::State& state) {
+void RunFullRace(benchmark::State& state, double frameTime) {
   rl::LogCapture quiet(false);
   double simulated = 0, wall = 0;
   std::vector<double> frames;
   frames.reserve(20000);
   for (auto _ : state) {
     state.PauseTiming();
-    wholegame::RaceHarness h({.seed = 39, .sample = false});
+    wholegame::RaceHarness h({.seed = 39, .frameTime = frameTime, .sample = false});
     h.SetCareer(39, 39, 0);
     if (!h.LoadLevel(39)) {
       state.SkipWithError("level 39 did not load");
@@ -57,7 +60,12 @@ void FullRaceLevel39(benchmark::State& state) {
   state.counters["frame_ms_p99"] = Percentile(frames, 0.99);
   state.counters["frames"] = double(frames.size());
 }
+
+void FullRaceLevel39(benchmark::State& state) { RunFullRace(state, 1.0 / 60.0); }
 BENCHMARK(FullRaceLevel39)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+void FullRaceLevel39_Step(benchmark::State& state) { RunFullRace(state, 0.02); }
+BENCHMARK(FullRaceLevel39_Step)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
 void LoadRaceScene(benchmark::State& state) {
   rl::LogCapture quiet(false);

@@ -8,11 +8,17 @@ namespace rl {
 void AnimationSystem::OnAnimate() {
   World* world = World::Current();
   if (!world) return;
+  if (world != knownWorld_ || world->componentsVersion() != knownVersion_) {
+    known_.clear();
+    world->ForEachComponent([&](Component& c) {
+      if (auto* a = FastCast<Animator>(&c); a && !c.gameObject().isTemplate()) known_.push_back(a);
+    });
+    knownWorld_ = world;
+    knownVersion_ = world->componentsVersion();
+  }
   animators_.clear();
-  world->ForEachComponent([&](Component& c) {
-    if (auto* a = dynamic_cast<Animator*>(&c); a && a->isActiveAndEnabled() && !c.gameObject().isTemplate())
-      animators_.push_back(a);
-  });
+  for (Animator* a : known_)
+    if (a->isActiveAndEnabled()) animators_.push_back(a);
   const double dt = world->clock().deltaTime;
   for (Animator* a : animators_) {
     Handle<Animator> h(a);

@@ -17,6 +17,11 @@ class AnimationSystem : public System {
 
  private:
   std::vector<Animator*> animators_;  // scratch, refilled each frame
+  // Every Animator of the World (templates left out), in creation order; found again only when
+  // the World's component list changed.
+  std::vector<Animator*> known_;
+  const World* knownWorld_ = nullptr;
+  uint64_t knownVersion_ = 0;
 };
 
 }  // namespace rl

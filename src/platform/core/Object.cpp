@@ -33,8 +33,6 @@ void Transform::EnsureWorld() const {
   dirty_ = false;
 }
 
-uint64_t Transform::version() const { return version_; }
-
 Vector3 Transform::position() const { EnsureWorld(); return worldPosition_; }
 Quaternion Transform::rotation() const { EnsureWorld(); return worldRotation_; }
 Vector3 Transform::lossyScale() const { EnsureWorld(); return worldScale_; }

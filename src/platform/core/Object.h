@@ -19,6 +19,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
+#include "platform/core/TypeCast.h"
 
 namespace rl {
 
@@ -88,7 +89,7 @@ class Transform {
   const std::vector<Transform*>& children() const noexcept { return children_; }
 
   // Bumped on every change of this transform's world placement (own or a parent's).
-  uint64_t version() const;
+  uint64_t version() const noexcept { return version_; }
 
  private:
   friend class GameObject;
@@ -195,7 +196,7 @@ T* GameObject::GetComponent() const {
   } else {
     for (const auto& c : components_)
       if (!c->destroyed_)
-        if (T* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = FastCast<T>(c.get())) return t;
     return nullptr;
   }
 }
@@ -205,7 +206,7 @@ std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_)
     if (!c->destroyed_)
-      if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (T* t = FastCast<T>(c.get())) out.push_back(t);
   return out;
 }
 

@@ -140,6 +140,7 @@ void World::RegisterComponent(GameObject& go, Component& c, SlotId reserved) {
   c.id_ = reserved.gen ? reserved : ReserveComponentSlot();
   compSlots_[c.id_.index].ptr = &c;
   components_.push_back(&c);
+  ++componentsVersion_;
   if (go.template_) return;
   if (awakeSuspended_ > 0) {
     pendingAwake_.push_back(go.id_);
@@ -371,6 +372,7 @@ void World::DontDestroyOnLoad(GameObject& go) { go.transform_.root().gameObject(
 void World::EndComponent(Component& c) {
   if (c.destroyed_) return;
   c.destroyed_ = true;
+  ++componentsVersion_;
   c.live_ = false;
   if (c.onEnableCalled_) {
     c.onEnableCalled_ = false;
@@ -437,6 +439,7 @@ void World::ReleaseComponentSlot(Component& c) {
   }
   auto it = std::find(components_.begin(), components_.end(), &c);
   if (it != components_.end()) *it = nullptr;
+  ++componentsVersion_;
 }
 
 void World::DestroyComponentNow(Component& c) {
@@ -474,6 +477,7 @@ void World::Compact() {
   if (!needsCompaction_) return;
   needsCompaction_ = false;
   components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+  ++componentsVersion_;
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
 }
 

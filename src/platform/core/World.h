@@ -126,9 +126,9 @@ class World {
   void AddSystemRaw(std::unique_ptr<System> s);
   template <class T> T* GetSystem() const {
     for (const auto& s : systems_)
-      if (T* t = dynamic_cast<T*>(s.get())) return t;
+      if (T* t = FastCast<T>(s.get())) return t;
     for (const auto& s : pendingSystems_)
-      if (T* t = dynamic_cast<T*>(s.get())) return t;
+      if (T* t = FastCast<T>(s.get())) return t;
     return nullptr;
   }
 
@@ -137,6 +137,10 @@ class World {
     for (size_t i = 0; i < components_.size(); ++i)
       if (components_[i] && !components_[i]->destroyed_) f(*components_[i]);
   }
+
+  // Bumped whenever a component joins the list ForEachComponent walks, starts being destroyed or
+  // leaves it: a system may keep what it found in that list until the number moves.
+  uint64_t componentsVersion() const noexcept { return componentsVersion_; }
 
   // ---- internals used by GameObject, Component and handles ----
   GameObject* ResolveObject(SlotId id) const noexcept {
@@ -241,6 +245,7 @@ class World {
   bool sweepRoutines_ = false;
   bool needsCompaction_ = false;
   bool destroyingAll_ = false;
+  uint64_t componentsVersion_ = 1;
 };
 
 // ---- templates ----
@@ -250,7 +255,7 @@ T* World::FindObjectOfType(bool includeInactive) const {
   for (Component* c : components_) {
     if (!c || c->destroyed_ || c->go_->isTemplate()) continue;
     if (!includeInactive && !c->go_->activeInHierarchy()) continue;
-    if (T* t = dynamic_cast<T*>(c)) return t;
+    if (T* t = FastCast<T>(c)) return t;
   }
   return nullptr;
 }
@@ -261,7 +266,7 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
   for (Component* c : components_) {
     if (!c || c->destroyed_ || c->go_->isTemplate()) continue;
     if (!includeInactive && !c->go_->activeInHierarchy()) continue;
-    if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+    if (T* t = FastCast<T>(c)) out.push_back(t);
   }
   return out;
 }

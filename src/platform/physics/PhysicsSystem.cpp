@@ -129,6 +129,23 @@ void detail::FillHit(const btCollisionObject* o, int child, const btVector3& poi
   }
 }
 
+bool detail::RayClearsMesh(const btCollisionObject* o, const btVector3& from, const btVector3& to) {
+  constexpr int kGuardedTriangles = 256;  // smaller meshes are walked at once
+  const ObjectTag* t = TagOf(o);
+  if (!t || !t->collider) return false;
+  ColliderRec& r = *t->collider;
+  if (!r.rayGuardTried) {
+    r.rayGuardTried = true;
+    if (r.object.get() == o && r.shape && r.shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && r.meshArray &&
+        r.meshArray->getIndexedMeshArray().size() > 0 &&
+        r.meshArray->getIndexedMeshArray()[0].m_numTriangles >= kGuardedTriangles)
+      r.rayGuard = std::make_unique<RayGuard>(static_cast<const btBvhTriangleMeshShape&>(*r.shape));
+  }
+  if (!r.rayGuard || o->getCollisionShape() != r.shape.get()) return false;
+  const btTransform toLocal = o->getWorldTransform().inverse();
+  return r.rayGuard->Clears(toLocal * from, toLocal * to);
+}
+
 // ---------------- Physics functions ----------------
 
 PhysicsSystem& Physics::Install(World& world) {
@@ -382,15 +399,25 @@ BodyRec* PhysicsSystem::Impl::FindOwner(const Collider& c) const {
   if (c.kind() == Collider::Kind::Terrain) return nullptr;
   for (const Transform* t = &c.transform(); t; t = t->parent()) {
     for (const auto& comp : t->gameObject().components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
+      if (auto* rb = FastCast<Rigidbody>(comp.get()))
         if (rb->rec_) return rb->rec_.p;
   }
   return nullptr;
 }
 
-ShapeKey PhysicsSystem::Impl::KeyOf(const Collider& c) const {
+ShapeKey PhysicsSystem::Impl::KeyOf(ColliderRec& r) const {
+  const Collider& c = *r.comp;
   ShapeKey k{};
-  Vector3 s = c.kind() == Collider::Kind::Wheel || c.kind() == Collider::Kind::Terrain ? Vector3(1) : c.transform().lossyScale();
+  Vector3 s(1);
+  if (c.kind() != Collider::Kind::Wheel && c.kind() != Collider::Kind::Terrain) {
+    // Any change of the world scale (own or a parent's) moves the Transform's version.
+    const Transform& t = c.transform();
+    if (t.version() != r.scaleVersion) {
+      r.scale = t.lossyScale();
+      r.scaleVersion = t.version();
+    }
+    s = r.scale;
+  }
   k[0] = s.x;
   k[1] = s.y;
   k[2] = s.z;
@@ -605,7 +632,7 @@ void PhysicsSystem::Impl::Flush() {
   for (auto& rp : colliders) {
     ColliderRec& r = *rp;
     Collider& c = *r.comp;
-    ShapeKey k = KeyOf(c);
+    ShapeKey k = KeyOf(r);
     const void* data = nullptr;
     if (c.kind() == Collider::Kind::Mesh) data = static_cast<MeshCollider&>(c).sharedMesh.get();
     if (c.kind() == Collider::Kind::Terrain) data = static_cast<TerrainCollider&>(c).terrainData.get();
@@ -613,6 +640,8 @@ void PhysicsSystem::Impl::Flush() {
     bool changed = k != r.key || data != r.dataKey;
     if (changed) {
       r.key = k;
+      r.rayGuard.reset();
+      r.rayGuardTried = false;
       BuildShape(r);
     }
     if (changed || owner != r.owner || r.pending) {
@@ -1438,7 +1467,8 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
   bool needsCollision(btBroadphaseProxy* p) const override {
-    return f.Accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    return f.Accepts(o) && !RayClearsMesh(o, m_rayFromWorld, m_rayToWorld);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -1454,10 +1484,14 @@ struct AllRays : btCollisionWorld::RayResultCallback {
     btVector3 normal;
   };
   QueryFilter f;
+  btVector3 from, to;
   std::vector<Hit> hits;
-  explicit AllRays(QueryFilter filter) : f(filter) { m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; }
+  AllRays(const btVector3& a, const btVector3& b, QueryFilter filter) : f(filter), from(a), to(b) {
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
   bool needsCollision(btBroadphaseProxy* p) const override {
-    return f.Accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    return f.Accepts(o) && !RayClearsMesh(o, from, to);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     m_collisionObject = r.m_collisionObject;
@@ -1511,7 +1545,7 @@ void PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction, 
   if (dir == Vector3(0) || !(maxDistance > 0)) return;
   float len = std::min(maxDistance, kMaxRayLength);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
-  AllRays cb(QueryFilter{layerMask, HitTriggers(*this, triggers), nullptr});
+  AllRays cb(from, to, QueryFilter{layerMask, HitTriggers(*this, triggers), nullptr});
   impl_->dynamics.rayTest(from, to, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
   for (size_t i = 0; i < cb.hits.size(); ++i) {

@@ -101,7 +101,8 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
       m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact on large boxes
     }
     bool needsCollision(btBroadphaseProxy* p) const override {
-      return f.Accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
+      const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+      return f.Accepts(o) && !RayClearsMesh(o, m_rayFromWorld, m_rayToWorld);
     }
   } ray(from, to, QueryFilter{layerMask, false, b});
   impl.dynamics.rayTest(from, to, ray);

@@ -28,7 +28,7 @@ bool IsSelectableKind(UIKind k) {
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-UIComponent* AsUI(Component* c) { return dynamic_cast<UIComponent*>(c); }
+UIComponent* AsUI(Component* c) { return FastCast<UIComponent>(c); }
 
 // Rotation about the view axis (degrees → radians, counter-clockwise positive) of a local rotation.
 float RollRadians(const Quaternion& q) {
@@ -66,9 +66,19 @@ void UISystem::Layout() {
   worldTexts_.clear();
   World* world = World::Current();
   if (!world) return;
-  world->ForEachComponent([&](Component& c) {
-    UIComponent* u = AsUI(&c);
-    if (!u || !u->enabled() || c.gameObject().isTemplate() || !c.gameObject().activeInHierarchy()) return;
+  if (world != rootsWorld_ || world->componentsVersion() != rootsVersion_) {
+    roots_.clear();
+    world->ForEachComponent([&](Component& c) {
+      UIComponent* u = AsUI(&c);
+      if (u && !c.gameObject().isTemplate() && (u->kind() == UIKind::Canvas || u->kind() == UIKind::WorldText))
+        roots_.push_back(u);
+    });
+    rootsWorld_ = world;
+    rootsVersion_ = world->componentsVersion();
+  }
+  for (UIComponent* u : roots_) {
+    Component& c = *u;
+    if (!u->enabled() || !c.gameObject().activeInHierarchy()) continue;
     if (u->kind() == UIKind::Canvas) {
       // Only root canvases lay out; a canvas inside another is an ordinary element.
       Transform* parent = c.transform().parent();
@@ -77,7 +87,7 @@ void UISystem::Layout() {
     } else if (u->kind() == UIKind::WorldText) {
       worldTexts_.push_back(u);
     }
-  });
+  }
   std::stable_sort(canvases_.begin(), canvases_.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   EmitWorldTexts();

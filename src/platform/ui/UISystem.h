@@ -143,6 +143,11 @@ class UISystem : public System {
   std::vector<Canvas*> canvases_;   // scratch
   std::vector<Press> presses_;
   std::vector<UIComponent*> worldTexts_;  // scratch
+  // Every canvas and world text of the World (templates left out), in creation order; found
+  // again only when the World's component list changed.
+  std::vector<UIComponent*> roots_;
+  const World* rootsWorld_ = nullptr;
+  uint64_t rootsVersion_ = 0;
   Handle<InputField> focused_;
   int64_t layoutSerial_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/internal/RayGuard.h"
 
 namespace rl {
 class WheelCollider;
@@ -62,6 +63,12 @@ struct ColliderRec {
   int child = -1;  // index in the owner's compound
   btTransform localToBody = btTransform::getIdentity();  // collider object frame in the body object frame
   uint64_t version = 0;  // Transform version last synced (static colliders)
+  // The Transform's world scale, read again only when its version moved (every query flushes).
+  Vector3 scale{1, 1, 1};
+  uint64_t scaleVersion = 0;
+  // Large static meshes: the height map that lets rays passing above skip the BVH walk.
+  std::unique_ptr<RayGuard> rayGuard;
+  bool rayGuardTried = false;
   bool hullWarned = false;
   bool pending = true;  // needs attaching at the next flush
 };
@@ -136,6 +143,11 @@ struct QueryFilter {
     return true;
   }
 };
+
+// True when the segment from → to (world frame) certainly meets nothing of `o`, a standalone
+// collider's object whose triangle mesh carries a RayGuard (built here on first use). False
+// means only "not proven": the object must be tested.
+bool RayClearsMesh(const btCollisionObject* o, const btVector3& from, const btVector3& to);
 
 // Fills a RaycastHit from a Bullet hit; `child` is the compound child index (or -1).
 void FillHit(const btCollisionObject* o, int child, const btVector3& point, const btVector3& normal,
@@ -225,7 +237,7 @@ struct PhysicsSystem::Impl {
   detail::BodyRec* FindOwner(const Collider& c) const;
   void Attach(detail::ColliderRec& c, detail::BodyRec* owner);
   void BuildShape(detail::ColliderRec& c);
-  detail::ShapeKey KeyOf(const Collider& c) const;
+  detail::ShapeKey KeyOf(detail::ColliderRec& r) const;
   void AddStandalone(detail::ColliderRec& c);
   void RemoveStandalone(detail::ColliderRec& c);
   void ReaddStandalone(detail::ColliderRec& c);  // same object, new layer or flags

@@ -1,0 +1,149 @@
+// Private to src/platform/physics: RayGuard, a coarse height map over one triangle-mesh collider
+// that proves cheaply that a ray passes above every triangle of the mesh, so the query can leave
+// the mesh out instead of walking its BVH. Sensor rays skim a metre over road and terrain meshes
+// of hundreds of thousands of triangles and meet none of them; the walk is the cost of the query.
+//
+// The map lives in the collision object's frame (metres, after the shape's scaling): square cells
+// over X and Z, each holding the highest Y of any triangle whose bounds reach the cell or one of
+// its eight neighbours. A segment cut into steps of at most one cell stays within the neighbours
+// of the cell its step starts in, so it clears the mesh when every step stays above its cell's
+// height by a margin. When the proof fails the query walks the mesh as before: the guard never
+// changes what a query reports, it only skips meshes that could not have been hit.
+//
+// Built on the first query that reaches the mesh; owned by the collider's record, dropped with its
+// shape.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace rl::detail {
+
+class RayGuard {
+ public:
+  explicit RayGuard(const btBvhTriangleMeshShape& shape) { Build(shape); }
+
+  // True when the segment from → to (collision object frame) certainly meets no triangle.
+  bool Clears(const btVector3& from, const btVector3& to) const {
+    if (top_.empty()) return false;
+    const float dx = to.x() - from.x(), dy = to.y() - from.y(), dz = to.z() - from.z();
+    const float span = std::max(std::abs(dx), std::abs(dz)) * inv_;
+    if (!(span < float(kMaxSteps))) return false;  // also refuses NaN
+    const int steps = int(std::ceil(span)) + 1;
+    const float step = 1.0f / float(steps);
+    for (int i = 0; i < steps; ++i) {
+      const float t0 = float(i) * step, t1 = i + 1 == steps ? 1.0f : float(i + 1) * step;
+      const float fx = (from.x() + dx * t0 - x0_) * inv_, fz = (from.z() + dz * t0 - z0_) * inv_;
+      // Outside the map (it has a one-cell empty border) nothing lies within a cell.
+      if (!(fx >= 0 && fz >= 0 && fx < float(nx_) && fz < float(nz_))) {
+        if (std::isnan(fx) || std::isnan(fz)) return false;
+        continue;
+      }
+      const float top = top_[size_t(int(fz)) * size_t(nx_) + size_t(int(fx))];
+      const float low = std::min(from.y() + dy * t0, from.y() + dy * t1);
+      if (!(low > top + margin_)) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kMaxCells = 1024;   // per side
+  static constexpr float kMinCell = 2.0f;  // metres
+  static constexpr int kMaxSteps = 4096;
+
+  void Build(const btBvhTriangleMeshShape& shape) {
+    const btStridingMeshInterface* mesh = shape.getMeshInterface();
+    if (!mesh) return;
+    const btVector3 scale = mesh->getScaling();
+    std::vector<float> tris;  // x, y, z of three corners per triangle
+    float lo[3] = {std::numeric_limits<float>::max(), 0, std::numeric_limits<float>::max()};
+    float hi[3] = {std::numeric_limits<float>::lowest(), 0, std::numeric_limits<float>::lowest()};
+    float extent = 0;
+    for (int part = 0; part < mesh->getNumSubParts(); ++part) {
+      const unsigned char *vertices = nullptr, *indices = nullptr;
+      int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
+      PHY_ScalarType vertexType, indexType;
+      mesh->getLockedReadOnlyVertexIndexBase(&vertices, numVerts, vertexType, vertexStride, &indices, indexStride,
+                                             numFaces, indexType, part);
+      const bool readable = vertexType == PHY_FLOAT && (indexType == PHY_INTEGER || indexType == PHY_SHORT);
+      for (int f = 0; readable && f < numFaces; ++f) {
+        const unsigned char* idx = indices + size_t(f) * size_t(indexStride);
+        for (int k = 0; k < 3; ++k) {
+          const uint32_t v = indexType == PHY_INTEGER ? reinterpret_cast<const uint32_t*>(idx)[k]
+                                                      : reinterpret_cast<const uint16_t*>(idx)[k];
+          const float* p = reinterpret_cast<const float*>(vertices + size_t(v) * size_t(vertexStride));
+          const float c[3] = {p[0] * scale.x(), p[1] * scale.y(), p[2] * scale.z()};
+          for (int a = 0; a < 3; ++a) {
+            if (!std::isfinite(c[a])) {
+              mesh->unLockReadOnlyVertexBase(part);
+              return;  // a mesh with a broken vertex gets no guard
+            }
+            tris.push_back(c[a]);
+            extent = std::max(extent, std::abs(c[a]));
+          }
+          lo[0] = std::min(lo[0], c[0]);
+          lo[2] = std::min(lo[2], c[2]);
+          hi[0] = std::max(hi[0], c[0]);
+          hi[2] = std::max(hi[2], c[2]);
+        }
+      }
+      mesh->unLockReadOnlyVertexBase(part);
+      if (!readable) return;
+    }
+    if (tris.empty()) return;
+
+    cell_ = std::max({kMinCell, (hi[0] - lo[0]) / float(kMaxCells), (hi[2] - lo[2]) / float(kMaxCells)});
+    inv_ = 1.0f / cell_;
+    x0_ = lo[0] - cell_;
+    z0_ = lo[2] - cell_;
+    nx_ = int((hi[0] - lo[0]) * inv_) + 3;
+    nz_ = int((hi[2] - lo[2]) * inv_) + 3;
+    // Rounding in the frame change and in Bullet's own triangle test stays far below this.
+    margin_ = 0.02f + extent * 1e-5f;
+    const float widen = 0.01f + extent * 1e-5f;
+    const float none = std::numeric_limits<float>::lowest();
+    std::vector<float> own(size_t(nx_) * size_t(nz_), none);
+    auto cellOf = [&](float v, float origin, int n) { return std::clamp(int((v - origin) * inv_), 0, n - 1); };
+    for (size_t t = 0; t < tris.size(); t += 9) {
+      const float* c = &tris[t];
+      const float minX = std::min({c[0], c[3], c[6]}) - widen, maxX = std::max({c[0], c[3], c[6]}) + widen;
+      const float minZ = std::min({c[2], c[5], c[8]}) - widen, maxZ = std::max({c[2], c[5], c[8]}) + widen;
+      const float maxY = std::max({c[1], c[4], c[7]});
+      const int ix0 = cellOf(minX, x0_, nx_), ix1 = cellOf(maxX, x0_, nx_);
+      const int iz0 = cellOf(minZ, z0_, nz_), iz1 = cellOf(maxZ, z0_, nz_);
+      for (int z = iz0; z <= iz1; ++z)
+        for (int x = ix0; x <= ix1; ++x) {
+          float& h = own[size_t(z) * size_t(nx_) + size_t(x)];
+          h = std::max(h, maxY);
+        }
+    }
+    // Spread each height to the eight neighbours: along X, then along Z.
+    std::vector<float> rows(own.size(), none);
+    for (int z = 0; z < nz_; ++z)
+      for (int x = 0; x < nx_; ++x) {
+        float h = own[size_t(z) * size_t(nx_) + size_t(x)];
+        if (x > 0) h = std::max(h, own[size_t(z) * size_t(nx_) + size_t(x - 1)]);
+        if (x + 1 < nx_) h = std::max(h, own[size_t(z) * size_t(nx_) + size_t(x + 1)]);
+        rows[size_t(z) * size_t(nx_) + size_t(x)] = h;
+      }
+    top_.assign(own.size(), none);
+    for (int z = 0; z < nz_; ++z)
+      for (int x = 0; x < nx_; ++x) {
+        float h = rows[size_t(z) * size_t(nx_) + size_t(x)];
+        if (z > 0) h = std::max(h, rows[size_t(z - 1) * size_t(nx_) + size_t(x)]);
+        if (z + 1 < nz_) h = std::max(h, rows[size_t(z + 1) * size_t(nx_) + size_t(x)]);
+        top_[size_t(z) * size_t(nx_) + size_t(x)] = h;
+      }
+  }
+
+  float x0_ = 0, z0_ = 0, cell_ = 1, inv_ = 1, margin_ = 0.02f;
+  int nx_ = 0, nz_ = 0;
+  std::vector<float> top_;  // empty: no guard (the mesh is always walked)
+};
+
+}  // namespace rl::detail
