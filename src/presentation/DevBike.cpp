@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -53,9 +54,6 @@ std::shared_ptr<AudioClip> Burst(const char* name, float seconds) {
 }
 
 struct Clips {
-  std::shared_ptr<AudioClip> idle = EngineLoop("DevBikeIdle", 40);
-  std::shared_ptr<AudioClip> low = EngineLoop("DevBikeLow", 60);
-  std::shared_ptr<AudioClip> high = EngineLoop("DevBikeHigh", 90);
   std::shared_ptr<AudioClip> crash = Burst("DevBikeCrash", 0.6f);
   std::shared_ptr<AudioClip> gear = Burst("DevBikeGear", 0.08f);
   std::shared_ptr<AudioClip> skid = Burst("DevBikeSkid", 1.0f);
@@ -64,6 +62,47 @@ struct Clips {
 const Clips& SharedClips() {
   static const Clips clips;
   return clips;
+}
+
+// The three engine loops of one engine note; made once per note (the garage has a handful).
+struct EngineClips {
+  float note = 0;
+  std::shared_ptr<AudioClip> idle, low, high;
+};
+
+const EngineClips& EngineClipsFor(float note) {
+  static std::vector<EngineClips> made;
+  for (const EngineClips& e : made)
+    if (e.note == note) return e;
+  made.push_back({note, EngineLoop("DevBikeIdle", note), EngineLoop("DevBikeLow", 1.5f * note),
+                  EngineLoop("DevBikeHigh", 2.25f * note)});
+  return made.back();
+}
+
+// A tuning a template can set to anything: values the bike cannot be built with are replaced by
+// the default bike's, with a line naming them.
+DevBikeTuning Usable(const DevBikeTuning& t, const std::string& bikeName) {
+  const DevBikeTuning fallback;
+  DevBikeTuning u = t;
+  auto positive = [&](float& v, float def, const char* field) {
+    if (std::isfinite(v) && v > 0) return;
+    Log("DevBike " + bikeName + ": tuning." + field + " " + std::to_string(v) + " must be positive; using " +
+        std::to_string(def));
+    v = def;
+  };
+  positive(u.mass, fallback.mass, "mass");
+  positive(u.wheelWeight, fallback.wheelWeight, "wheelWeight");
+  positive(u.springs, fallback.springs, "springs");
+  positive(u.torqueBand, fallback.torqueBand, "torqueBand");
+  positive(u.maxSteerAngle, fallback.maxSteerAngle, "maxSteerAngle");
+  positive(u.stiffness, fallback.stiffness, "stiffness");
+  positive(u.idleRPM, fallback.idleRPM, "idleRPM");
+  positive(u.engineNote, fallback.engineNote, "engineNote");
+  if (u.gears.size() < 2) {
+    Log("DevBike " + bikeName + ": tuning.gears needs a reverse and at least one forward gear; using the default gears");
+    u.gears = fallback.gears;
+  }
+  return u;
 }
 
 GameObject& Child(GameObject& parent, const char* name, const Vector3& local) {
@@ -112,9 +151,10 @@ void AssembleDevBike(GameObject& root, const DevBikeOptions& options) {
   const int playerLayer = LayerMask::NameToLayer("Player");
   if (playerLayer >= 0) root.set_layer(playerLayer);
 
+  const DevBikeTuning tuning = Usable(options.tuning, root.name());
   Rigidbody& rb = root.AddComponent<Rigidbody>();
-  rb.mass = kDevBikeMass;
-  rb.drag = 0.02f;
+  rb.mass = tuning.mass;
+  rb.drag = tuning.drag;
   BoxCollider& box = root.AddComponent<BoxCollider>();
   box.center = {0, 0.1f, 0};
   box.size = {0.35f, 0.5f, 1.5f};
@@ -148,10 +188,27 @@ void AssembleDevBike(GameObject& root, const DevBikeOptions& options) {
   bike.bikeWheels.wheels.wheelBack = &wheelBack.transform();
   bike.bikeWheels.wheels.AxleFront = &axleFront.transform();
   bike.bikeWheels.wheels.AxleBack = &axleBack.transform();
-  // Tuning of this bike: light wheels (the default 1000 kg wheel would add half a tonne of
-  // rotating mass) and tyres with twice the default grip.
-  bike.bikeWheels.setting.Weight = 20;
-  bike.bikeSetting.stiffness = 2;
+  // Handling. The default bike has light wheels (the component's default 1000 kg wheel would add
+  // half a tonne of rotating mass) and tyres with twice the component's default grip.
+  bike.bikeWheels.setting.Weight = tuning.wheelWeight;
+  BikeSetting& s = bike.bikeSetting;
+  s.stiffness = tuning.stiffness;
+  s.springs = tuning.springs;
+  s.dampers = tuning.dampers;
+  s.bikePower = tuning.bikePower;
+  s.shiftPower = tuning.shiftPower;
+  s.brakePower = tuning.brakePower;
+  s.shiftCentre = tuning.centreOfMass;
+  s.gears = tuning.gears;
+  s.shiftUpRPM = tuning.shiftUpRPM;
+  s.shiftDownRPM = tuning.shiftDownRPM;
+  s.idleRPM = tuning.idleRPM;
+  s.maxSteerAngle = tuning.maxSteerAngle;
+  s.maxTurn = tuning.maxTurn;
+  s.slipBrake = tuning.slipBrake;
+  s.maxWheelie = tuning.maxWheelie;
+  s.speedWheelie = tuning.speedWheelie;
+  bike.efficiencyTableStep = tuning.torqueBand;
   bike.bikeSetting.MainBody = &body.transform();
   bike.bikeSetting.bikeSteer = &bar.transform();
   bike.bikeSetting.cameraSwitchView = views;
@@ -171,12 +228,13 @@ void AssembleDevBike(GameObject& root, const DevBikeOptions& options) {
     l.range = 3;
     bike.bikeLights.brakeLights.emplace_back(&l);
 
+    const EngineClips& loops = EngineClipsFor(tuning.engineNote);
     GameObject& engine = Child(root, "Engine", {0, -0.1f, 0});
-    bike.bikeSounds.IdleEngine = &Sound(engine, clips.idle, true, 0.5f);
-    bike.bikeSounds.LowEngine = &Sound(engine, clips.low, true, 0);
-    bike.bikeSounds.HighEngine = &Sound(engine, clips.high, true, 0);
+    bike.bikeSounds.IdleEngine = &Sound(engine, loops.idle, true, 0.5f);
+    bike.bikeSounds.LowEngine = &Sound(engine, loops.low, true, 0);
+    bike.bikeSounds.HighEngine = &Sound(engine, loops.high, true, 0);
     bike.bikeSounds.lowCrash = &Sound(engine, clips.crash, false, 1);
-    bike.bikeSounds.nitro = &Sound(engine, clips.high, true, 0);
+    bike.bikeSounds.nitro = &Sound(engine, loops.high, true, 0);
     bike.bikeSounds.switchGear = &Sound(engine, clips.gear, false, 0.6f);
 
     GameObject& exhaust = Child(root, "Exhaust", {0.15f, -0.2f, -0.8f});
@@ -248,5 +306,6 @@ void DevBikeAssembly::Awake() {
   DevBikeOptions o;
   o.rider = rider;
   o.effects = effects;
+  o.tuning = tuning;
   AssembleDevBike(gameObject(), o);
 }

@@ -59,9 +59,34 @@ RL_COMPONENT(EndingCam) { f.Field("target", &EndingCam::target); }
 
 RL_COMPONENT(MiniMapCamera) { f.Field("MyPlayer", &MiniMapCamera::MyPlayer); }
 
+RL_RECORD(DevBikeTuning) {
+  f.Field("mass", &DevBikeTuning::mass);
+  f.Field("drag", &DevBikeTuning::drag);
+  f.Field("centreOfMass", &DevBikeTuning::centreOfMass);
+  f.Field("wheelWeight", &DevBikeTuning::wheelWeight);
+  f.Field("springs", &DevBikeTuning::springs);
+  f.Field("dampers", &DevBikeTuning::dampers);
+  f.Field("bikePower", &DevBikeTuning::bikePower);
+  f.Field("shiftPower", &DevBikeTuning::shiftPower);
+  f.Field("brakePower", &DevBikeTuning::brakePower);
+  f.Field("gears", &DevBikeTuning::gears);
+  f.Field("shiftUpRPM", &DevBikeTuning::shiftUpRPM);
+  f.Field("shiftDownRPM", &DevBikeTuning::shiftDownRPM);
+  f.Field("idleRPM", &DevBikeTuning::idleRPM);
+  f.Field("torqueBand", &DevBikeTuning::torqueBand);
+  f.Field("maxSteerAngle", &DevBikeTuning::maxSteerAngle);
+  f.Field("maxTurn", &DevBikeTuning::maxTurn);
+  f.Field("stiffness", &DevBikeTuning::stiffness);
+  f.Field("slipBrake", &DevBikeTuning::slipBrake);
+  f.Field("maxWheelie", &DevBikeTuning::maxWheelie);
+  f.Field("speedWheelie", &DevBikeTuning::speedWheelie);
+  f.Field("engineNote", &DevBikeTuning::engineNote);
+}
+
 RL_COMPONENT(DevBikeAssembly) {
   f.Field("rider", &DevBikeAssembly::rider);
   f.Field("effects", &DevBikeAssembly::effects);
+  f.Field("tuning", &DevBikeAssembly::tuning);
 }
 
 RL_COMPONENT(PlayerSpeedManager) {
@@ -79,6 +104,7 @@ void RegisterPresentationTypes(rl::TypeRegistry& registry) {
   RegisterStartingCam(registry);
   RegisterEndingCam(registry);
   RegisterMiniMapCamera(registry);
+  RegisterDevBikeTuning(registry);
   RegisterDevBikeAssembly(registry);
   RegisterPlayerSpeedManager(registry);
 }
