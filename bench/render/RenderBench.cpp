@@ -36,13 +36,19 @@ struct Window {
 };
 Window g_window;
 
+// How the demo scene's minimap camera takes part in a frame.
+enum class Minimap { NoShadows, WithShadows, Off };
+
 // CPU time to hand one frame of 2,000 moving renderables to Filament (sync of every transform,
-// culling and command generation); the GPU's work is waited for outside the timed part.
-void BM_Submit2000Renderables(benchmark::State& state) {
+// culling and command generation for the main view and the minimap); the GPU's work is waited for
+// outside the timed part. `draw` 0 times our sync alone.
+void Submit2000(benchmark::State& state, bool draw, Minimap minimap) {
   rl::World world;
   if (!g_window.Open(state)) return;
   demo::Scene s = demo::Build(world);
   s.dust->gameObject().SetActive(false);
+  s.minimap->renderShadows = minimap == Minimap::WithShadows;
+  s.minimap->set_enabled(minimap != Minimap::Off);
   std::vector<rl::Transform*> moving;
   const rl::Color colors[4] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.2f, 0.3f, 0.8f, 1}, {0.9f, 0.8f, 0.2f, 1}};
   std::shared_ptr<rl::Material> mats[4];
@@ -58,11 +64,9 @@ void BM_Submit2000Renderables(benchmark::State& state) {
   rl::RenderDevice& dev = *rl::RenderDevice::Current();
   dev.DrawFrame(world);
   dev.Finish();
-  float t = 0;
   for (auto _ : state) {
-    t += 0.01f;
     for (rl::Transform* tr : moving) tr->Translate({0, 0, 0.001f}, false);
-    if (state.range(0)) {
+    if (draw) {
       dev.DrawFrame(world);
       state.PauseTiming();
       dev.Finish();
@@ -73,9 +77,18 @@ void BM_Submit2000Renderables(benchmark::State& state) {
   }
   state.counters["renderables"] = double(dev.stats().renderables);
 }
+
+// The demo scene as the game sets it up: the minimap draws no shadows.
+void BM_Submit2000Renderables(benchmark::State& state) { Submit2000(state, state.range(0) != 0, Minimap::NoShadows); }
 BENCHMARK(BM_Submit2000Renderables)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1);
 // The same frame's sync alone (our side: transforms, meshes, materials to Filament).
 BENCHMARK(BM_Submit2000Renderables)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(0);
+// The minimap with shadows of its own, as every camera had before `renderShadows`.
+void BM_Submit2000RenderablesMinimapShadows(benchmark::State& state) { Submit2000(state, true, Minimap::WithShadows); }
+BENCHMARK(BM_Submit2000RenderablesMinimapShadows)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The main view alone (minimap camera disabled).
+void BM_Submit2000RenderablesOneView(benchmark::State& state) { Submit2000(state, true, Minimap::Off); }
+BENCHMARK(BM_Submit2000RenderablesOneView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Whole frames of the screenshot scene at 1280 × 720, GPU included (llvmpipe).
 void BM_DemoSceneFrame(benchmark::State& state) {

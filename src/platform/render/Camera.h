@@ -6,6 +6,9 @@
 // normalised viewport (0…1, origin at the bottom left) so a minimap camera can sit in a corner over
 // the main one. With no window the camera keeps its state and nothing is drawn.
 //
+// `renderShadows` off leaves the sun's shadows out of this camera's picture and saves the renderer
+// fitting and drawing a shadow map for it: meant for small overview cameras such as a minimap.
+//
 // Units: fieldOfView is the vertical angle in degrees; clip planes in metres from the camera.
 #pragma once
 
@@ -31,6 +34,7 @@ class Camera : public Component {
   Rect rect{0, 0, 1, 1};       // normalised viewport
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+  bool renderShadows = true;   // false: this camera draws no shadows (and pays for none)
 
   // The first enabled camera tagged "MainCamera" (else the first enabled camera); null if none.
   static Camera* main();

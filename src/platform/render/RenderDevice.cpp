@@ -207,6 +207,7 @@ struct CameraProxy {
   fl::ColorGrading* grading = nullptr;
   float gradingContrast = -1, gradingSaturation = -1;
   bool postProcessing = true;  // Filament's default for a new view
+  bool shadows = true;
 };
 
 struct LightProxy {
@@ -741,7 +742,7 @@ void RenderDevice::Impl::SyncCamera(Camera& c) {
     p->view = engine->createView();
     p->view->setScene(scene);
     p->view->setCamera(p->camera);
-    p->view->setShadowingEnabled(true);
+    p->view->setShadowingEnabled(p->shadows);
     p->view->setDithering(fl::View::Dithering::NONE);
     c.proxy().set(p);
   }
@@ -758,6 +759,12 @@ void RenderDevice::Impl::SyncCamera(Camera& c) {
   const Transform& t = c.transform();
   p->camera->setModelMatrix(ToFl(TRS(t.position(), t.rotation(), Vec3::one)));
   p->view->setVisibleLayers(0xff, c.clearFlags == CameraClearFlags::Skybox ? (kSceneLayer | kSkyLayer) : kSceneLayer);
+  // Each view fits and draws its own shadow maps over every caster in the scene: a camera that
+  // needs no shadows skips that work altogether.
+  if (p->shadows != c.renderShadows) {
+    p->shadows = c.renderShadows;
+    p->view->setShadowingEnabled(p->shadows);
+  }
 
   fl::View::FogOptions fog;
   fog.enabled = RenderSettings::fog;

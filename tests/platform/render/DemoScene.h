@@ -113,6 +113,7 @@ inline Scene Build(rl::World& w) {
   s.minimap->fieldOfView = 40;
   s.minimap->clearFlags = rl::CameraClearFlags::SolidColor;
   s.minimap->backgroundColor = {0.1f, 0.1f, 0.12f, 1};
+  s.minimap->renderShadows = false;  // a map needs none, and each camera with shadows pays for its own
 
   rl::GameObject& sun = w.CreateObject("Sun");
   sun.transform().set_eulerAngles({50, 60, 0});  // from the left: shadows fall to the right

@@ -174,6 +174,40 @@ TEST_F(DrawTest, SunCastsTheCubeShadowOnlyWhileShadowsAreOn) {
       << "at " << x << "," << y << ": " << shaded.x << " vs " << lit.x;
 }
 
+float Brightness(const rl::Vector3& c) { return c.x + c.y + c.z; }
+
+// Shadows are fitted and drawn per camera: turning them off on the minimap lightens the shadowed
+// ground inside its corner and leaves the main view exactly as it was.
+TEST_F(DrawTest, MinimapWithoutShadowsKeepsTheMainViewsShadows) {
+  demo::Scene s = demo::Build(world_);
+  s.dust->gameObject().SetActive(false);
+  s.minimap->renderShadows = true;
+  Frames(2);
+  const Image with = Shot("minimap-shadows-on.png");
+  s.minimap->renderShadows = false;
+  Frames(1);
+  const Image without = Shot("minimap-shadows-off.png");
+
+  const rl::Rect r = s.minimap->pixelRect();
+  double outside = 0;
+  int nOut = 0, lighter = 0, darker = 0;
+  for (int py = 0; py < with.h; ++py)
+    for (int px = 0; px < with.w; ++px) {
+      const rl::Vector3 a = with.At(px, py), b = without.At(px, py);
+      if (r.Contains({float(px), float(with.h - 1 - py)})) {
+        const float d = Brightness(b) - Brightness(a);
+        lighter += d > 60.0f;
+        darker += d < -60.0f;
+      } else {
+        outside += glm::length(b - a);
+        ++nOut;
+      }
+    }
+  EXPECT_LT(outside / nOut, 0.5);  // the main view keeps its shadows
+  EXPECT_GT(lighter, 20);          // the cube's and the others' shadows are gone from the map
+  EXPECT_LT(darker, 3);
+}
+
 // Largest difference of any channel from the block's mean: a flat patch stays near 0, tile noise
 // from a broken colour buffer reaches well over 50.
 float Spread(const Image& img, int x0, int y0, int w, int h) {
@@ -186,8 +220,6 @@ float Spread(const Image& img, int x0, int y0, int w, int h) {
     }
   return worst;
 }
-
-float Brightness(const rl::Vector3& c) { return c.x + c.y + c.z; }
 
 TEST_F(DrawTest, PostProcessingGivesAClearImageWithVignetteAndGoesAwayWhenDisabled) {
   demo::Scene s = demo::Build(world_);
