@@ -1,12 +1,16 @@
 #include "content/CircuitBuilder.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <vector>
 
 #include "content/TrackLayout.h"
 #include "content/TrackMeshes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "platform/data/Resources.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/render/Material.h"
@@ -27,6 +31,17 @@ constexpr SurfaceSpec kSurfaces[] = {
     {"Asphalt", 1.0f, 1.1f, 0.0f}, {"Kerb", 0.85f, 0.95f, 0.0f}, {"Grass", 0.55f, 0.6f, 0.0f},
     {"Sand", 0.4f, 0.5f, 0.0f},    {"Dirt", 0.5f, 0.55f, 0.0f},  {"Barrier", 0.25f, 0.3f, 0.15f},
 };
+
+void OfferSavedTree(const std::string& relativePath) {
+  const std::filesystem::path& generated = rl::Resources::GeneratedRoot();
+  if (generated.empty()) return;
+  std::ifstream in(generated / relativePath, std::ios::binary | std::ios::ate);
+  if (!in) return;
+  std::vector<uint8_t> bytes(size_t(in.tellg()));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return;
+  rl::OfferMeshTree(std::move(bytes));
+}
 
 std::shared_ptr<const rl::CollisionMesh> CollisionOf(const rl::Mesh& m) {
   return std::make_shared<const rl::CollisionMesh>(rl::CollisionMesh{m.vertices, m.triangles});
@@ -88,23 +103,12 @@ void CircuitBuilder::Awake() {
     auto& t = go.AddComponent<rl::Terrain>();
     t.terrainData = meshes.terrain;
     t.castShadows = false;
-    // The collider is the same surface as a triangle mesh (split along the same diagonal).
-    const rl::TerrainData& d = *meshes.terrain;
-    const int res = d.heightmapResolution;
-    std::vector<rl::Vector3> verts;
-    verts.reserve(size_t(res) * size_t(res));
-    for (int z = 0; z < res; ++z)
-      for (int x = 0; x < res; ++x)
-        verts.emplace_back(d.size.x * float(x) / float(res - 1), d.GetHeight(x, z), d.size.z * float(z) / float(res - 1));
-    std::vector<uint32_t> idx;
-    idx.reserve(size_t(res - 1) * size_t(res - 1) * 6);
-    for (int z = 0; z + 1 < res; ++z)
-      for (int x = 0; x + 1 < res; ++x) {
-        uint32_t a = uint32_t(z * res + x), b = a + 1, c = a + uint32_t(res), e = c + 1;
-        idx.insert(idx.end(), {a, e, b, a, c, e});
-      }
+    // The collider is the same surface as a triangle mesh; the tree the build saved for it (when
+    // it is there and still matches) spares the physics building one.
+    auto mesh = std::make_shared<const rl::CollisionMesh>(TerrainCollisionMesh(*meshes.terrain));
+    OfferSavedTree(TerrainTreeFile(def_.name));
     auto& col = go.AddComponent<rl::MeshCollider>();
-    col.SetMesh(std::move(verts), std::move(idx));
+    col.sharedMesh = std::move(mesh);
     col.sharedMaterial = Surface("Grass");
   }
   if (buildScenery) part("Trees", meshes.trees, "", false);

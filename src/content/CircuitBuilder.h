@@ -5,7 +5,9 @@
 //
 // One per race scene, on the scene's "Circuit" object (placed at the origin); created by the scene
 // loader. Everything is built in Awake as children of its object (so it exists before any
-// component starts) and ends with the object. Metres, world frame.
+// component starts) and ends with the object. Metres, world frame. The terrain collider's collision
+// tree is read from <generated>/collision/<Scene>-terrain.tree when the build saved one there
+// (trackgen --trees); the physics checks it matches and builds its own otherwise.
 #pragma once
 
 #include <memory>

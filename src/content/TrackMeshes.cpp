@@ -356,6 +356,25 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
   return out;
 }
 
+rl::CollisionMesh TerrainCollisionMesh(const rl::TerrainData& d) {
+  rl::CollisionMesh mesh;
+  const int res = d.heightmapResolution;
+  if (res < 2) return mesh;
+  mesh.vertices.reserve(size_t(res) * size_t(res));
+  for (int z = 0; z < res; ++z)
+    for (int x = 0; x < res; ++x)
+      mesh.vertices.emplace_back(d.size.x * float(x) / float(res - 1), d.GetHeight(x, z), d.size.z * float(z) / float(res - 1));
+  mesh.indices.reserve(size_t(res - 1) * size_t(res - 1) * 6);
+  for (int z = 0; z + 1 < res; ++z)
+    for (int x = 0; x + 1 < res; ++x) {
+      uint32_t a = uint32_t(z * res + x), b = a + 1, c = a + uint32_t(res), e = c + 1;
+      mesh.indices.insert(mesh.indices.end(), {a, e, b, a, c, e});
+    }
+  return mesh;
+}
+
+std::string TerrainTreeFile(const std::string& circuitName) { return "collision/" + circuitName + "-terrain.tree"; }
+
 float TerrainHeightAt(const TrackMeshes& meshes, const rl::Vector3& world) {
   if (!meshes.terrain) return 0;
   const rl::TerrainData& t = *meshes.terrain;

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "content/CircuitDefinition.h"
 #include "content/TrackLayout.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/TerrainData.h"
 
@@ -28,6 +30,14 @@ struct TrackMeshes {
 };
 
 TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path, const TrackLayoutPlan& plan);
+
+// The terrain's collider: the same surface as a triangle mesh in the terrain's local frame, split
+// along the same diagonal.
+rl::CollisionMesh TerrainCollisionMesh(const rl::TerrainData& terrain);
+
+// Where the build keeps the saved collision tree of a circuit's terrain, relative to the generated
+// folder ("collision/GameScene4-terrain.tree"; written by trackgen --trees).
+std::string TerrainTreeFile(const std::string& circuitName);
 
 // Height of the terrain the builder would make at a world point (no meshes built); for placing
 // things on the ground.

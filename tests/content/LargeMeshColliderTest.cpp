@@ -136,6 +136,44 @@ TEST_P(LargeMeshCollider, RaysHitWhatTheSameTrianglesAsSmallCollidersHitLoadAfte
 INSTANTIATE_TEST_SUITE_P(Scales, LargeMeshCollider,
                          ::testing::Values(rl::Vector3(1, 1, 1), rl::Vector3(1.5f, 0.5f, 2.0f)));
 
+TEST(LargeMeshColliderSavedTree, AnOfferedTreeServesItsOwnMeshOnlyAndStrangeBytesAreRefused) {
+  rl::LogCapture log(false);
+  const auto mesh = Hills(260);
+  auto moved = std::make_shared<rl::CollisionMesh>(*mesh);
+  const size_t middle = 130 * 261 + 130;
+  moved->vertices[middle].y += 8;  // same counts, one vertex raised
+  const auto other = Hills(250);
+  const rl::Vector3 one(1, 1, 1);
+  const auto shots = Shots(1040, mesh->vertices[middle]);
+
+  std::vector<uint8_t> saved;
+  ASSERT_TRUE(rl::SaveMeshTree(*mesh, one, saved));
+  const std::vector<Seen> built = Cast(mesh, mesh->indices.size(), one, shots);
+  Cast(other, other->indices.size(), one, shots);  // the kept tree is now another mesh's
+
+  // The saved tree gives what a build gives, bit for bit.
+  ASSERT_TRUE(rl::OfferMeshTree(saved));
+  ExpectSameHits(Cast(std::make_shared<rl::CollisionMesh>(*mesh), mesh->indices.size(), one, shots), built,
+                 "saved tree", true);
+  // Offered for a mesh it was not made for (or at another scale), it is left alone.
+  ASSERT_TRUE(rl::OfferMeshTree(saved));
+  ExpectSameHits(Cast(moved, moved->indices.size(), one, shots), Cast(moved, 25000, one, shots), "moved vertex");
+  ASSERT_TRUE(rl::OfferMeshTree(saved));
+  const rl::Vector3 big(2, 1, 2);
+  ExpectSameHits(Cast(mesh, mesh->indices.size(), big, shots), Cast(mesh, 25000, big, shots), "other scale");
+
+  // Bytes that are not a saved tree of this build are refused; a small mesh has none to save.
+  std::vector<uint8_t> cut(saved.begin(), saved.begin() + std::ptrdiff_t(saved.size() / 2));
+  EXPECT_FALSE(rl::OfferMeshTree(cut));
+  std::vector<uint8_t> bent = saved;
+  bent[1] ^= 0x20;
+  EXPECT_FALSE(rl::OfferMeshTree(bent));
+  EXPECT_FALSE(rl::OfferMeshTree({}));
+  std::vector<uint8_t> none;
+  EXPECT_FALSE(rl::SaveMeshTree(*Hills(20), one, none));
+  EXPECT_TRUE(none.empty());
+}
+
 TEST(LargeMeshColliderBody, BoxesDroppedAcrossItComeToRestOnTheSurface) {
   rl::LogCapture log(false);
   rl::World world;

@@ -3,6 +3,10 @@
 //
 //   trackgen <assets dir> <output scenes dir> [--preview <dir>]
 // --preview also draws each circuit's plan (road, run-off, markers) as <dir>/<Scene>.png.
+//
+//   trackgen --trees <assets dir> <generated dir>
+// saves the collision tree of each circuit's terrain under <generated dir>/collision/ (a build
+// step), so that loading a race scene does not build it.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +18,8 @@
 #include "content/CircuitDefinition.h"
 #include "content/RaceSceneWriter.h"
 #include "content/TrackLayout.h"
+#include "content/TrackMeshes.h"
+#include "platform/physics/MeshCollider.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -57,9 +63,57 @@ void WritePreview(const redline::content::CircuitDefinition& def, const std::fil
 
 }  // namespace
 
+// The terrain collision trees, one file per circuit.
+int SaveTrees(const std::vector<std::filesystem::path>& files, const std::filesystem::path& generated) {
+  for (const auto& f : files) {
+    redline::content::CircuitDefinition def;
+    std::string error;
+    if (!redline::content::LoadCircuit(f, def, error)) {
+      std::fprintf(stderr, "trackgen: %s\n", error.c_str());
+      return 1;
+    }
+    const redline::content::CircuitPath path(def);
+    const redline::content::TrackMeshes meshes =
+        redline::content::BuildTrackMeshes(def, path, redline::content::PlanLayout(def, path));
+    if (!meshes.terrain) continue;
+    std::vector<uint8_t> bytes;
+    if (!rl::SaveMeshTree(redline::content::TerrainCollisionMesh(*meshes.terrain), {1, 1, 1}, bytes)) continue;
+    const auto target = generated / redline::content::TerrainTreeFile(def.name);
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    std::ofstream o(target, std::ios::binary);
+    o.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!o) {
+      std::fprintf(stderr, "trackgen: cannot write %s\n", target.c_str());
+      return 1;
+    }
+    std::printf("trackgen: %s terrain tree, %zu bytes -> %s\n", def.name.c_str(), bytes.size(), target.c_str());
+  }
+  return 0;
+}
+
+std::vector<std::filesystem::path> CircuitFiles(const std::filesystem::path& assets) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(assets / "content" / "circuits", ec))
+    if (e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--trees") {
+    const std::vector<std::filesystem::path> files = CircuitFiles(argv[2]);
+    if (files.empty()) {
+      std::fprintf(stderr, "trackgen: no circuit definitions under %s/content/circuits\n", argv[2]);
+      return 1;
+    }
+    return SaveTrees(files, argv[3]);
+  }
   if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--preview")) {
-    std::fprintf(stderr, "usage: trackgen <assets dir> <output scenes dir> [--preview <dir>]\n");
+    std::fprintf(stderr,
+                 "usage: trackgen <assets dir> <output scenes dir> [--preview <dir>]\n"
+                 "       trackgen --trees <assets dir> <generated dir>\n");
     return 64;
   }
   const std::filesystem::path assets = argv[1], out = argv[2];

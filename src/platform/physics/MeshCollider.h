@@ -5,9 +5,14 @@
 // triangle); assign a new record to change the shape. `convex` false makes an exact triangle mesh
 // (static colliders only: roads, walls); `convex` true uses the convex hull of the vertices, and
 // is what a collider on a moving Rigidbody gets (a triangle mesh under a Rigidbody is used as its
-// hull, with a log line). The collision tree of the last very large triangle mesh (a terrain:
-// more than 50,000 triangles) is kept after its collider goes, and a new collider with exactly the
-// same mesh and scale (the same circuit loaded again) gets that tree instead of a new build.
+// hull, with a log line).
+//
+// Building the collision tree of a very large triangle mesh (a terrain: more than 50,000
+// triangles) takes a quarter of a second. Two ways spare it, both giving the very tree a build
+// would give: the tree of the last such mesh is kept after its collider goes, for a new collider
+// with exactly the same mesh and scale (the same circuit loaded again); and a tree saved ahead of
+// time (SaveMeshTree, by a build step) can be handed over with OfferMeshTree before the collider
+// is built. A saved tree that does not match the mesh, the scale or this Bullet build is ignored.
 #pragma once
 
 #include <cstdint>
@@ -34,5 +39,12 @@ class MeshCollider : public Collider {
     sharedMesh = std::make_shared<const CollisionMesh>(CollisionMesh{std::move(vertices), std::move(indices)});
   }
 };
+
+// The collision tree a static MeshCollider of this mesh at this scale gets, as bytes to keep in a
+// file; false (and `out` empty) for a mesh too small to bother or with an index past its vertices.
+bool SaveMeshTree(const CollisionMesh& mesh, const Vector3& scale, std::vector<uint8_t>& out);
+// Hands a saved tree to the physics, for the next collider built with its mesh and scale (held
+// until then, or until another is offered). Bytes of any other kind are refused (false).
+bool OfferMeshTree(std::vector<uint8_t> bytes);
 
 }  // namespace rl

@@ -1,7 +1,10 @@
 #include "platform/physics/internal/TriangleMeshShape.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+
+#include <LinearMath/btScalar.h>
 
 namespace rl::detail {
 
@@ -14,6 +17,41 @@ bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
   return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
+// A 64-bit fingerprint of the mesh and scale a saved tree was made for.
+uint64_t Fingerprint(const CollisionMesh& mesh, const Vector3& scale) {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+    }
+    for (; i < bytes; ++i) h = (h ^ p[i]) * 0x94D049BB133111EBull;
+    h ^= h >> 29;
+  };
+  mix(mesh.vertices.data(), mesh.vertices.size() * sizeof(Vector3));
+  mix(mesh.indices.data(), mesh.indices.size() * sizeof(uint32_t));
+  mix(&scale, sizeof(scale));
+  return h;
+}
+
+// The head of a saved tree; the tree's own bytes follow at kTreeOffset (16-byte aligned).
+struct SavedHead {
+  char magic[8];
+  uint32_t bulletVersion;
+  uint32_t scalarBytes;
+  uint64_t triangles;
+  uint64_t vertices;
+  uint64_t fingerprint;
+  uint64_t treeBytes;
+};
+constexpr char kMagic[8] = {'R', 'L', 'T', 'R', 'E', 'E', '1', 0};
+constexpr size_t kTreeOffset = 64;
+static_assert(sizeof(SavedHead) <= kTreeOffset);
+
 // What a large mesh's shape reads besides its array: the mesh, and the tree it may share.
 struct Kept {
   std::shared_ptr<const CollisionMesh> mesh;
@@ -21,15 +59,62 @@ struct Kept {
   std::shared_ptr<btOptimizedBvh> tree;
 };
 
-std::mutex g_keptMutex;
-std::shared_ptr<const Kept> g_kept;  // the last large mesh built
+std::mutex g_mutex;
+std::shared_ptr<const Kept> g_kept;               // the last large mesh built
+std::shared_ptr<std::vector<uint8_t>> g_offered;  // a saved tree not used yet
+
+bool ReadHead(const std::vector<uint8_t>& bytes, SavedHead& head) {
+  if (bytes.size() < kTreeOffset) return false;
+  std::memcpy(&head, bytes.data(), sizeof(head));
+  return std::memcmp(head.magic, kMagic, sizeof(kMagic)) == 0 && head.bulletVersion == unsigned(btGetVersion()) &&
+         head.scalarBytes == sizeof(btScalar) && head.treeBytes == bytes.size() - kTreeOffset;
+}
+
+// The offered tree, when it was made for this mesh and scale (then it is used up; another mesh
+// leaves it offered).
+std::shared_ptr<btOptimizedBvh> TakeOffered(const CollisionMesh& mesh, const Vector3& scale) {
+  std::shared_ptr<std::vector<uint8_t>> bytes;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_offered) return nullptr;
+    bytes = g_offered;
+  }
+  SavedHead head;
+  if (!ReadHead(*bytes, head) || head.triangles != mesh.indices.size() / 3 || head.vertices != mesh.vertices.size() ||
+      head.fingerprint != Fingerprint(mesh, scale))
+    return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_offered == bytes) g_offered.reset();
+  }
+  // The tree is laid out in the bytes themselves, which therefore live as long as it does.
+  if (reinterpret_cast<uintptr_t>(bytes->data() + kTreeOffset) % 16 != 0) return nullptr;
+  btOptimizedBvh* tree = btOptimizedBvh::deSerializeInPlace(bytes->data() + kTreeOffset, unsigned(head.treeBytes), false);
+  if (!tree || !tree->isQuantized()) return nullptr;
+  return std::shared_ptr<btOptimizedBvh>(bytes, tree);
+}
+
+std::unique_ptr<btTriangleIndexVertexArray> ArrayOver(const CollisionMesh& mesh) {
+  return std::make_unique<btTriangleIndexVertexArray>(
+      int(mesh.indices.size() / 3), reinterpret_cast<int*>(const_cast<uint32_t*>(mesh.indices.data())),
+      int(3 * sizeof(uint32_t)), int(mesh.vertices.size()), const_cast<float*>(&mesh.vertices[0].x),
+      int(sizeof(Vector3)));
+}
+
+// A large mesh's shape without its tree, its bounds taken from the (scaled) mesh exactly as when
+// it builds its own.
+std::unique_ptr<btBvhTriangleMeshShape> TreelessShape(btTriangleIndexVertexArray& array, const Vector3& scale) {
+  if (scale != Vector3(1)) array.setScaling(Bt(scale));
+  return std::make_unique<btBvhTriangleMeshShape>(&array, true, false);
+}
+
+std::shared_ptr<btOptimizedBvh> BuildTree(btTriangleIndexVertexArray& array, const btBvhTriangleMeshShape& shape) {
+  auto tree = std::shared_ptr<btOptimizedBvh>(new btOptimizedBvh());
+  tree->build(&array, true, shape.getLocalAabbMin(), shape.getLocalAabbMax());
+  return tree;
+}
 
 }  // namespace
-
-void DropKeptMeshTree() {
-  std::lock_guard<std::mutex> lock(g_keptMutex);
-  g_kept.reset();
-}
 
 std::unique_ptr<btCollisionShape> BuildTriangleMeshShape(const std::shared_ptr<const CollisionMesh>& meshRef,
                                                          const Vector3& scale,
@@ -37,9 +122,7 @@ std::unique_ptr<btCollisionShape> BuildTriangleMeshShape(const std::shared_ptr<c
                                                          std::shared_ptr<const void>& keepAlive) {
   const CollisionMesh& mesh = *meshRef;
   const size_t triangles = mesh.indices.size() / 3;
-  array = std::make_unique<btTriangleIndexVertexArray>(
-      int(triangles), reinterpret_cast<int*>(const_cast<uint32_t*>(mesh.indices.data())), int(3 * sizeof(uint32_t)),
-      int(mesh.vertices.size()), const_cast<float*>(&mesh.vertices[0].x), int(sizeof(Vector3)));
+  array = ArrayOver(mesh);
   if (triangles <= kKeepTreeAbove) {
     keepAlive = meshRef;
     auto shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
@@ -47,27 +130,23 @@ std::unique_ptr<btCollisionShape> BuildTriangleMeshShape(const std::shared_ptr<c
     return shape;
   }
 
-  // The shape's bounds come from the (scaled) mesh exactly as when it builds its own tree; the
-  // tree is then the one it would have built, or the kept one for the very same mesh.
-  if (scale != Vector3(1)) array->setScaling(Bt(scale));
-  auto shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, false);
+  auto shape = TreelessShape(*array, scale);
   std::shared_ptr<const Kept> kept;
   {
-    std::lock_guard<std::mutex> lock(g_keptMutex);
+    std::lock_guard<std::mutex> lock(g_mutex);
     kept = g_kept;
   }
-  const bool reuse = kept && kept->scale == scale &&
-                     (kept->mesh == meshRef ||
-                      (SameBytes(kept->mesh->vertices, mesh.vertices) && SameBytes(kept->mesh->indices, mesh.indices)));
   auto mine = std::make_shared<Kept>();
   mine->mesh = meshRef;
   mine->scale = scale;
-  if (reuse) {
+  if (kept && kept->scale == scale &&
+      (kept->mesh == meshRef ||
+       (SameBytes(kept->mesh->vertices, mesh.vertices) && SameBytes(kept->mesh->indices, mesh.indices)))) {
     mine->tree = kept->tree;
   } else {
-    mine->tree = std::shared_ptr<btOptimizedBvh>(new btOptimizedBvh());
-    mine->tree->build(array.get(), true, shape->getLocalAabbMin(), shape->getLocalAabbMax());
-    std::lock_guard<std::mutex> lock(g_keptMutex);
+    mine->tree = TakeOffered(mesh, scale);
+    if (!mine->tree) mine->tree = BuildTree(*array, *shape);
+    std::lock_guard<std::mutex> lock(g_mutex);
     g_kept = mine;
   }
   shape->setOptimizedBvh(mine->tree.get(), Bt(scale));
@@ -76,3 +155,43 @@ std::unique_ptr<btCollisionShape> BuildTriangleMeshShape(const std::shared_ptr<c
 }
 
 }  // namespace rl::detail
+
+namespace rl {
+
+bool SaveMeshTree(const CollisionMesh& mesh, const Vector3& scale, std::vector<uint8_t>& out) {
+  out.clear();
+  const size_t triangles = mesh.indices.size() / 3;
+  if (triangles <= detail::kKeepTreeAbove || mesh.vertices.empty()) return false;
+  if (std::any_of(mesh.indices.begin(), mesh.indices.end(), [&](uint32_t i) { return i >= mesh.vertices.size(); }))
+    return false;
+  auto array = detail::ArrayOver(mesh);
+  auto shape = detail::TreelessShape(*array, scale);
+  auto tree = detail::BuildTree(*array, *shape);
+  const unsigned treeBytes = tree->calculateSerializeBufferSize();
+  out.assign(detail::kTreeOffset + treeBytes, 0);
+  detail::SavedHead head{};
+  std::memcpy(head.magic, detail::kMagic, sizeof(head.magic));
+  head.bulletVersion = unsigned(btGetVersion());
+  head.scalarBytes = sizeof(btScalar);
+  head.triangles = triangles;
+  head.vertices = mesh.vertices.size();
+  head.fingerprint = detail::Fingerprint(mesh, scale);
+  head.treeBytes = treeBytes;
+  std::memcpy(out.data(), &head, sizeof(head));
+  if (!tree->serializeInPlace(out.data() + detail::kTreeOffset, treeBytes, false)) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool OfferMeshTree(std::vector<uint8_t> bytes) {
+  detail::SavedHead head;
+  if (!detail::ReadHead(bytes, head)) return false;
+  auto offered = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+  std::lock_guard<std::mutex> lock(detail::g_mutex);
+  detail::g_offered = std::move(offered);
+  return true;
+}
+
+}  // namespace rl

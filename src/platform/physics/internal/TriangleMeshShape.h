@@ -5,7 +5,9 @@
 // every race scene's load. The tree of the last large mesh built (more than kKeepTreeAbove
 // triangles) is kept, and a later mesh with the very same vertices, indices and scale (the same
 // circuit loaded again: a restart, the next race on it) is given that tree instead of a new one.
-// The tree is the one Bullet would build again, so rays, contacts and races are unchanged.
+// A tree saved ahead of time (SaveMeshTree) and offered (OfferMeshTree) is used for the mesh it
+// was made for. Either tree is the one Bullet would build again, so rays, contacts and races are
+// unchanged.
 //
 // Created by the PhysicsSystem when it builds a MeshCollider's shape; the returned shape, `array`
 // and `keepAlive` (the mesh and the tree the shape reads) are owned by the collider's record.
@@ -29,8 +31,5 @@ std::unique_ptr<btCollisionShape> BuildTriangleMeshShape(const std::shared_ptr<c
                                                          const Vector3& scale,
                                                          std::unique_ptr<btTriangleIndexVertexArray>& array,
                                                          std::shared_ptr<const void>& keepAlive);
-
-// Forgets the kept tree (tests; memory).
-void DropKeptMeshTree();
 
 }  // namespace rl::detail
