@@ -208,10 +208,9 @@ Json RaceManagerObj(const RaceRigIds& ids) {
   Json o = Obj("RaceManager", "rig_racemanager");
   Json opponents = Json::array();
   for (int i = 1; i <= 5; ++i) opponents.push_back(Ref(Num("rig_opponent", i)));
-  // First place comes from the career's level table (500 to 1000 coins); the lower places pay
-  // less than the smallest of those, so a loss never pays more than a win.
-  Json rewards = Json::array({Json{{"currency", 1500}}, Json{{"currency", 300}}, Json{{"currency", 200}},
-                              Json{{"currency", 150}}, Json{{"currency", 100}}, Json{{"currency", 50}}});
+  // The career pays first place only, its amount from the level table (500 to 1000 coins): every
+  // reward shown also unlocks the next level, so a paid lower place would let a lost race open it.
+  Json rewards = Json::array({Json{{"currency", 1500}}});
   o["components"].push_back(Comp("RaceManager",
                                  {{"aiDifficulty", "Meduim"},
                                   {"_raceType", "Circuit"},

@@ -1,6 +1,7 @@
 // Whole races on the real circuits, headless, with the built-in rider on the player's bike: the
 // race from the grid to the results, what the career stores, the field at the end, runs that must
 // repeat exactly, and rough handling (long frames, time-scale flips, pause spam, restarts).
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -316,6 +317,8 @@ struct LeaveCase {
   int from, to;  // career levels
 };
 
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
 class LeavingARace : public ::testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeavingARace, TheNextSceneHoldsOnlyItsOwnRace) {
@@ -325,7 +328,11 @@ TEST_P(LeavingARace, TheNextSceneHoldsOnlyItsOwnRace) {
   h.SetCareer(c.from, c.from, 0);
   if (c.fromSplash) {
     ASSERT_TRUE(h.LoadScene("Splash"));
-    ASSERT_TRUE(h.RunUntil([&] { return h.activeScene() == "MainMenu"; }, 30));
+    // The splash loads the menu in the background: headless frames can outrun the loading thread by
+    // many game seconds on a busy machine, so the wait is bounded in real time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (h.activeScene() != "MainMenu" && std::chrono::steady_clock::now() < deadline) h.Frame();
+    ASSERT_EQ(h.activeScene(), "MainMenu");
   }
   ASSERT_TRUE(h.LoadLevel(c.from));
   h.RunFrames(10);
