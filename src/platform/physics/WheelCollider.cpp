@@ -97,15 +97,67 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   int layerMask = int(unsigned(Physics::DefaultRaycastLayers) & impl.collideMask[size_t(b->tag.layer)]);
   struct Ray : btCollisionWorld::ClosestRayResultCallback {
     QueryFilter f;
+    // The nearest standalone box met, tested here exactly: Bullet's convex casts miss a large box
+    // now and then (a ray 0.5 m long over a 2 km slab missed it 15 % of the time more than 120 m
+    // from its centre), and a wheel that misses the road for one step drops its load.
+    mutable float boxFraction = 2;
+    mutable btVector3 boxNormal{0, 1, 0};
+    mutable const btCollisionObject* box = nullptr;
     Ray(const btVector3& a, const btVector3& c, QueryFilter q) : ClosestRayResultCallback(a, c), f(q) {
-      m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact on large boxes
+      m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
     bool needsCollision(btBroadphaseProxy* p) const override {
       const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-      return f.Accepts(o) && !RayClearsMesh(o, m_rayFromWorld, m_rayToWorld);
+      if (!f.Accepts(o)) return false;
+      if (o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        TestBox(o);
+        return false;
+      }
+      return !RayClearsMesh(o, m_rayFromWorld, m_rayToWorld);
+    }
+    // Slab test in the box's frame.
+    void TestBox(const btCollisionObject* o) const {
+      const auto* shape = static_cast<const btBoxShape*>(o->getCollisionShape());
+      const btVector3 h = shape->getHalfExtentsWithMargin();
+      const btTransform toLocal = o->getWorldTransform().inverse();
+      const btVector3 a = toLocal * m_rayFromWorld, d = toLocal * m_rayToWorld - a;
+      float enter = 0, leave = 1;
+      int axis = -1;
+      float side = 0;
+      for (int k = 0; k < 3; ++k) {
+        if (std::fabs(d[k]) < 1e-12f) {
+          if (a[k] < -h[k] || a[k] > h[k]) return;
+          continue;
+        }
+        float t0 = (-h[k] - a[k]) / d[k], t1 = (h[k] - a[k]) / d[k];
+        float s0 = -1;
+        if (t0 > t1) {
+          std::swap(t0, t1);
+          s0 = 1;
+        }
+        if (t0 > enter) {
+          enter = t0;
+          axis = k;
+          side = s0;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return;
+      }
+      if (axis < 0 || enter >= boxFraction) return;  // starts inside: no surface to stand on
+      btVector3 n(0, 0, 0);
+      n[axis] = side;
+      boxFraction = enter;
+      boxNormal = o->getWorldTransform().getBasis() * n;
+      box = o;
     }
   } ray(from, to, QueryFilter{layerMask, false, b});
   impl.dynamics.rayTest(from, to, ray);
+  if (ray.box && (!ray.hasHit() || ray.boxFraction < ray.m_closestHitFraction)) {
+    ray.m_closestHitFraction = ray.boxFraction;
+    ray.m_collisionObject = ray.box;
+    ray.m_hitNormalWorld = ray.boxNormal;
+    ray.m_hitPointWorld = from.lerp(to, ray.boxFraction);
+  }
   if (!ray.hasHit()) {
     ClearContact();
     spinFreely(0);
@@ -124,8 +176,13 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   Vector3 v = FromBt(body.getVelocityInLocalPoint(ToBt(point - com)));
   if (ground) v -= FromBt(ground->getVelocityInLocalPoint(ToBt(point) - ground->getCenterOfMassPosition()));
 
-  // Suspension.
-  const float compressionRate = -Vec3::Dot(v, up);
+  // Suspension. The compression changes as the mount moves towards the ground along its normal:
+  // the ray's length to a surface of normal n shrinks at (v·n)/(up·n). (The velocity along the
+  // body's up would count the road speed itself as compression whenever the body pitches: at
+  // 40 m/s a nose-up degree reads 0.7 m/s, lifting the bike off the road.)
+  Vector3 mountV = FromBt(body.getVelocityInLocalPoint(ToBt(origin - com)));
+  if (ground) mountV -= FromBt(ground->getVelocityInLocalPoint(ToBt(origin) - ground->getCenterOfMassPosition()));
+  const float compressionRate = -Vec3::Dot(mountV, normal) / std::max(Vec3::Dot(up, normal), 0.2f);
   const float rest = Mathf::Clamp01(suspensionSpring.targetPosition) * travel;
   const float load = std::max(0.0f, suspensionSpring.spring * (compression_ - rest) + suspensionSpring.damper * compressionRate);
 

@@ -13,11 +13,13 @@
 //
 // The model, each step of dt:
 //   Suspension. A ray leaves the wheel's top point `center` (holder local) along down, length
-//   suspensionDistance + radius. Travel from full extension: compression c = suspensionDistance −
+//   suspensionDistance + radius (a static box collider is met by an exact slab test). Travel from full extension: compression c = suspensionDistance −
 //   (hitDistance − radius), clamped at 0 (it can exceed suspensionDistance only as far as the ray
 //   starts). The spring is unloaded at c0 = targetPosition × suspensionDistance (targetPosition 0 =
 //   full extension, 1 = full compression). Load Fz = max(0, spring·(c − c0) + damper·ċ) newtons,
-//   ċ = rate of compression from the contact's velocity relative to the ground. At rest under a
+//   ċ = rate of compression: −(u·n)/(up·n), u the velocity of the wheel's top point relative to
+//   the ground and n the ground's normal (travel along the road is no compression, whatever the
+//   body's pitch; up·n counts at least 0.2). At rest under a
 //   load L the spring sits at c − c0 = L / spring. Fz pushes the body along the holder's up.
 //   Directions at the contact. forwardDir = the wheel's rolling direction projected on the ground
 //   plane; sidewaysDir = normal × forwardDir (the wheel's right). v = contact velocity relative to
