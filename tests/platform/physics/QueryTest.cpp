@@ -148,5 +148,54 @@ TEST_F(QueryTest, MeshWithAnIndexPastItsVerticesIsRefusedNotRead) {
   EXPECT_TRUE(Physics::Raycast({18, 5, 2}, Vec3::down, 10));
 }
 
+// Rays skimming a large mesh leave it out when they clear every triangle; a thin fin rising from
+// it, a ray sloping down to it and the mesh's own scale and turn must still be met exactly.
+TEST_F(QueryTest, RaysOverALargeMeshStillMeetAThinFinAndTheFloor) {
+  std::vector<Vector3> v;
+  std::vector<uint32_t> idx;
+  constexpr int kQuads = 20;  // 800 triangles of 2 m, -20…20 m on X and Z
+  for (int z = 0; z <= kQuads; ++z)
+    for (int x = 0; x <= kQuads; ++x) v.push_back({-20.0f + 2.0f * float(x), 0, -20.0f + 2.0f * float(z)});
+  for (int z = 0; z < kQuads; ++z)
+    for (int x = 0; x < kQuads; ++x) {
+      const uint32_t a = uint32_t(z * (kQuads + 1) + x), b = a + 1, c = a + kQuads + 1, d = c + 1;
+      idx.insert(idx.end(), {a, c, b, b, c, d});
+    }
+  const uint32_t fin = uint32_t(v.size());
+  v.insert(v.end(), {{0, 0, 0}, {0.2f, 0, 0}, {0.1f, 1.2f, 0}});
+  idx.insert(idx.end(), {fin, fin + 1, fin + 2});
+  GameObject& ground = world.CreateObject("Ground");
+  ground.transform().SetPositionAndRotation({5, 1, -3}, Quat::Euler({0, 90, 0}));
+  ground.transform().set_localScale({1.5f, 1, 1.5f});
+  ground.AddComponent<MeshCollider>().SetMesh(v, idx);
+  world.RunFrames(2, 0.02);
+  const Transform& t = ground.transform();
+
+  struct Case {
+    const char* name;
+    Vector3 from, to;  // mesh frame
+    bool hits;
+    Vector3 at;        // mesh frame, where it meets the mesh
+  };
+  const Case cases[] = {
+      {"across the fin at half its height", {0.1f, 0.5f, -9}, {0.1f, 0.5f, 9}, true, {0.1f, 0.5f, 0}},
+      {"over the fin's tip", {0.1f, 1.3f, -9}, {0.1f, 1.3f, 9}, false, {}},
+      {"beside the fin", {6, 0.5f, -9}, {6, 0.5f, 9}, false, {}},
+      {"sloping down to the floor", {-10, 1, -10}, {-6, -1, -10}, true, {-8, 0, -10}},
+      {"down across the fin near its tip", {0.1f, 1.3f, -0.3f}, {0.1f, 0.7f, 0.3f}, true, {0.1f, 1.0f, 0}},
+      {"off the mesh", {30, 0.2f, -9}, {30, 0.2f, 9}, false, {}},
+  };
+  for (const Case& c : cases) {
+    const Vector3 from = t.TransformPoint(c.from), to = t.TransformPoint(c.to);
+    RaycastHit hit;
+    const bool hits = Physics::Raycast(from, to - from, hit, Vec3::Distance(from, to));
+    ASSERT_EQ(hits, c.hits) << c.name;
+    EXPECT_EQ(Physics::RaycastAll(from, to - from, Vec3::Distance(from, to)).size(), c.hits ? 1u : 0u) << c.name;
+    if (hits) {
+      EXPECT_LT(Vec3::Distance(hit.point, t.TransformPoint(c.at)), 0.03f) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rl::test
