@@ -11,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/data/SceneFile.h"
 #include "platform/data/SceneManager.h"
+#include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
 int main(int argc, char** argv) {
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
   rl::Random::InitState(o.seed.value_or(0));
   // Progress lives in the per-user data folder unless a run names its own.
   rl::PrefStore::Open(o.dataDir.empty() ? rl::PrefStore::DefaultDataDir() : o.dataDir);
+  // Kept like the settings menu's choice: the scenes read the tier when they start.
+  if (o.quality) rl::PrefStore::Instance().SetInt(rl::keys::QualityLevel, *o.quality);
   if (o.headless) {
     // A headless run never opens a browser.
     rl::Application::SetUrlOpener([](const std::vector<std::string>& argv) {

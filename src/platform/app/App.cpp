@@ -3,7 +3,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
+
+#include "platform/app/FrameTimes.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -96,14 +101,37 @@ bool HasDisplay() {
   return (d && *d) || (w && *w) || (v && (std::string_view(v) == "offscreen" || std::string_view(v) == "dummy"));
 }
 
+namespace {
+// Expected frames of a --bench run, so that recording them never grows the buffer mid-run.
+size_t ExpectedFrames(const AppOptions& o) {
+  if (o.frames) return size_t(std::min<int64_t>(*o.frames, 1 << 22)) + 1;
+  if (o.seconds) return size_t(std::min(*o.seconds, 3600.0) * 1000.0) + 1;  // up to 1,000 fps
+  return 1 << 16;
+}
+
+using BenchClock = std::chrono::steady_clock;
+double Since(BenchClock::time_point& last) {
+  const BenchClock::time_point now = BenchClock::now();
+  const double s = std::chrono::duration<double>(now - last).count();
+  last = now;
+  return s;
+}
+}  // namespace
+
 int RunApp(World& world, const AppOptions& o) {
   Screen::SetSize(o.width, o.height);
+  // --bench: the real length of every frame, summarised when the run ends.
+  std::optional<FrameTimes> times;
+  if (o.bench) times.emplace(ExpectedFrames(o));
+  BenchClock::time_point frameStart = BenchClock::now();
   if (o.headless) {
     while (!StopNow(world, o)) {
       world.Frame(o.frameTime);
+      if (times) times->Add(Since(frameStart));
       if (!o.frames && !o.seconds && world.clock().frameCount == 1)
         Log("Headless run without --frames or --seconds: running until the game quits");
     }
+    if (times) Log(times->Report());
     if (!o.screenshot.empty()) Log("Screenshot not saved to " + o.screenshot.string() + ": a headless run draws nothing");
     return 0;
   }
@@ -123,21 +151,24 @@ int RunApp(World& world, const AppOptions& o) {
   uint64_t last = SDL_GetPerformanceCounter();
   const double freq = double(SDL_GetPerformanceFrequency());
   // At most one frame per 1/60 s: a phone's display refresh, and no busy loop when the renderer
-  // skips a frame because the GPU is behind.
-  constexpr double kMinFrame = 1.0 / 60.0;
+  // skips a frame because the GPU is behind. A --bench run goes flat out to show the real cost.
+  const double minFrame = o.bench ? 0.0 : 1.0 / 60.0;
+  frameStart = BenchClock::now();
   while (!StopNow(world, o)) {
     if (!host->PumpEvents(world)) break;
     uint64_t now = SDL_GetPerformanceCounter();
     double dt = double(now - last) / freq;
-    if (dt < kMinFrame) {
-      SDL_Delay(Uint32((kMinFrame - dt) * 1000.0));
+    if (dt < minFrame) {
+      SDL_Delay(Uint32((minFrame - dt) * 1000.0));
       now = SDL_GetPerformanceCounter();
       dt = double(now - last) / freq;
     }
     last = now;
     world.Frame(dt);
     host->Present(world);
+    if (times) times->Add(Since(frameStart));
   }
+  if (times) Log(times->Report());
   int code = 0;
   if (!o.screenshot.empty() && !host->SaveScreenshot(o.screenshot.string())) code = 1;
   host->Close();

@@ -44,6 +44,10 @@ std::string UsageText() {
          "  --check-data        validate every data file and exit\n"
          "  --frame-time S      frame length of a headless run (default 0.016667)\n"
          "  --size WxH          window size (default 1280x720)\n"
+         "  --bench             run frames back to back (no 60 fps cap) and print the median,\n"
+         "                      p90 and p99 frame time and the mean fps, first 60 frames left out\n"
+         "  --quality N         store quality tier N (1 low: no post-processing, far clip 150 m;\n"
+         "                      2, 3; 4 high) as the settings menu does, then start\n"
          "  --help              show this text\n";
 }
 
@@ -67,6 +71,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       o.autopilot = true;
     } else if (a == "--check-data") {
       o.checkData = true;
+    } else if (a == "--bench") {
+      o.bench = true;
+    } else if (a == "--quality") {
+      if (!value(v)) return r;
+      int64_t n;
+      if (!ParseInt(v, n) || n < 1 || n > 4) { r.error = "--quality needs a tier from 1 to 4, not '" + std::string(v) + "'"; return r; }
+      o.quality = int(n);
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--scene") {

@@ -3,6 +3,7 @@
 //
 //   redline [--headless] [--scene NAME] [--frames N | --seconds S] [--seed N] [--autopilot]
 //           [--screenshot FILE] [--data-dir DIR] [--check-data] [--frame-time S] [--size WxH]
+//           [--bench] [--quality N]
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,8 @@ struct AppOptions {
   bool checkData = false;             // validate every data file and exit
   double frameTime = 1.0 / 60.0;      // headless fixed frame length, seconds
   int width = 1280, height = 720;     // window size
+  bool bench = false;                 // no frame pacing; print frame-time figures at the end
+  std::optional<int> quality;         // quality tier 1…4 stored before the first scene (1: no post-processing)
   bool help = false;
 };
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/app/CommandLine.h"
+#include "platform/app/FrameTimes.h"
 
 namespace rl {
 namespace {
@@ -27,6 +28,19 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(r.options.height, 600);
 }
 
+TEST(CommandLine, BenchAndQualityTier) {
+  auto r = Parse({"--bench", "--quality", "1", "--scene", "GameScene4"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.bench);
+  EXPECT_EQ(r.options.quality, 1);
+  // Neither is on unless asked for: a plain run keeps the 60 fps pacing and the stored tier.
+  auto plain = Parse({});
+  EXPECT_FALSE(plain.options.bench);
+  EXPECT_FALSE(plain.options.quality.has_value());
+  EXPECT_NE(UsageText().find("--bench"), std::string::npos);
+  EXPECT_NE(UsageText().find("--quality N"), std::string::npos);
+}
+
 TEST(CommandLine, BadInputNamesTheProblem) {
   struct Case { std::vector<const char*> args; const char* fragment; };
   const Case cases[] = {
@@ -39,11 +53,42 @@ TEST(CommandLine, BadInputNamesTheProblem) {
       {{"--frame-time", "0"}, "--frame-time"},
       {{"--frames", "1", "--seconds", "2"}, "cannot be used together"},
       {{"--fly"}, "unknown option '--fly'"},
+      {{"--quality"}, "needs a value"},
+      {{"--quality", "0"}, "--quality needs a tier from 1 to 4"},
+      {{"--quality", "5"}, "--quality"},
+      {{"--quality", "high"}, "--quality"},
   };
   for (const Case& c : cases) {
     auto r = Parse(c.args);
     EXPECT_NE(r.error.find(c.fragment), std::string::npos) << "got: " << r.error;
   }
+}
+
+// Frame times 1…100 ms in shuffled order after a warm-up of slow frames that must not count.
+TEST(FrameTimes, SummaryLeavesOutTheWarmUpAndUsesNearestRanks) {
+  FrameTimes t(200);
+  for (int i = 0; i < 60; ++i) t.Add(1.0);
+  for (int i = 0; i < 100; ++i) t.Add(double((i * 37) % 100 + 1) / 1000.0);
+  const FrameTimeSummary s = t.Summarise();
+  EXPECT_EQ(s.frames, 100u);
+  EXPECT_NEAR(s.medianMs, 50.0, 1e-9);
+  EXPECT_NEAR(s.p90Ms, 90.0, 1e-9);
+  EXPECT_NEAR(s.p99Ms, 99.0, 1e-9);
+  EXPECT_NEAR(s.meanFps, 100.0 / 5.05, 1e-9);  // 100 frames in 5.05 s
+  EXPECT_NE(t.Report().find("median 50.00 ms, p90 90.00 ms, p99 99.00 ms, mean 19.8 fps"), std::string::npos) << t.Report();
+}
+
+TEST(FrameTimes, RunNoLongerThanTheWarmUpSaysSo) {
+  struct Case { int frames; size_t warmUp; };
+  for (const Case c : {Case{0, 60}, Case{60, 60}, Case{3, 5}}) {
+    FrameTimes t;
+    for (int i = 0; i < c.frames; ++i) t.Add(0.016);
+    EXPECT_EQ(t.Summarise(c.warmUp).frames, 0u);
+    EXPECT_NE(t.Report(c.warmUp).find("only " + std::to_string(c.frames) + " frames ran"), std::string::npos) << t.Report(c.warmUp);
+  }
+  FrameTimes one;
+  for (int i = 0; i < 61; ++i) one.Add(0.020);
+  EXPECT_NEAR(one.Summarise().p99Ms, 20.0, 1e-9);  // a single frame is every percentile
 }
 
 }  // namespace
