@@ -190,7 +190,10 @@ TEST_F(BikeControlTest, NoDriveAndAHoldingBrakeAtExactlyTheForwardLimit) {
       EXPECT_EQ(Rear().brakeTorque, 0);
     } else {
       EXPECT_EQ(Rear().motorTorque, 0);
-      EXPECT_EQ(Rear().brakeTorque, 2000);
+      // The limiter's 2000, or what the tyre holds when that is less (anti-lock above walking
+      // pace; the torque is set from the load of the step before).
+      EXPECT_LE(Rear().brakeTorque, 2000);
+      EXPECT_GT(Rear().brakeTorque, 500);
     }
   }
 }

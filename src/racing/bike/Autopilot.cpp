@@ -19,6 +19,9 @@ constexpr float kMaxHorizon = 700.0f; // metres: the furthest the bend search lo
 constexpr float kReaction = 0.25f;    // seconds between seeing a bend and braking for it
 constexpr float kMinSpeed = 6.0f;     // m/s: no bend asks for less
 constexpr float kRivalsEvery = 2.0f;  // seconds between look-ups of the field
+constexpr float kCoastThrottle = 0.05f;  // throttle held while coasting
+constexpr float kTrimRate = 0.5f;        // 1/s: how fast the line error moves the aim point
+constexpr float kTrimMax = 4.0f;         // metres the aim point moves at most
 
 // Right of a route direction in the horizontal plane (left-handed, Y up: +Z forward, +X right).
 Vector3 RightOf(const Vector3& dir) {
@@ -182,9 +185,17 @@ void Autopilot::Update() {
   // Steering: pure pursuit towards a point ahead on the chosen line, turned into the handlebar
   // input the controller expects (full lock shrinks with speed above a speed figure of
   // maxSteerAngle).
+  // At speed the tyres' slip needs more lock than the geometry gives, and the bike would settle
+  // wide of its line in a long bend: the aim point moves inside by the error summed over time.
+  const Zelvo::RoutePoint here = route.GetRoutePoint(progress_);
+  const float wide = Vec3::Dot(at - here.position, RightOf(here.direction)) - offset_;
+  if (bike->crash || reverseTime_ > 0 || !bike->activeControl)
+    trim_ = 0;
+  else
+    trim_ = std::clamp(trim_ - kTrimRate * wide * dt, -kTrimMax, kTrimMax);
   const float ahead = lookAhead + 0.5f * v;
   const Zelvo::RoutePoint aim = route.GetRoutePoint(progress_ + ahead);
-  const Vector3 goal = aim.position + RightOf(aim.direction) * offset_;
+  const Vector3 goal = aim.position + RightOf(aim.direction) * (offset_ + trim_);
   const Vector3 local = t.InverseTransformPoint(goal);
   const float alpha = std::atan2(local.x, std::max(local.z, 0.1f));
   const float wheelbase = 1.5f;
@@ -193,8 +204,10 @@ void Autopilot::Update() {
   const float lock = maxAngle / Mathf::Clamp(bike->speed / maxAngle, 1.0f, maxAngle);
   float steer = Mathf::Clamp(wanted / lock, -1.0f, 1.0f);
 
-  float throttle = v < targetSpeed_ ? 1.0f : 0.0f;
+  // Above the aim it coasts on a touch of throttle (the controller's rev limit then cuts the drive)
+  // rather than closing it, which sets the standing brake; it brakes only when well above it.
   float brake = v > targetSpeed_ + 1.5f ? -1.0f : 0.0f;
+  float throttle = v < targetSpeed_ ? 1.0f : brake < 0 ? 0.0f : kCoastThrottle;
 
   // Boost on a straight: well below the bend ahead's speed and the bike's own limit, heading
   // along the road.

@@ -9,10 +9,12 @@
 // far ahead as it needs to stop from its speed). It rides a line beside the route's centre: it moves
 // over to pass a slower racer ahead (and sits behind one when both sides are taken), and comes
 // back to the centre once clear. On a straight with room to speed up it holds the boost, as a
-// player would. It never rides faster than `trustSpeed`: above about 35 m/s the bike starts to hop
-// on the road and yaw away from its heading, and the rider runs wide into the barriers. When the bike stands still under throttle for two seconds it backs off for a
-// second and a half, steering the other way; so it does when it has made no headway along the route
-// for four seconds (wedged against a barrier while the wheels still turn). Units: metres, m/s, m/s², seconds of game time.
+// player would. Above its aim it coasts on a touch of throttle and brakes only when well above it.
+// `trustSpeed`, when set, caps its speed (none by default: it rides as fast as the bike goes).
+// When the bike stands still under throttle for two seconds it backs off for a second and a half,
+// steering the other way; so it does when it has made no headway along the route for four seconds
+// (wedged against a barrier while the wheels still turn). Units: metres, m/s, m/s², seconds of
+// game time.
 #pragma once
 
 #include <vector>
@@ -36,7 +38,7 @@ class Autopilot : public rl::Component {
   float passOffset = 2.6f;   // metres beside a racer when passing it
   float maxOffset = 4.0f;    // metres from the route's centre at most
   bool useBoost = true;
-  float trustSpeed = 32;     // m/s the rider rides at most (0: no limit); the bike weaves above it
+  float trustSpeed = 0;      // m/s the rider rides at most (0: no limit)
 
   // Route distance of the bike (metres along the route, growing lap after lap).
   float progress() const noexcept { return progress_; }
@@ -66,6 +68,7 @@ class Autopilot : public rl::Component {
   float stallTime_ = 0;       // seconds without a metre of progress along the route
   float stallProgress_ = 0;
   float offset_ = 0;
+  float trim_ = 0;  // metres the aim point sits right of the line, against a steady error
   float wantedOffset_ = 0;
   bool boosting_ = false;
   // Curvature (1/m) of the route every kBendStep metres, measured once per route.

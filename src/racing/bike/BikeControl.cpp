@@ -1,5 +1,6 @@
 #include "racing/bike/BikeControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -96,7 +97,7 @@ void BikeControl::FixedUpdate() {
   if (!myRigidbody) return;  // nothing to drive
   Rigidbody& rb = *myRigidbody;
 
-  // Part 1: body state and inputs.
+  // Body state and inputs.
   speed = glm::length(rb.velocity()) * 2.7f;
   if (crash) {
     rb.constraints = RigidbodyConstraints::None;
@@ -124,12 +125,12 @@ void BikeControl::FixedUpdate() {
   }
   wantedRPM = 550 * accel + 0.9f * wantedRPM;
 
-  // Part 2: each wheel, front then rear.
+  // Each wheel, front then rear.
   float rpmSum = 0;
   int rpmCount = 0;
   for (int i = 0; i < 2; ++i) WheelStep(i, dt, rpmSum, rpmCount);
 
-  // Part 3: drivetrain and steering; part 4: engine sound.
+  // Drivetrain and steering, then the engine sound.
   const float average = rpmCount > 1 ? rpmSum / float(rpmCount) : rpmSum;
   const float ratio = currentGear >= 0 && size_t(currentGear) < bikeSetting.gears.size()
                           ? bikeSetting.gears[size_t(currentGear)] : 0.0f;
@@ -440,7 +441,24 @@ void BikeControl::Drivetrain() {
       }
     }
     col->steerAngle = steer * w.maxSteer / steerDivisor;
+    AntiLock(w);
   }
+}
+
+void BikeControl::AntiLock(WheelComponent& w) {
+  // Above walking pace no brake torque exceeds what the tyre holds on the road: the standing
+  // brake (3000 with the throttle closed), the brake input (brakePower on both wheels) and the
+  // limiter's 2000 would otherwise lock the wheels at speed, and a locked tyre gives up its side
+  // grip: at 45 m/s a lift of the throttle yawed the bike into the barriers. The hand brake under
+  // throttle is a skid on purpose and keeps its torque.
+  WheelCollider* col = w.collider.get();
+  if (!col || col->brakeTorque <= 0 || speed <= kAntiLockSpeed) return;
+  if (w.drive && brake && accel > 0) return;
+  WheelHit hit;
+  if (!col->GetGroundHit(hit)) return;
+  const WheelFrictionCurve& f = col->forwardFriction;
+  const float holds = kAntiLockShare * f.extremumValue * f.stiffness * hit.force * col->radius;
+  col->brakeTorque = std::min(col->brakeTorque, std::max(holds, 0.0f));
 }
 
 void BikeControl::EngineSound() {

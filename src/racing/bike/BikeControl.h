@@ -174,6 +174,10 @@ class BikeControl : public rl::Component {
   // these stand in for them.
   static constexpr rl::KeyCode kShiftUpKey = rl::KeyCode::X;
   static constexpr rl::KeyCode kShiftDownKey = rl::KeyCode::Z;
+  // Anti-lock brakes: above this speed figure a grounded wheel's brake torque is at most
+  // kAntiLockShare of its tyre's peak forward grip times its load and radius.
+  static constexpr float kAntiLockSpeed = 5;
+  static constexpr float kAntiLockShare = 0.8f;
 
   void ShiftUp();
   void ShiftDown();
@@ -194,6 +198,8 @@ class BikeControl : public rl::Component {
   void Suspension(int index, const rl::WheelHit& hit);
   void WheelInAir(int index);
   void Drivetrain();
+  // Caps a wheel's brake torque at what its tyre holds (speed figure above kAntiLockSpeed).
+  void AntiLock(WheelComponent& w);
   void EngineSound();
   void LoadSurfaceClips();
 
