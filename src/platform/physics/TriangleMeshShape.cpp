@@ -143,6 +143,11 @@ std::unique_ptr<btCollisionShape> BuildTriangleMeshShape(const std::shared_ptr<c
       (kept->mesh == meshRef ||
        (SameBytes(kept->mesh->vertices, mesh.vertices) && SameBytes(kept->mesh->indices, mesh.indices)))) {
     mine->tree = kept->tree;
+    // A tree offered for this same mesh (read again with its circuit) is not needed after all.
+    std::lock_guard<std::mutex> lock(g_mutex);
+    SavedHead head;
+    if (g_offered && ReadHead(*g_offered, head) && head.triangles == triangles && head.vertices == mesh.vertices.size())
+      g_offered.reset();
   } else {
     mine->tree = TakeOffered(mesh, scale);
     if (!mine->tree) mine->tree = BuildTree(*array, *shape);
