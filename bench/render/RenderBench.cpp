@@ -14,9 +14,15 @@
 
 namespace {
 
+void CloseWindowAtExit();
+
 // One window for the whole run (benchmark functions are entered several times).
 struct Window {
   std::unique_ptr<rl::WindowHost> host;
+  void Close() {
+    if (host) host->Close();
+    host.reset();
+  }
   bool Open(benchmark::State& state) {
     if (host) return true;
     const char* d = std::getenv("DISPLAY");
@@ -31,10 +37,13 @@ struct Window {
       state.SkipWithError(error.c_str());
       return false;
     }
+    // Closed before the statics go (the renderer's shutdown still reads some of them).
+    std::atexit(CloseWindowAtExit);
     return true;
   }
 };
 Window g_window;
+void CloseWindowAtExit() { g_window.Close(); }
 
 // How the demo scene's minimap camera takes part in a frame.
 enum class Minimap { NoShadows, WithShadows, Off };

@@ -48,6 +48,8 @@ std::string UsageText() {
          "                      p90 and p99 frame time and the mean fps, first 60 frames left out\n"
          "  --quality N         store quality tier N (1 low: no post-processing, far clip 150 m;\n"
          "                      2, 3; 4 high) as the settings menu does, then start\n"
+         "  --post on|off       draw every camera that has post-processing effects with them\n"
+         "                      (even where the game switched them off), or none with them\n"
          "  --help              show this text\n";
 }
 
@@ -78,6 +80,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       int64_t n;
       if (!ParseInt(v, n) || n < 1 || n > 4) { r.error = "--quality needs a tier from 1 to 4, not '" + std::string(v) + "'"; return r; }
       o.quality = int(n);
+    } else if (a == "--post") {
+      if (!value(v)) return r;
+      if (v != "on" && v != "off") { r.error = "--post needs on or off, not '" + std::string(v) + "'"; return r; }
+      o.post = v == "on";
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--scene") {

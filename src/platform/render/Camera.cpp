@@ -32,12 +32,17 @@ Camera::~Camera() {
 
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> out;
+  allCameras(out);
+  return out;
+}
+
+void Camera::allCameras(std::vector<Camera*>& out) {
+  out.clear();
   for (Camera* c : detail::Registry<Camera>::Items())
     if (Live(c)) out.push_back(c);
   std::sort(out.begin(), out.end(), [](Camera* a, Camera* b) {
     return a->depth != b->depth ? a->depth < b->depth : a->order_ < b->order_;
   });
-  return out;
 }
 
 Camera* Camera::main() {

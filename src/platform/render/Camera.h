@@ -40,6 +40,8 @@ class Camera : public Component {
   static Camera* main();
   // Every enabled camera on an active object, in draw order.
   static std::vector<Camera*> allCameras();
+  // The same into `out` (cleared first), reusing its storage: for code that asks every frame.
+  static void allCameras(std::vector<Camera*>& out);
 
   // Pixel rectangle of this camera in a window of the current Screen size.
   Rect pixelRect() const;

@@ -51,6 +51,10 @@ class FilamentWindowHost final : public WindowHost {
     Screen::SetSize(w, h);
     void* native = reinterpret_cast<void*>(uintptr_t(wm.info.x11.window));
     device_ = RenderDevice::Create(native, w, h, error);
+    // A measured run draws every frame it simulates, however far behind the GPU is.
+    if (device_) device_->SetSkipFramesWhenBehind(!o.bench);
+    if (device_) device_->SetPostProcessingOverride(o.post);
+    bench_ = o.bench;
     return device_ != nullptr;
   }
 
@@ -94,6 +98,8 @@ class FilamentWindowHost final : public WindowHost {
   }
 
   void Close() override {
+    if (device_ && bench_)
+      Log("Frames skipped with the GPU behind: " + std::to_string(device_->stats().framesSkipped));
     device_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -112,6 +118,7 @@ class FilamentWindowHost final : public WindowHost {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<RenderDevice> device_;
   bool sdlStarted_ = false;
+  bool bench_ = false;
 };
 
 }  // namespace

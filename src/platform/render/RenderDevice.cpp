@@ -28,9 +28,11 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -238,6 +240,8 @@ struct RenderDevice::Impl {
                              fl::TextureSampler::WrapMode::REPEAT};
   int width = 1, height = 1;
   uint64_t frame = 0;
+  bool skipWhenBehind = true;
+  std::optional<bool> postOverride;
   RenderDevice::Stats stats;
   std::unique_ptr<SkyDome> sky;
 
@@ -626,7 +630,9 @@ void RenderDevice::Impl::SyncDrawable(detail::Drawable& d, const Vector3& camRig
     p->gpuGeneration = g.generation;
     p->gpuVersion = g.uploadedVersion;
     p->transformVersion = 0;
-  } else {
+  } else if (p->gpuGeneration != g.generation || p->gpuVersion != g.uploadedVersion || p->mi != p->gmat->mi ||
+             p->castShadows != cast || p->receiveShadows != receive) {
+    // The renderable's instance is looked up only when something changed (most frames nothing has).
     const auto inst = rm.getInstance(p->entity);
     if (p->gpuGeneration != g.generation || p->gpuVersion != g.uploadedVersion) {
       rm.setGeometryAt(inst, 0, fl::RenderableManager::PrimitiveType::TRIANGLES, g.vb, g.ib, 0, g.indexCount);
@@ -786,7 +792,7 @@ void RenderDevice::Impl::SyncCamera(Camera& c) {
   // tone mapping, dithering or FXAA setting); resolved into it from a multisampled buffer it
   // holds the frame. Dithering is off so that frames are reproducible.
   MobilePostProcessing* pp = c.GetComponent<MobilePostProcessing>();
-  const bool on = pp && pp->isActiveAndEnabled();
+  const bool on = pp && (postOverride ? *postOverride && pp->gameObject().activeInHierarchy() : pp->isActiveAndEnabled());
   if (p->postProcessing != on) {
     p->postProcessing = on;
     p->view->setPostProcessingEnabled(on);
@@ -861,7 +867,7 @@ void RenderDevice::Impl::Purge() {
 
 void RenderDevice::Impl::Sync(World& world) {
   ++frame;
-  cameras = Camera::allCameras();
+  Camera::allCameras(cameras);
   Vector3 camRight = Vec3::right, camUp = Vec3::up;
   if (Camera* main = Camera::main()) {
     camRight = main->transform().right();
@@ -963,13 +969,35 @@ void RenderDevice::Sync(World& world) { impl_->Sync(world); }
 
 bool RenderDevice::DrawFrame(World& world) {
   impl_->Sync(world);
-  if (!impl_->renderer->beginFrame(impl_->swapChain)) return false;
+  if (!impl_->renderer->beginFrame(impl_->swapChain)) {
+    if (impl_->skipWhenBehind) {
+      ++impl_->stats.framesSkipped;
+      return false;
+    }
+    // Wait until the GPU has taken the oldest frame in flight (not for all of them, which would
+    // stop it overlapping with the next frame's simulation), up to a second, then for everything.
+    bool began = false;
+    for (int i = 0; i < 4000 && !began; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(250));
+      began = impl_->renderer->beginFrame(impl_->swapChain);
+    }
+    if (!began) {
+      impl_->engine->flushAndWait();
+      began = impl_->renderer->beginFrame(impl_->swapChain);
+    }
+    if (!began) {
+      ++impl_->stats.framesSkipped;
+      return false;
+    }
+  }
   impl_->RenderViews();
   impl_->renderer->endFrame();
   return true;
 }
 
 void RenderDevice::Finish() { impl_->engine->flushAndWait(); }
+void RenderDevice::SetSkipFramesWhenBehind(bool skip) noexcept { impl_->skipWhenBehind = skip; }
+void RenderDevice::SetPostProcessingOverride(std::optional<bool> on) noexcept { impl_->postOverride = on; }
 const RenderDevice::Stats& RenderDevice::stats() const noexcept { return impl_->stats; }
 
 bool RenderDevice::SaveScreenshot(World& world, const std::string& path) {

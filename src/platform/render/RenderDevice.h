@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace filament {
@@ -42,6 +43,12 @@ class RenderDevice {
   void Sync(World& world);
   // Syncs and draws one frame. False when the GPU was behind and the frame was skipped.
   bool DrawFrame(World& world);
+  // Off: a frame that finds the GPU behind waits for it instead of being skipped, so that every
+  // frame simulated is also drawn (frame-time measurements). On by default.
+  void SetSkipFramesWhenBehind(bool skip) noexcept;
+  // Forces the effects of every camera's MobilePostProcessing on (even a disabled component's) or
+  // off; nullopt (the default) follows the components. For measuring what the effects cost.
+  void SetPostProcessingOverride(std::optional<bool> on) noexcept;
   // Draws the current state once more, reads it back and writes a PNG. False with a log line.
   bool SaveScreenshot(World& world, const std::string& path);
   // Waits until the GPU has finished everything submitted.
@@ -52,6 +59,7 @@ class RenderDevice {
     int64_t meshUploads = 0;       // vertex data sent to the GPU
     int64_t bufferAllocations = 0; // vertex or index buffers (re)created
     int64_t renderables = 0;       // drawables in the scene after the last sync
+    int64_t framesSkipped = 0;     // DrawFrame calls that found the GPU behind and drew nothing
   };
   const Stats& stats() const noexcept;
 

@@ -47,13 +47,15 @@ struct RegistryIndex {
   RegistryIndex& operator=(const RegistryIndex&) noexcept { return *this; }
 };
 
-// Live components of one kind, in no particular order (swap-remove).
+// Live components of one kind, in no particular order (swap-remove). The list is never destroyed:
+// a renderer closed by a static object at exit (a benchmark's window) still walks it after the
+// function-local statics are gone.
 template <class T>
 class Registry {
  public:
   static std::vector<T*>& Items() {
-    static std::vector<T*> items;
-    return items;
+    static std::vector<T*>* items = new std::vector<T*>;
+    return *items;
   }
   static void Add(T* t) {
     RegistryIndex& i = t->registryIndex();

@@ -29,16 +29,20 @@ TEST(CommandLine, ReadsEveryOption) {
 }
 
 TEST(CommandLine, BenchAndQualityTier) {
-  auto r = Parse({"--bench", "--quality", "1", "--scene", "GameScene4"});
+  auto r = Parse({"--bench", "--quality", "1", "--scene", "GameScene4", "--post", "off"});
   ASSERT_EQ(r.error, "");
   EXPECT_TRUE(r.options.bench);
   EXPECT_EQ(r.options.quality, 1);
+  EXPECT_EQ(r.options.post, false);
+  EXPECT_EQ(Parse({"--post", "on"}).options.post, true);
   // Neither is on unless asked for: a plain run keeps the 60 fps pacing and the stored tier.
   auto plain = Parse({});
   EXPECT_FALSE(plain.options.bench);
   EXPECT_FALSE(plain.options.quality.has_value());
+  EXPECT_FALSE(plain.options.post.has_value());
   EXPECT_NE(UsageText().find("--bench"), std::string::npos);
   EXPECT_NE(UsageText().find("--quality N"), std::string::npos);
+  EXPECT_NE(UsageText().find("--post on|off"), std::string::npos);
 }
 
 TEST(CommandLine, BadInputNamesTheProblem) {
@@ -57,6 +61,8 @@ TEST(CommandLine, BadInputNamesTheProblem) {
       {{"--quality", "0"}, "--quality needs a tier from 1 to 4"},
       {{"--quality", "5"}, "--quality"},
       {{"--quality", "high"}, "--quality"},
+      {{"--post", "yes"}, "--post needs on or off, not 'yes'"},
+      {{"--post"}, "needs a value"},
   };
   for (const Case& c : cases) {
     auto r = Parse(c.args);

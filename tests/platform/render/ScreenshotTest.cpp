@@ -326,6 +326,46 @@ TEST_F(DrawTest, BadTriangleIndexIsSkippedWithOneLogLine) {
   EXPECT_EQ(log.Count("points past the vertex list"), 1);
 }
 
+// The renderer's override (for measuring) wins over the component both ways: a disabled effect is
+// drawn when forced on, an enabled one left out when forced off.
+TEST_F(DrawTest, PostProcessingOverrideWinsOverTheComponent) {
+  demo::Scene s = demo::Build(world_);
+  s.dust->gameObject().SetActive(false);
+  auto& pp = s.mainCamera->gameObject().AddComponent<rl::MobilePostProcessing>();
+  pp.bloom = false;
+  pp.vignetteIntensity = 0.5f;
+  pp.set_enabled(false);
+  rl::RenderDevice& dev = *rl::RenderDevice::Current();
+  Frames(2);
+  const Image plain = Shot("override-none.png");
+  dev.SetPostProcessingOverride(true);
+  Frames(2);
+  const Image forcedOn = Shot("override-on.png");
+  pp.set_enabled(true);
+  dev.SetPostProcessingOverride(false);
+  Frames(2);
+  const Image forcedOff = Shot("override-off.png");
+  dev.SetPostProcessingOverride(std::nullopt);
+
+  const int cx = 8, cy = plain.h - 9;  // a lower corner, darkened by the vignette
+  EXPECT_LT(Brightness(forcedOn.Mean(cx, cy, 4)), 0.8f * Brightness(plain.Mean(cx, cy, 4)));
+  EXPECT_NEAR(Brightness(forcedOff.Mean(cx, cy, 4)), Brightness(plain.Mean(cx, cy, 4)), 6.0f);
+}
+
+// A measured run must draw every frame it times: back-to-back frames wait for the GPU instead
+// of being dropped when it falls behind.
+TEST_F(DrawTest, WithSkippingOffEveryFrameIsDrawn) {
+  demo::Build(world_);
+  rl::RenderDevice& dev = *rl::RenderDevice::Current();
+  dev.SetSkipFramesWhenBehind(false);
+  const int64_t skipped = dev.stats().framesSkipped;
+  for (int i = 0; i < 12; ++i) {
+    world_.Frame(1.0 / 60.0);
+    EXPECT_TRUE(dev.DrawFrame(world_)) << "frame " << i;
+  }
+  EXPECT_EQ(dev.stats().framesSkipped, skipped);
+}
+
 TEST(WindowHost, WithoutAnX11DisplayOpenFailsWithAMessage) {
   // The dummy video driver has no X11 window: the host must refuse before Filament starts.
   const char* old = std::getenv("SDL_VIDEODRIVER");
@@ -358,6 +398,24 @@ TEST(WindowHost, RunAppSavesTheLastFrameAsPng) {
   const Image img = Load(o.screenshot.string());
   EXPECT_EQ(img.w, 320);
   EXPECT_EQ(img.h, 180);
+  rl::SetWindowHostFactory({});
+}
+
+TEST(WindowHost, BenchRunPrintsFrameTimesAfterTheWarmUp) {
+  if (!HaveX()) GTEST_SKIP() << "no X display";
+  rl::InstallRenderer();
+  rl::World world;
+  demo::Build(world);
+  rl::AppOptions o;
+  o.width = 320;
+  o.height = 180;
+  o.frames = 70;
+  o.bench = true;
+  rl::Application::ResetQuit();
+  rl::LogCapture log;
+  EXPECT_EQ(rl::RunApp(world, o), 0);
+  EXPECT_TRUE(log.Contains("Frame time over 10 frames (first 60 left out): median ")) << log.Lines().size();
+  EXPECT_TRUE(log.Contains("Frames skipped with the GPU behind: 0"));
   rl::SetWindowHostFactory({});
 }
 
