@@ -457,6 +457,12 @@ void BikeControl::AntiLock(WheelComponent& w) {
   WheelHit hit;
   if (!col->GetGroundHit(hit)) return;
   const WheelFrictionCurve& f = col->forwardFriction;
+  // A wheel already sliding past the tyre's peak is let go for a step: the light wheel turns
+  // so fast under its brake that a fixed cap still locks it below about 15 m/s.
+  if (hit.forwardSlip > kAntiLockSlip * f.extremumSlip) {
+    col->brakeTorque = 0;
+    return;
+  }
   const float holds = kAntiLockShare * f.extremumValue * f.stiffness * hit.force * col->radius;
   col->brakeTorque = std::min(col->brakeTorque, std::max(holds, 0.0f));
 }

@@ -175,9 +175,11 @@ class BikeControl : public rl::Component {
   static constexpr rl::KeyCode kShiftUpKey = rl::KeyCode::X;
   static constexpr rl::KeyCode kShiftDownKey = rl::KeyCode::Z;
   // Anti-lock brakes: above this speed figure a grounded wheel's brake torque is at most
-  // kAntiLockShare of its tyre's peak forward grip times its load and radius.
+  // kAntiLockShare of its tyre's peak forward grip times its load and radius, and none while
+  // the wheel slides beyond kAntiLockSlip of the slip at that peak.
   static constexpr float kAntiLockSpeed = 5;
   static constexpr float kAntiLockShare = 0.8f;
+  static constexpr float kAntiLockSlip = 1.0f;
 
   void ShiftUp();
   void ShiftDown();
