@@ -56,6 +56,35 @@ int FirstPlaceReward(int level) {
   return row.firstPlaceReward;
 }
 
+// What the race scene's reward list gives each place at the frontier, read before the race: the
+// coins of the place's entry, and whether the entry shows any reward (coins, or a vehicle or track
+// not yet given), which runs the director's win step and opens the next level. A place without an
+// entry gets nothing. The first entry pays the level table's first-place reward.
+struct PlaceReward {
+  int coins = 0;
+  bool opens = false;
+};
+std::vector<PlaceReward> RewardsByPlace(const RaceHarness& h, int level) {
+  std::vector<PlaceReward> out;
+  const Zelvo::RaceManager* race = h.race();
+  if (!race) return out;
+  const rl::PrefStore& prefs = rl::PrefStore::Instance();
+  for (size_t k = 0; k < race->raceRewards.size(); ++k) {
+    const Zelvo::RaceRewards& r = race->raceRewards[k];
+    PlaceReward p;
+    p.coins = k == 0 ? FirstPlaceReward(level) : r.currency;
+    const bool vehicle = !r.vehicleUnlock.empty() && !prefs.HasKey(rl::keys::RewardMarker(r.vehicleUnlock));
+    const bool track = !r.trackUnlock.empty() && !prefs.HasKey(rl::keys::RewardMarker(r.trackUnlock));
+    p.opens = p.coins >= 1 || vehicle || track;
+    out.push_back(p);
+  }
+  if (out.empty()) out.push_back({FirstPlaceReward(level), FirstPlaceReward(level) >= 1});  // the loader adds it
+  return out;
+}
+PlaceReward RewardFor(const std::vector<PlaceReward>& rewards, int rank) {
+  return rank >= 1 && size_t(rank) <= rewards.size() ? rewards[size_t(rank - 1)] : PlaceReward{};
+}
+
 int LevelsToRun() {
   const char* env = std::getenv("REDLINE_SOAK_LEVELS");
   const int n = env ? std::atoi(env) : 3;
@@ -68,7 +97,8 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       std::filesystem::path(REDLINE_BINARY_DIR) / ("soak-data-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   long residentAfter3 = 0, residentAfter11 = 0, residentAtEnd = 0;
-  int coins = 0, spent = 0, unlocked = 0, unfinished = 0;
+  int coins = 0, spent = 0, unlocked = 0, unfinished = 0, lossesThatOpened = 0;
+  int finalBike = 0, finalSpeed = 0, finalSpeedLevel = 0;
   std::vector<int> notWon;
   std::vector<BikeSpec> bikes;
   std::string catalogueError;
@@ -90,6 +120,7 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       for (int run = 0; run < runs; ++run) {
         int attempts = 0;
         while (true) {
+          const std::vector<PlaceReward> rewards = RewardsByPlace(h, level);
           if (!h.RunRace()) {
             // No finish in ten minutes of game time (the rider came off and is stuck): the player
             // restarts from the pause menu, as it would.
@@ -99,29 +130,25 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
             ASSERT_TRUE(h.Leave(Exit::Restart)) << "level " << level;
             continue;
           }
-          // A race at the frontier pays the reward of its place, a lost one too; a replay pays none.
+          // A race at the frontier pays what the scene's list gives its place and opens the next
+          // level when that entry shows a reward; a replay behind the frontier pays nothing. With a
+          // single first-place entry a loss pays nothing and opens nothing.
           const bool frontier = unlocked <= level;
           const int paid = h.GetInt(rl::keys::TotalCoins) - coins;
           const int rank = h.Player().rank;
+          const PlaceReward expected = frontier ? RewardFor(rewards, rank) : PlaceReward{};
+          EXPECT_EQ(paid, expected.coins) << "level " << level << " run " << run << ": place " << rank;
+          coins += paid;
+          if (expected.opens) unlocked = std::max(unlocked, std::min(level + 1, 39));
+          EXPECT_EQ(h.GetInt(rl::keys::UnlockedLevel), unlocked) << "level " << level << ": place " << rank;
+          unlocked = h.GetInt(rl::keys::UnlockedLevel);
           if (rank == 1) {
-            EXPECT_EQ(paid, frontier ? FirstPlaceReward(level) : 0) << "level " << level << " run " << run;
-            coins += paid;
-            if (level + 1 > unlocked) unlocked = std::min(level + 1, 39);
             won = true;
             break;
           }
-          std::printf("level %d lost: rank %d after %.1f s on speed %d\n", level, rank, h.Player().totalTime,
-                      garage.Speed(garage.CurrentBike()));
-          EXPECT_GE(paid, 0) << "level " << level;
-          EXPECT_LE(paid, frontier ? FirstPlaceReward(level) : 0) << "level " << level << ": place " << rank;
-          coins += paid;
-          // The race interface runs the director's win step for every reward text it shows, a lower
-          // place's too, so a paid loss at the frontier opens the next level (and the win that
-          // follows pays nothing, the level being behind the frontier then).
-          const int stored = h.GetInt(rl::keys::UnlockedLevel);
-          EXPECT_TRUE(stored == unlocked || (paid > 0 && stored == std::min(level + 1, 39)))
-              << "level " << level << ": frontier " << stored << " after a loss";
-          unlocked = stored;
+          if (expected.opens) ++lossesThatOpened;
+          std::printf("level %d lost: rank %d after %.1f s on speed %d%s\n", level, rank, h.Player().totalTime,
+                      garage.Speed(garage.CurrentBike()), expected.opens ? " (the place's reward opened the next level)" : "");
           // Between tries the player spends what the loss paid in the garage.
           const int visit = garage.SpendLikeAPlayer();
           coins -= visit;
@@ -181,6 +208,10 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
                   RaceGlobalData::SceneForLevel(level), won ? "won" : "not won", garage.CurrentBike(),
                   garage.Speed(garage.CurrentBike()), coins, residentAtEnd >> 20);
     }
+    // The garage reads the harness's store: take its figures while that store is the one in use.
+    finalBike = garage.CurrentBike();
+    finalSpeed = garage.Speed(finalBike);
+    finalSpeedLevel = garage.SpeedLevel(finalBike);
   }
 
   // Everything reached the disk: a fresh store on the same file reads the career back.
@@ -188,10 +219,12 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
   EXPECT_EQ(reopened.GetInt(rl::keys::TotalCoins), coins);
   EXPECT_EQ(reopened.GetInt(rl::keys::UnlockedLevel), unlocked);
   const int bike = reopened.GetInt(rl::keys::CurrentBike, 0);
-  EXPECT_EQ(reopened.GetInt(rl::keys::Speed(bike), bikes[size_t(bike)].speed), garage.Speed(bike));
-  EXPECT_EQ(reopened.GetInt(rl::keys::SpeedLevel(bike), 1), garage.SpeedLevel(bike));
-  std::printf("career: %d of %d levels won, %d races unfinished, %d coins spent in the garage, bike %d at speed %d",
-              levels - int(notWon.size()), levels, unfinished, spent, bike, garage.Speed(bike));
+  EXPECT_EQ(bike, finalBike);
+  EXPECT_EQ(reopened.GetInt(rl::keys::Speed(bike), bikes[size_t(bike)].speed), finalSpeed);
+  EXPECT_EQ(reopened.GetInt(rl::keys::SpeedLevel(bike), 1), finalSpeedLevel);
+  std::printf("career: %d of %d levels won, %d races unfinished, %d lost races opened the next level, %d coins "
+              "spent in the garage, bike %d at speed %d",
+              levels - int(notWon.size()), levels, unfinished, lossesThatOpened, spent, bike, finalSpeed);
   for (size_t k = 0; k < notWon.size(); ++k) std::printf("%s%d", k ? ", " : "; not won: ", notWon[k]);
   std::printf("\n");
   for (int k = 0; k < std::min(levels, 4); ++k) {
