@@ -26,6 +26,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/Handle.h"
@@ -46,6 +47,15 @@ struct RaycastHit {
   Handle<Rigidbody> rigidbody;  // null for a static collider
   Handle<Transform> transform;  // the collider's object
   Handle<GameObject> gameObject;
+};
+
+// One ray of Physics::RaycastBatch (world frame, metres; direction need not be normalised).
+struct BatchRay {
+  Vector3 origin{0, 0, 0};
+  Vector3 direction{0, 0, 0};
+  float maxDistance = 0;
+  bool hit = false;   // set by the batch
+  RaycastHit result;  // the closest hit, when `hit`
 };
 
 namespace Physics {
@@ -72,6 +82,15 @@ bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance 
 std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                    float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
                                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+// Casts every ray of `rays` as Raycast would, one after another, with a single broadphase pass
+// for the whole bundle (rays close together: a racer's sensors). Nothing runs between the rays,
+// so they all see the colliders as they are at the call. With `passThrough` (the root of a
+// hierarchy), a hit on a collider of that hierarchy is looked past: the ray goes on from 1 cm
+// beyond it along its normalised direction, at most four casts in all, as a racer's sensors see
+// past its own body.
+void RaycastBatch(std::span<BatchRay> rays, const Transform* passThrough = nullptr,
+                  int layerMask = DefaultRaycastLayers,
+                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 // A sphere of `radius` swept from origin along direction; the first collider it touches.
 bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                 float maxDistance = Mathf::Infinity, int layerMask = DefaultRaycastLayers,
@@ -102,6 +121,8 @@ class PhysicsSystem : public System {
                   QueryTriggerInteraction triggers, std::vector<RaycastHit>& out);
   bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* hit,
                   float maxDistance, int layerMask, QueryTriggerInteraction triggers);
+  void RaycastBatch(std::span<BatchRay> rays, const Transform* passThrough, int layerMask,
+                    QueryTriggerInteraction triggers);
   void IgnoreLayerCollision(int a, int b, bool ignore);
   bool GetIgnoreLayerCollision(int a, int b) const;
 

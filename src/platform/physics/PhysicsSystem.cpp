@@ -187,6 +187,14 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
   if (PhysicsSystem* s = CurrentSystem()) s->RaycastAll(origin, direction, maxDistance, layerMask, triggers, out);
   return out;
 }
+void Physics::RaycastBatch(std::span<BatchRay> rays, const Transform* passThrough, int layerMask,
+                           QueryTriggerInteraction triggers) {
+  if (PhysicsSystem* s = CurrentSystem()) {
+    s->RaycastBatch(rays, passThrough, layerMask, triggers);
+  } else {
+    for (BatchRay& r : rays) r.hit = false;
+  }
+}
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
   PhysicsSystem* s = CurrentSystem();
@@ -1557,6 +1565,114 @@ void PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction, 
     RaycastHit rh;
     FillHit(h.o, h.child, from.lerp(to, h.fraction), h.normal, h.fraction * len, rh);
     out.push_back(rh);
+  }
+}
+
+namespace {
+
+struct GatherProxies : btBroadphaseAabbCallback {
+  std::vector<btBroadphaseProxy*>& out;
+  explicit GatherProxies(std::vector<btBroadphaseProxy*>& o) : out(o) {}
+  bool process(const btBroadphaseProxy* p) override {
+    out.push_back(const_cast<btBroadphaseProxy*>(p));
+    return true;
+  }
+};
+
+}  // namespace
+
+void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* passThrough, int layerMask,
+                                 QueryTriggerInteraction triggers) {
+  Impl& I = *impl_;
+  I.Flush();
+  const QueryFilter filter{layerMask, HitTriggers(*this, triggers), nullptr};
+  // The segment Raycast would test; false when it would test none.
+  auto segment = [](const Vector3& origin, const Vector3& direction, float maxDistance, btVector3& from,
+                    btVector3& to, float& len) {
+    const Vector3 dir = Vec3::Normalized(direction);
+    if (dir == Vector3(0) || !(maxDistance > 0)) return false;
+    len = std::min(maxDistance, kMaxRayLength);
+    from = ToBt(origin);
+    to = ToBt(origin + dir * len);
+    return true;
+  };
+
+  // One broadphase pass over the bounds of every ray (a ray's later casts lie on its first).
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+  bool any = false;
+  for (BatchRay& r : rays) {
+    r.hit = false;
+    btVector3 from, to;
+    float len = 0;
+    const Vector3 dir = passThrough ? Vec3::Normalized(r.direction) : r.direction;
+    if (!segment(r.origin, dir, r.maxDistance, from, to, len)) continue;
+    lo.setMin(from);
+    lo.setMin(to);
+    hi.setMax(from);
+    hi.setMax(to);
+    any = true;
+  }
+  if (!any) return;
+  // Wide enough for the rounding between a ray's casts and in the broadphase's own ray test.
+  const btScalar extent = std::max({std::abs(lo.x()), std::abs(lo.y()), std::abs(lo.z()), std::abs(hi.x()),
+                                    std::abs(hi.y()), std::abs(hi.z())});
+  const btScalar pad = 0.05f + 1e-5f * extent;
+  std::vector<btBroadphaseProxy*>& candidates = I.batchProxies;
+  candidates.clear();
+  GatherProxies gather(candidates);
+  I.broadphase.aabbTest(lo - btVector3(pad, pad, pad), hi + btVector3(pad, pad, pad), gather);
+
+  // One cast as Raycast makes it: the broadphase's ray walk keeps the objects whose leaf bounds
+  // the ray crosses (the same slab test on the same bounds), in the order the walk would not
+  // matter for but a tie between two objects at the very same distance.
+  auto cast = [&](const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit) {
+    btVector3 from, to;
+    float len = 0;
+    if (!segment(origin, direction, maxDistance, from, to, len)) return false;
+    ClosestRay cb(from, to, filter);
+    btVector3 rayDir = to - from;
+    rayDir.normalize();
+    const btVector3 inverse(rayDir[0] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[0],
+                            rayDir[1] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[1],
+                            rayDir[2] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[2]);
+    const unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+    const btScalar lambdaMax = rayDir.dot(to - from);
+    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    for (btBroadphaseProxy* p : candidates) {
+      if (cb.m_closestHitFraction == btScalar(0)) break;
+      const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(p)->leaf;
+      const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+      btScalar tmin = 1;
+      if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+      auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+      if (!cb.needsCollision(o->getBroadphaseHandle())) continue;
+      btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+    }
+    if (!cb.hasHit()) return false;
+    FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * len, hit);
+    return true;
+  };
+
+  for (BatchRay& r : rays) {
+    if (!passThrough) {
+      r.hit = cast(r.origin, r.direction, r.maxDistance, r.result);
+      continue;
+    }
+    const Vector3 dir = Vec3::Normalized(r.direction);
+    Vector3 origin = r.origin;
+    float reach = r.maxDistance;
+    for (int attempt = 0; attempt < 4 && reach > 0; ++attempt) {
+      if (!cast(origin, dir, reach, r.result)) break;
+      const Transform* t = r.result.transform.get();
+      if (!t || &t->root() != passThrough) {
+        r.hit = true;
+        break;
+      }
+      // Our own hierarchy: on from just past where the ray touched it.
+      const float skip = r.result.distance + 0.01f;
+      origin += dir * skip;
+      reach -= skip;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "racing/opponents/OpponentControl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/core/Random.h"
@@ -146,32 +147,35 @@ void OpponentControl::Sensors() {
   const rl::Vector3 forward = self.forward();
   const rl::Vector3 right = self.right();
   const rl::Vector3 up = self.up();
-  rl::RaycastHit hit;
-  auto cast = [&hit, &self](const rl::Vector3& from, const rl::Vector3& dir, float reach) {
-    return SensorRaycast(self, from, dir, hit, reach);
-  };
-  auto hitRacer = [&hit] { return hit.gameObject && IsRacer(*hit.gameObject); };
-
-  if (cast(origin, forward, forwardDistance)) {
-    somethingFront = true;
-    if (hitRacer()) {
-      overtakeTarget = hit.transform;
-      StartOvertake();
-    }
-  }
-  if (cast(origin + right * forwardLateralDistance, forward, forwardDistance)) somethingFront = true;
-  if (cast(origin - right * forwardLateralDistance, forward, forwardDistance)) somethingFront = true;
-
   struct SideRay {
     float degrees, reach;
     bool rightSide;
   };
   const SideRay sides[] = {{30, angleDistance, true}, {-30, angleDistance, false},
                            {90, sidewayDistance, true}, {-90, sidewayDistance, false}};
-  for (const SideRay& ray : sides) {
-    if (!cast(origin, rl::Quat::AngleAxis(ray.degrees, up) * forward, ray.reach)) continue;
+  // Three rays ahead (centre, right, left), then the four side rays: cast together.
+  std::array<rl::BatchRay, 7> rays;
+  rays[0] = {origin, forward, forwardDistance};
+  rays[1] = {origin + right * forwardLateralDistance, forward, forwardDistance};
+  rays[2] = {origin - right * forwardLateralDistance, forward, forwardDistance};
+  for (size_t i = 0; i < 4; ++i) rays[3 + i] = {origin, rl::Quat::AngleAxis(sides[i].degrees, up) * forward, sides[i].reach};
+  SensorRaycastBatch(self, rays);
+  auto hitRacer = [](const rl::BatchRay& r) { return r.result.gameObject && IsRacer(*r.result.gameObject); };
+
+  if (rays[0].hit) {
+    somethingFront = true;
+    if (hitRacer(rays[0])) {
+      overtakeTarget = rays[0].result.transform;
+      StartOvertake();
+    }
+  }
+  if (rays[1].hit) somethingFront = true;
+  if (rays[2].hit) somethingFront = true;
+  for (size_t i = 0; i < 4; ++i) {
+    const SideRay& ray = sides[i];
+    if (!rays[3 + i].hit) continue;
     (ray.rightSide ? somethingRight : somethingLeft) = true;
-    if (hitRacer()) avoidanceSteer = (ray.rightSide ? -0.5f : 0.5f) * avoidanceSensitivity;
+    if (hitRacer(rays[3 + i])) avoidanceSteer = (ray.rightSide ? -0.5f : 0.5f) * avoidanceSensitivity;
   }
 }
 

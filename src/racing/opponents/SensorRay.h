@@ -3,6 +3,8 @@
 // casts look past the racer's own colliders. World frame, metres.
 #pragma once
 
+#include <span>
+
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "platform/physics/Physics.h"
@@ -24,6 +26,12 @@ inline bool SensorRaycast(const rl::Transform& self, rl::Vector3 origin, const r
     reach -= skip;
   }
   return false;
+}
+
+// SensorRaycast for each ray of `rays` (direction, reach as maxDistance), cast together: the same
+// hits, one broadphase pass for the bundle.
+inline void SensorRaycastBatch(const rl::Transform& self, std::span<rl::BatchRay> rays) {
+  rl::Physics::RaycastBatch(rays, &self.root());
 }
 
 }  // namespace Zelvo

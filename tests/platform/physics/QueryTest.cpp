@@ -197,5 +197,90 @@ TEST_F(QueryTest, RaysOverALargeMeshStillMeetAThinFinAndTheFloor) {
   }
 }
 
+// A rider's sensor bundle: the batch must give each ray the hit one Raycast per ray gives, look
+// past the rider's own colliders the way a sensor does, and see a field changed just before it.
+TEST_F(QueryTest, RaycastBatchGivesTheHitsOfOneRaycastPerRay) {
+  GameObject& rider = world.CreateObject("Rider");
+  rider.transform().set_position({0, 1, 0});
+  rider.AddComponent<Rigidbody>().isKinematic = true;
+  GameObject& body = world.CreateObject("Body");
+  body.transform().SetParent(&rider.transform(), false);
+  body.AddComponent<BoxCollider>().size = {0.6f, 1.2f, 2};
+  GameObject& fairing = world.CreateObject("Fairing");
+  fairing.transform().SetParent(&rider.transform(), false);
+  fairing.transform().set_localPosition({0, 0, 1.3f});
+  fairing.AddComponent<BoxCollider>().size = {0.8f, 0.8f, 0.4f};
+  Ground(0);
+  Box("Other", {3, 1, 8}, {0.6f, 1.2f, 2});
+  GameObject& wall = Box("Wall", {-6, 1, 0}, {0.5f, 3, 40});
+  Box("Gate", {0, 1, 20}, {12, 3, 0.2f}).GetComponent<BoxCollider>()->isTrigger = true;
+  Box("Hidden", {6, 1, -4}, {1, 3, 1}).set_layer(LayerMask::NameToLayer("Ignore Raycast"));
+  world.RunFrames(2, 0.02);
+  const Transform& root = rider.transform();
+
+  // What a sensor does with single rays.
+  auto sensor = [&](Vector3 origin, const Vector3& direction, float reach, RaycastHit& hit) {
+    const Vector3 dir = Vec3::Normalized(direction);
+    for (int attempt = 0; attempt < 4 && reach > 0; ++attempt) {
+      if (!Physics::Raycast(origin, dir, hit, reach)) return false;
+      const Transform* t = hit.transform.get();
+      if (!t || &t->root() != &root) return true;
+      const float skip = hit.distance + 0.01f;
+      origin += dir * skip;
+      reach -= skip;
+    }
+    return false;
+  };
+  auto check = [&](const char* when) {
+    std::vector<BatchRay> rays;
+    for (int i = 0; i < 24; ++i)
+      for (float y : {0.2f, 1.0f, 1.9f}) {
+        const float a = float(i) * 15.0f;
+        rays.push_back({{0, y, 0}, Quat::Euler({float(i % 3) * 4 - 4, a, 0}) * Vec3::forward, 5.0f + float(i % 4) * 8});
+      }
+    rays.push_back({{0, 1, 0}, {0, 0, 0}, 10});     // no direction
+    rays.push_back({{0, 1, 0}, {0, 0, 1}, 0});      // no reach
+    rays.push_back({{0, 1, 0}, {0, 0, 1}, 1e9f});   // beyond any length
+    rays.push_back({{0, 0.5f, 0}, {0, -1, 0}, 3});  // through the body to the ground
+    std::vector<BatchRay> single = rays, passing = rays;
+    Physics::RaycastBatch(single);
+    Physics::RaycastBatch(passing, &root);
+    int hits = 0;
+    for (size_t i = 0; i < rays.size(); ++i) {
+      RaycastHit one;
+      const bool got = Physics::Raycast(rays[i].origin, rays[i].direction, one, rays[i].maxDistance);
+      ASSERT_EQ(single[i].hit, got) << when << ", ray " << i;
+      if (got) {
+        EXPECT_EQ(single[i].result.collider.get(), one.collider.get()) << when << ", ray " << i;
+        EXPECT_EQ(single[i].result.distance, one.distance) << when << ", ray " << i;
+        EXPECT_EQ(single[i].result.point, one.point) << when << ", ray " << i;
+      }
+      const bool past = sensor(rays[i].origin, rays[i].direction, rays[i].maxDistance, one);
+      ASSERT_EQ(passing[i].hit, past) << when << ", ray " << i;
+      if (past) {
+        ++hits;
+        EXPECT_EQ(passing[i].result.collider.get(), one.collider.get()) << when << ", ray " << i;
+        EXPECT_EQ(passing[i].result.distance, one.distance) << when << ", ray " << i;
+        EXPECT_NE(&passing[i].result.transform->root(), &root) << when << ", ray " << i;
+      }
+    }
+    EXPECT_GT(hits, 10) << when;
+  };
+  check("as built");
+  // Changed after the last step, right before the batch: the batch sees the new shapes.
+  wall.GetComponent<BoxCollider>()->size = {0.5f, 3, 4};
+  Physics::set_queriesHitTriggers(false);
+  check("wall shortened, triggers ignored");
+  std::vector<BatchRay> toWall = {{{0, 1, 10}, {-1, 0, 0}, 20}};
+  Physics::RaycastBatch(toWall, &root);
+  EXPECT_FALSE(toWall[0].hit);  // the wall now ends 2 m from the centre
+  wall.GetComponent<BoxCollider>()->isTrigger = true;
+  Physics::set_queriesHitTriggers(true);
+  toWall = {{{0, 1, 1}, {-1, 0, 0}, 20}};
+  Physics::RaycastBatch(toWall, &root);
+  ASSERT_TRUE(toWall[0].hit);
+  EXPECT_EQ(toWall[0].result.gameObject->name(), "Wall");
+}
+
 }  // namespace
 }  // namespace rl::test

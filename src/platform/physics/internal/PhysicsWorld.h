@@ -231,6 +231,7 @@ struct PhysicsSystem::Impl {
   };
   std::vector<Event> events;
   std::vector<ContactPoint> sideContacts;
+  std::vector<btBroadphaseProxy*> batchProxies;  // scratch of RaycastBatch
 
   // ---- registration and synchronisation ----
   void Flush();  // topology and field changes, before a step or query
