@@ -176,6 +176,9 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
         spent += visit;
       }
       ASSERT_FALSE(h.faults().any()) << "level " << level << ": " << h.faults().Summary();
+      // The capture keeps every line, and the music handler writes one every frame ("Play:1",
+      // about 300 KB a race): dropped level by level, or the soak's own log reads as growth.
+      log.Clear();
       // Measured on the results of the level. Level 11 and level 39 both race six on GameScene4,
       // so the two figures compare the same circuit with the same field: a smaller field earlier
       // in the career would hold fewer bikes and read as growth.
