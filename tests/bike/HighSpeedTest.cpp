@@ -145,6 +145,7 @@ TEST_F(HighSpeedTest, AutopilotTakesASweeperOfThreeHundredMetresAtFortyFive) {
   BikeControl& bike = Bike();
   Autopilot& pilot = bike.gameObject().AddComponent<Autopilot>();
   pilot.useBoost = false;
+  pilot.cornerGrip = 0.8f;  // aims for 48.5 m/s on this radius
   Seconds(0.5f);
   bike.bikeSetting.LimitForwardSpeed = 220;
   Go(bike);

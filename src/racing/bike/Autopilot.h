@@ -33,7 +33,7 @@ class Autopilot : public rl::Component {
  public:
   rl::Handle<Zelvo::WaypointCircuit> circuit;  // empty: the scene's first circuit
   float lookAhead = 6;
-  float cornerGrip = 0.8f;   // g of sideways grip counted on in a bend
+  float cornerGrip = 1.0f;   // g of sideways grip counted on in a bend
   float brakeDecel = 5.0f;   // m/s² counted on when braking for a bend
   float passOffset = 2.6f;   // metres beside a racer when passing it
   float maxOffset = 4.0f;    // metres from the route's centre at most
