@@ -114,7 +114,9 @@ void UIRenderer::Draw(const UIDrawList& list, int width, int height, float dt) {
 }
 
 void InstallUIDrawing(World& world) {
-  if (!world.GetSystem<UISystem>()) world.AddSystem<UISystem>();
+  UISystem* system = world.GetSystem<UISystem>();
+  if (!system) system = &world.AddSystem<UISystem>();
+  system->SetDrawEveryFrame(true);
   auto renderer = std::make_shared<std::unique_ptr<UIRenderer>>();
   RenderSystem::SetOverlayCallback(
       [renderer](filament::Engine* engine, filament::View* view) {
@@ -122,6 +124,7 @@ void InstallUIDrawing(World& world) {
         const filament::Viewport& vp = view->getViewport();
         UISystem* ui = UISystem::Current();
         if (!ui) return;
+        ui->SetDrawEveryFrame(true);
         const Vector2 size{float(vp.width), float(vp.height)};
         if (size != ui->screenSize()) {
           // The layout of this frame used the old size: lay out again for what is drawn.

@@ -49,7 +49,7 @@ void UISystem::OnFrameBegin() {
   if (input_) input_->Poll(*this);
 }
 
-void UISystem::OnRender() { Layout(); }
+void UISystem::OnRender() { LayoutPass(drawEveryFrame_); }
 
 void UISystem::OnSceneUnloaded() {
   presses_.clear();
@@ -58,8 +58,12 @@ void UISystem::OnSceneUnloaded() {
 
 // ---------------- layout ----------------
 
-void UISystem::Layout() {
+void UISystem::Layout() { LayoutPass(true); }
+
+void UISystem::LayoutPass(bool emit) {
   ++layoutSerial_;
+  emit_ = emit;
+  drawn_ = emit;
   draw_.Clear();
   entries_.clear();
   canvases_.clear();
@@ -348,6 +352,7 @@ void UISystem::EmitNode(GameObject& go, RectTransformData& rt) {
   for (const auto& c : go.components()) {
     UIComponent* u = AsUI(c.get());
     if (!u || !u->enabled()) continue;
+    if (!emit_ && u->kind() != UIKind::Text) continue;  // only a text keeps something of its layout
     switch (u->kind()) {
       case UIKind::Image: {
         auto& img = static_cast<Image&>(*u);
@@ -369,6 +374,7 @@ void UISystem::EmitNode(GameObject& go, RectTransformData& rt) {
         const Font& font = Font::Get(txt.font);
         const float lineH = font.LineHeight(size) * txt.lineSpacing;
         txt.blockHeight_ = lineH * float(txt.lines_.size());
+        if (!emit_) break;
         const int a = int(txt.alignment);
         const int col = a % 3, row = a / 3;
         float top = r.yMax();
@@ -458,6 +464,7 @@ void UISystem::EmitWorldTexts() {
     if (!WorldToScreen(p, s)) continue;
     wt.visible_ = true;
     wt.screenPos_ = s;
+    if (!emit_) continue;
     const float size = float(wt.fontSize) * dpScale_;
     const Font& font = Font::Get();
     const float w = font.Measure(wt.text, size);

@@ -2,8 +2,9 @@
 //
 // Added once to the World (world.AddSystem<rl::UISystem>()); UI components work without it but are
 // then never laid out or pressed. Each frame it reads pointer and keyboard events from its input
-// source (OnFrameBegin) and lays the canvases out and rebuilds the draw list (OnRender). The
-// drawing side (UIDraw, which needs Filament) reads drawList() after that.
+// source (OnFrameBegin) and lays the canvases out (OnRender). The drawing side (UIDraw, which needs
+// Filament) asks for the draw list every frame and reads drawList() after that; without it (headless)
+// the list is only built when someone reads it.
 //
 // Works headless: the screen size is whatever SetScreenSize last said (1280 × 720 by default) and
 // tests press controls directly:
@@ -72,8 +73,15 @@ class UISystem : public System {
   void SetCameraProvider(std::function<bool(UICameraView&)> provider) { camera_ = std::move(provider); }
 
   // ---- layout and drawing ----
-  void Layout();  // lays every canvas out now (also done each frame and before pointer events)
-  const UIDrawList& drawList() const noexcept { return draw_; }
+  void Layout();  // lays every canvas out now and rebuilds the draw list
+  // What to draw, as laid out by the last pass. The frame's own pass (OnRender) builds it only for
+  // a drawing side that asked for it every frame; otherwise the list is built here when read.
+  const UIDrawList& drawList() {
+    if (!drawn_) LayoutPass(true);
+    return draw_;
+  }
+  // The drawing side reads the list every frame: the frame's pass builds it at once.
+  void SetDrawEveryFrame(bool on) noexcept { drawEveryFrame_ = on; }
   // Projects a world point through the camera; false when behind it or no camera.
   bool WorldToScreen(const Vector3& world, Vector2& screen) const;
 
@@ -114,6 +122,9 @@ class UISystem : public System {
     bool inside = false;
   };
 
+  // Lays every canvas out; `emit` also builds the draw list (what only drawing needs: geometry,
+  // colours, texts per line). Line breaking and world-text placement are done either way.
+  void LayoutPass(bool emit);
   void LayoutCanvas(Canvas& canvas);
   void LayoutNode(Transform& t, const Rect& parentRect, const Affine2& parentToCanvas, float scale);
   void Place(GameObject& go, RectTransformData& rt, const Rect& rect, const Affine2& toCanvas, float scale,
@@ -139,6 +150,9 @@ class UISystem : public System {
   UIInputSource* input_ = nullptr;
   std::function<bool(UICameraView&)> camera_;
   UIDrawList draw_;
+  bool emit_ = true;            // the current pass builds the draw list
+  bool drawn_ = false;          // draw_ is the list of the last pass
+  bool drawEveryFrame_ = false;
   std::vector<Entry> entries_;      // hit-test order: drawing order
   std::vector<Canvas*> canvases_;   // scratch
   std::vector<Press> presses_;

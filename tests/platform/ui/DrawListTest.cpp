@@ -2,6 +2,7 @@
 
 #include "UITestFixture.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/WorldText.h"
 
 namespace rl::test {
 namespace {
@@ -91,6 +92,46 @@ TEST_F(DrawList, ElementsDrawParentsFirstAndSkipInvisibleOnes) {
   EXPECT_EQ(dl.cmds[0].type, UIDrawCmd::Type::Triangles);
   EXPECT_EQ(dl.cmds[1].type, UIDrawCmd::Type::Text);
   EXPECT_EQ(dl.TextOf(dl.cmds[1]), "GO!");
+}
+
+// A frame with no drawing side builds no draw list, yet lays out all a game reads (rectangles,
+// text lines and heights, world-text placement); reading the list afterwards gives the very list
+// a full layout gives, and a drawing side that asks for it every frame gets it from the frame.
+TEST_F(DrawList, FramesWithoutADrawingSideLayOutAndBuildTheListWhenRead) {
+  GameObject& panel = Element("Panel", {0, 0}, {10, 20}, {300, 200});
+  panel.AddComponent<Image>().color = Color::Black();
+  GameObject& label = Element("Label", {0, 0}, {0, 0}, {300, 200}, &panel);
+  Text& text = label.AddComponent<Text>();
+  text.text = "LAP 2/3\nBEST 1:02.345";
+  text.fontSize = 24;
+  GameObject& rider = world.CreateObject("Rider");
+  rider.transform().set_position({0, 0, 10});
+  WorldText& tag = rider.AddComponent<WorldText>();
+  tag.text = "Player";
+  UICameraView cam;
+  ui.SetCameraProvider([&](UICameraView& v) { v = cam; return true; });
+
+  world.RunFrames(1, 1.0 / 60.0);
+  ExpectRect(RT(label).ScreenRect(), 10, 380, 300, 200);
+  EXPECT_EQ(text.lines().size(), 2u);
+  EXPECT_GT(text.preferredHeight(), 0);
+  EXPECT_TRUE(tag.visible());
+  const UIDrawList read = ui.drawList();  // built now, from the same state
+  ui.Layout();
+  const UIDrawList& full = ui.drawList();
+  ASSERT_EQ(read.cmds.size(), full.cmds.size());
+  ASSERT_EQ(read.cmds.size(), 4u);  // panel, the world text, two lines
+  EXPECT_EQ(read.text, full.text);
+  ASSERT_EQ(read.vertices.size(), full.vertices.size());
+  for (size_t i = 0; i < read.vertices.size(); ++i) EXPECT_EQ(read.vertices[i].pos, full.vertices[i].pos);
+
+  // Read each frame by a drawing side: the frame's pass has it ready, with this frame's text.
+  ui.SetDrawEveryFrame(true);
+  text.text = "LAP 3/3";
+  world.RunFrames(1, 1.0 / 60.0);
+  const UIDrawList& drawn = ui.drawList();
+  ASSERT_EQ(drawn.cmds.size(), 3u);
+  EXPECT_EQ(drawn.TextOf(drawn.cmds.back()), "LAP 3/3");
 }
 
 }  // namespace
