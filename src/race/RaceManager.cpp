@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/audio/AudioListener.h"
@@ -468,26 +467,38 @@ Statistics* RaceManager::GetLastPlace() const {
 namespace {
 // Custom format "00": at least two digits, the sign in front.
 void AppendTwoDigits(std::string& out, long v) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, v < 0 ? "-%02ld" : "%02ld", std::labs(v));
-  out += buf;
+  if (v < 0) out += '-';
+  unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = char('0' + u % 10);
+    u /= 10;
+  } while (u > 0);
+  if (n < 2) digits[n++] = '0';
+  while (n > 0) out += digits[--n];
 }
 }  // namespace
 
 std::string RaceManager::FormatTime(float time) {
+  std::string out;
+  FormatTime(time, out);
+  return out;
+}
+
+void RaceManager::FormatTime(float time, std::string& out) {
   // A clock that is not a number (or beyond any race) would make the integer parts meaningless.
   if (!std::isfinite(time)) time = 0;
   time = std::fmax(-1e8f, std::fmin(time, 1e8f));
   const long minutes = long(std::floor(time / 60.0f));
   const long seconds = long(std::fmod(time, 60.0f));
   const long hundredths = long(time * 100.0f) % 100;
-  std::string out;
+  out.clear();
   AppendTwoDigits(out, minutes);
   out += ':';
   AppendTwoDigits(out, seconds);
   out += ':';
   AppendTwoDigits(out, hundredths);
-  return out;
 }
 
 std::string RaceManager::GroupThousands(int amount) {

@@ -151,6 +151,8 @@ class RaceManager : public rl::Component {
   Statistics* GetLastPlace() const;
   // "mm:ss:hh" (minutes not wrapped; seconds and hundredths truncated).
   static std::string FormatTime(float time);
+  // The same text written over `out` (no allocation once `out` has grown to it).
+  static void FormatTime(float time, std::string& out);
   // Whole coins with thousands grouped by commas ("1,500").
   static std::string GroupThousands(int amount);
 

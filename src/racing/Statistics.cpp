@@ -138,8 +138,8 @@ void Statistics::RaceClocks(float dt) {
     }
     totalTimeCounter += dt;
   }
-  currentLapTime = RaceManager::FormatTime(lapTimeCounter);
-  totalRaceTime = RaceManager::FormatTime(totalTimeCounter);
+  RaceManager::FormatTime(lapTimeCounter, currentLapTime);
+  RaceManager::FormatTime(totalTimeCounter, totalRaceTime);
 }
 
 void Statistics::WrongWayCheck(float dt, float racerSpeed) {
