@@ -14,7 +14,13 @@ LogCapture* g_capture = nullptr;
 void Log(std::string_view line) {
   std::lock_guard lock(g_logMutex);
   bool echo = true;
-  for (LogCapture* c = g_capture; c; c = c->outer_) c->lines_.emplace_back(line);
+  for (LogCapture* c = g_capture; c; c = c->outer_) {
+    if (!c->runs_.empty() && c->runs_.back().line == line) {
+      ++c->runs_.back().repeats;
+    } else {
+      c->runs_.push_back({std::string(line), 1});
+    }
+  }
   if (g_capture) echo = g_capture->echo_;
   if (echo) {
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -42,22 +48,24 @@ LogCapture::~LogCapture() {
 
 std::vector<std::string> LogCapture::Lines() const {
   std::lock_guard lock(g_logMutex);
-  return lines_;
+  std::vector<std::string> out;
+  for (const Run& r : runs_) out.insert(out.end(), r.repeats, r.line);
+  return out;
 }
 
 bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
 
 int LogCapture::Count(std::string_view fragment) const {
   std::lock_guard lock(g_logMutex);
-  int n = 0;
-  for (const auto& l : lines_)
-    if (l.find(fragment) != std::string::npos) ++n;
-  return n;
+  size_t n = 0;
+  for (const Run& r : runs_)
+    if (r.line.find(fragment) != std::string::npos) n += r.repeats;
+  return int(n);
 }
 
 void LogCapture::Clear() {
   std::lock_guard lock(g_logMutex);
-  lines_.clear();
+  runs_.clear();
 }
 
 }  // namespace rl

@@ -16,7 +16,9 @@ namespace rl {
 void Log(std::string_view line);
 
 // Collects every line logged while it lives. Captures nest; the innermost decides whether lines
-// still reach stdout (echo = false keeps test output quiet).
+// still reach stdout (echo = false keeps test output quiet). A line logged again and again in a
+// row (a diagnostic written every frame) is kept once with its count: Lines and Count see every
+// repeat, the capture's memory does not grow with them.
 class LogCapture {
  public:
   explicit LogCapture(bool echo = false);
@@ -31,7 +33,11 @@ class LogCapture {
 
  private:
   friend void Log(std::string_view line);
-  std::vector<std::string> lines_;
+  struct Run {
+    std::string line;
+    size_t repeats;  // consecutive times it was logged
+  };
+  std::vector<Run> runs_;
   bool echo_;
   LogCapture* outer_;
 };

@@ -512,3 +512,34 @@ TEST(Liveness, HandleFromAnEndedWorldNeverResolvesInTheNextOne) {
 
 }  // namespace
 }  // namespace rl
+
+namespace rl {
+namespace {
+
+// A line written every frame is kept as one entry with its count, yet every repeat is still
+// seen, in order, by Lines and Count, and by a capture around this one.
+TEST(LogCaptureTest, RepeatedLinesKeepEveryRepeatInOrder) {
+  LogCapture outer;
+  LogCapture log;
+  for (int frame = 0; frame < 1000; ++frame) Log("Play:1");
+  Log("Race started");
+  Log("Play:1");
+  Log("Play:1");
+  Log("Play:0");
+  EXPECT_EQ(log.Count("Play:1"), 1002);
+  EXPECT_EQ(log.Count("Play:"), 1003);
+  EXPECT_EQ(outer.Count("Play:1"), 1002);
+  const std::vector<std::string> lines = log.Lines();
+  ASSERT_EQ(lines.size(), 1004u);
+  EXPECT_EQ(lines[999], "Play:1");
+  EXPECT_EQ(lines[1000], "Race started");
+  EXPECT_EQ(lines[1003], "Play:0");
+  log.Clear();
+  EXPECT_FALSE(log.Contains("Play"));
+  Log("Play:1");
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"Play:1"});
+  EXPECT_EQ(outer.Count("Play:1"), 1003);
+}
+
+}  // namespace
+}  // namespace rl
