@@ -347,7 +347,11 @@ Json Cameras(const Json& objects, const RaceRigIds& ids, Json& uiRefs) {
   // The minimap: top right, above everything, following the player from high up.
   Json mini = Obj("MinimapCam", "rig_minimapcam", Place({0, 0, 0}));
   Json lens = Obj("Lens", "rig_minimaplens", Place({0, 180, 0}, {90, 0, 0}));
-  lens["components"].push_back(CameraComp(40, false, "rig_minimap_camera", 5, Json{{"x", 0.79}, {"y", 0.56}, {"width", 0.2}, {"height", 0.3}}));
+  Json lensCamera = CameraComp(40, false, "rig_minimap_camera", 5, Json{{"x", 0.79}, {"y", 0.56}, {"width", 0.2}, {"height", 0.3}});
+  // A small map straight from above: shadows would barely show, and their pass costs a culling
+  // pass over every renderable.
+  lensCamera["fields"]["renderShadows"] = false;
+  lens["components"].push_back(lensCamera);
   mini["components"].push_back(Comp("MiniMapCamera", Json::object()));
   mini["children"].push_back(lens);
   o["children"].push_back(mini);

@@ -259,6 +259,7 @@ void RegisterRenderComponents(TypeRegistry& r) {
     f.Field("rect", &Camera::rect);
     f.Field("clearFlags", &Camera::clearFlags);
     f.Field("backgroundColor", &Camera::backgroundColor);
+    f.Field("renderShadows", &Camera::renderShadows);
   });
   r.Component<Light>("Light", [](auto& f) {
     f.Field("type", &Light::type);
