@@ -129,10 +129,10 @@ void detail::FillHit(const btCollisionObject* o, int child, const btVector3& poi
   }
 }
 
-bool detail::RayClearsMesh(const btCollisionObject* o, const btVector3& from, const btVector3& to) {
+const RayGuard* detail::RayGuardOf(const btCollisionObject* o) {
   constexpr int kGuardedTriangles = 256;  // smaller meshes are walked at once
   const ObjectTag* t = TagOf(o);
-  if (!t || !t->collider) return false;
+  if (!t || !t->collider) return nullptr;
   ColliderRec& r = *t->collider;
   if (!r.rayGuardTried) {
     r.rayGuardTried = true;
@@ -141,9 +141,15 @@ bool detail::RayClearsMesh(const btCollisionObject* o, const btVector3& from, co
         r.meshArray->getIndexedMeshArray()[0].m_numTriangles >= kGuardedTriangles)
       r.rayGuard = std::make_unique<RayGuard>(static_cast<const btBvhTriangleMeshShape&>(*r.shape));
   }
-  if (!r.rayGuard || o->getCollisionShape() != r.shape.get()) return false;
+  if (!r.rayGuard || o->getCollisionShape() != r.shape.get()) return nullptr;
+  return r.rayGuard.get();
+}
+
+bool detail::RayClearsMesh(const btCollisionObject* o, const btVector3& from, const btVector3& to) {
+  const RayGuard* guard = RayGuardOf(o);
+  if (!guard) return false;
   const btTransform toLocal = o->getWorldTransform().inverse();
-  return r.rayGuard->Clears(toLocal * from, toLocal * to);
+  return guard->Clears(toLocal * from, toLocal * to);
 }
 
 // ---------------- Physics functions ----------------
@@ -1617,10 +1623,23 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
   const btScalar extent = std::max({std::abs(lo.x()), std::abs(lo.y()), std::abs(lo.z()), std::abs(hi.x()),
                                     std::abs(hi.y()), std::abs(hi.z())});
   const btScalar pad = 0.05f + 1e-5f * extent;
-  std::vector<btBroadphaseProxy*>& candidates = I.batchProxies;
-  candidates.clear();
-  GatherProxies gather(candidates);
+  std::vector<btBroadphaseProxy*>& proxies = I.batchProxies;
+  proxies.clear();
+  GatherProxies gather(proxies);
   I.broadphase.aabbTest(lo - btVector3(pad, pad, pad), hi + btVector3(pad, pad, pad), gather);
+  // What every ray asks of a candidate, found once for the bundle: the filter, and for a large
+  // mesh its height map and the frame the map lives in.
+  std::vector<Impl::BatchCandidate>& candidates = I.batchCandidates;
+  candidates.clear();
+  for (btBroadphaseProxy* p : proxies) {
+    auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+    if (!filter.Accepts(o)) continue;
+    Impl::BatchCandidate& c = candidates.emplace_back();
+    c.object = o;
+    c.leaf = static_cast<const btDbvtProxy*>(p)->leaf;
+    c.guard = RayGuardOf(o);
+    if (c.guard) c.toLocal = o->getWorldTransform().inverse();
+  }
 
   // One cast as Raycast makes it: the broadphase's ray walk keeps the objects whose leaf bounds
   // the ray crosses (the same slab test on the same bounds), in the order the walk would not
@@ -1638,15 +1657,15 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
     const unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
     const btScalar lambdaMax = rayDir.dot(to - from);
     const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
-    for (btBroadphaseProxy* p : candidates) {
+    for (const Impl::BatchCandidate& c : candidates) {
       if (cb.m_closestHitFraction == btScalar(0)) break;
-      const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(p)->leaf;
-      const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+      const btVector3 bounds[2] = {c.leaf->volume.Mins(), c.leaf->volume.Maxs()};
       btScalar tmin = 1;
       if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
-      auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
-      if (!cb.needsCollision(o->getBroadphaseHandle())) continue;
-      btCollisionWorld::rayTestSingle(fromT, toT, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+      // As ClosestRay::needsCollision: accepted by the filter (above) and not proven clear.
+      if (c.guard && c.guard->Clears(c.toLocal * from, c.toLocal * to)) continue;
+      btCollisionWorld::rayTestSingle(fromT, toT, c.object, c.object->getCollisionShape(),
+                                      c.object->getWorldTransform(), cb);
     }
     if (!cb.hasHit()) return false;
     FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * len, hit);

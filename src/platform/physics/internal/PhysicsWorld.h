@@ -148,6 +148,8 @@ struct QueryFilter {
 // collider's object whose triangle mesh carries a RayGuard (built here on first use). False
 // means only "not proven": the object must be tested.
 bool RayClearsMesh(const btCollisionObject* o, const btVector3& from, const btVector3& to);
+// The height map of such an object (built here on first use), or null.
+const RayGuard* RayGuardOf(const btCollisionObject* o);
 
 // Fills a RaycastHit from a Bullet hit; `child` is the compound child index (or -1).
 void FillHit(const btCollisionObject* o, int child, const btVector3& point, const btVector3& normal,
@@ -231,7 +233,15 @@ struct PhysicsSystem::Impl {
   };
   std::vector<Event> events;
   std::vector<ContactPoint> sideContacts;
-  std::vector<btBroadphaseProxy*> batchProxies;  // scratch of RaycastBatch
+  // Scratch of RaycastBatch: the broadphase's answer, and what each ray needs of those accepted.
+  std::vector<btBroadphaseProxy*> batchProxies;
+  struct BatchCandidate {
+    btCollisionObject* object = nullptr;
+    const btDbvtNode* leaf = nullptr;
+    const detail::RayGuard* guard = nullptr;
+    btTransform toLocal = btTransform::getIdentity();  // world -> the guard's frame
+  };
+  std::vector<BatchCandidate> batchCandidates;
 
   // ---- registration and synchronisation ----
   void Flush();  // topology and field changes, before a step or query
