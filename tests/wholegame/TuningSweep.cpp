@@ -21,6 +21,7 @@
 #include "RaceHarness.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 #include "race/RaceGlobalData.h"
@@ -97,6 +98,12 @@ RaceResult RaceOnce(int level, uint64_t seed, int speedValue) {
             const rl::Vector3 fwd = b->transform().forward();
             const float heading = std::atan2(fwd.x * rp.direction.z - fwd.z * rp.direction.x,
                                              fwd.x * rp.direction.x + fwd.z * rp.direction.z) * 57.3f;
+            if (std::getenv("REDLINE_TUNING_TRACE_FIELD"))
+              for (const Zelvo::Motorbike_Controller* m : h.world().FindObjectsOfType<Zelvo::Motorbike_Controller>())
+                if (!m->gameObject().isTemplate())
+                  if (const rl::Rigidbody* rb = m->GetComponent<rl::Rigidbody>())
+                    std::printf("    opponent %s at (%.0f, %.0f) %.1f m/s\n", m->gameObject().name().c_str(),
+                                double(rb->position().x), double(rb->position().z), double(glm::length(rb->velocity())));
             std::printf("  t %.2f s %.0f v %.1f aim %.1f lat %.2f head %.1f steer %.2f roll %.1f pitch %.1f gnd %d\n",
                         h.levelTime(), double(rider->progress()), double(b->speed / 2.7f),
                         double(rider->targetSpeed()), double(d.x * rp.direction.z - d.z * rp.direction.x),

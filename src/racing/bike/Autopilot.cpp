@@ -14,7 +14,9 @@ using namespace rl;
 
 namespace {
 constexpr float kBendStep = 2.0f;     // metres between the curvature samples of the route
-constexpr float kBendSpan = 8.0f;     // half the chord a curvature sample is measured over
+constexpr float kBendSpan = 24.0f;    // half the chord a curvature sample is measured over (a long
+                                      // chord reads a wiggle of the route that the line straightens
+                                      // as no bend; a true circle reads the same at any chord)
 constexpr float kMaxHorizon = 700.0f; // metres: the furthest the bend search looks
 constexpr float kReaction = 0.25f;    // seconds between seeing a bend and braking for it
 constexpr float kMinSpeed = 6.0f;     // m/s: no bend asks for less
