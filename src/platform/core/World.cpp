@@ -562,6 +562,29 @@ void World::RunStarts() {
   }
 }
 
+void World::RunFrameHook(void (Component::*hook)()) {
+  if (frameHookedVersion_ != componentsVersion_) {
+    frameHooked_.clear();
+    for (size_t i = 0; i < components_.size(); ++i)
+      if (components_[i] && components_[i]->WantsUpdate()) frameHooked_.push_back(uint32_t(i));
+    frameHookedVersion_ = componentsVersion_;
+  }
+  const uint64_t version = componentsVersion_;
+  for (const uint32_t i : frameHooked_) {
+    Component* c = components_[i];
+    if (c && c->live_) (c->*hook)();
+    if (componentsVersion_ != version) {
+      // The list changed under the hook (a component added, ended or the list compacted): the
+      // rest of the pass walks the list itself, as it stands now.
+      for (size_t j = size_t(i) + 1; j < components_.size(); ++j) {
+        Component* d = components_[j];
+        if (d && d->live_ && d->WantsUpdate()) (d->*hook)();
+      }
+      return;
+    }
+  }
+}
+
 void World::RunFixedSteps() {
   const double step = clock_.fixedDeltaTime;
   clock_.accumulator += clock_.deltaTime;
@@ -569,10 +592,7 @@ void World::RunFixedSteps() {
     clock_.accumulator -= step;
     clock_.fixedTime += step;
     clock_.inFixedStep = true;
-    for (size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i];
-      if (c && c->live_) c->FixedUpdate();
-    }
+    RunFrameHook(&Component::FixedUpdate);
     for (auto& s : systems_) s->OnFixedStep(float(step));
     ++clock_.fixedStepCount;
     RunRoutines(true);
@@ -598,16 +618,10 @@ void World::Frame(double realDeltaTime) {
   RunStarts();
   RunFixedSteps();
   RunStarts();
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->live_) c->Update();
-  }
+  RunFrameHook(&Component::Update);
   RunTimers();
   RunRoutines(false);
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->live_) c->LateUpdate();
-  }
+  RunFrameHook(&Component::LateUpdate);
   for (auto& s : systems_) s->OnAnimate();
   for (auto& s : systems_) s->OnRender();
   DestroyPending();

@@ -186,6 +186,9 @@ class World {
   void ReleaseComponentSlot(Component& c);
   void EndComponent(Component& c);
   void Compact();
+  // Calls a per-frame hook (FixedUpdate, Update, LateUpdate) on every live component in creation
+  // order, skipping those that want none (WantsUpdate false, their hooks are empty).
+  void RunFrameHook(void (Component::*hook)());
   static void RefreshLive(Component& c);
   SlotId ReserveComponentSlot();
   struct Routine;
@@ -246,6 +249,9 @@ class World {
   bool needsCompaction_ = false;
   bool destroyingAll_ = false;
   uint64_t componentsVersion_ = 1;
+  // Positions in components_ of the components that want per-frame hooks, as of the version.
+  std::vector<uint32_t> frameHooked_;
+  uint64_t frameHookedVersion_ = 0;
 };
 
 // ---- templates ----

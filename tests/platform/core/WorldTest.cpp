@@ -1,7 +1,9 @@
 // Behaviour of the object tree, the component lifecycle, timed calls, coroutines and handles.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -515,6 +517,57 @@ TEST(Liveness, HandleFromAnEndedWorldNeverResolvesInTheNextOne) {
 
 namespace rl {
 namespace {
+
+// Runs `action` in its Update once, when armed.
+struct Trigger : Component {
+  std::function<void()> action;
+  void Update() override {
+    if (action) std::exchange(action, nullptr)();
+  }
+};
+
+// Components with no per-frame work are passed over; the others get their hooks in creation
+// order, and what one does to the list in its Update (enabling a later component, destroying one
+// at once, adding one) is seen by the rest of the same pass exactly as a walk of the list sees it.
+TEST(FrameHooks, SkipComponentsWithoutPerFrameWorkAndFollowChangesMadeDuringThePass) {
+  struct Quiet : Component {
+    Journal* journal = nullptr;
+    void Update() override { journal->Add("quiet:Update"); }  // breaks its own promise below
+    bool WantsUpdate() const override { return false; }
+  };
+  World world;
+  Journal j;
+  GameObject& go = world.CreateObject("A");
+  Trigger& trigger = go.AddComponent<Trigger>();
+  Recorder& first = AddRecorder(go, j, "first");
+  go.AddComponent<Quiet>().journal = &j;
+  GameObject& doomed = world.CreateObject("Doomed");
+  AddRecorder(doomed, j, "doomed");
+  Recorder& later = AddRecorder(world.CreateObject("Later"), j, "later");
+  world.RunFrames(1, kDt);
+  later.set_enabled(false);
+  world.RunFrames(1, kDt);
+  j.lines.clear();
+
+  world.RunFrames(1, kDt);
+  const std::vector<std::string> quiet = {"first:FixedUpdate", "doomed:FixedUpdate", "first:Update",
+                                          "doomed:Update", "first:LateUpdate", "doomed:LateUpdate"};
+  EXPECT_EQ(j.lines, quiet);
+
+  j.lines.clear();
+  trigger.action = [&] {
+    later.set_enabled(true);
+    world.DestroyImmediate(doomed);
+    AddRecorder(world.CreateObject("New"), j, "new");
+  };
+  world.RunFrames(1, kDt);
+  const std::vector<std::string> changed = {"first:FixedUpdate", "doomed:FixedUpdate", "later:OnEnable",
+                                            "doomed:OnDisable", "doomed:OnDestroy", "new:Awake",
+                                            "new:OnEnable", "first:Update", "later:Update",
+                                            "first:LateUpdate", "later:LateUpdate"};
+  EXPECT_EQ(j.lines, changed);
+  (void)first;
+}
 
 // A line written every frame is kept as one entry with its count, yet every repeat is still
 // seen, in order, by Lines and Count, and by a capture around this one.
