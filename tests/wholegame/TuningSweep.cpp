@@ -136,6 +136,7 @@ RaceResult RaceOnce(int level, uint64_t seed, int speedValue) {
         return h.race() && h.race()->raceCompleted;
       },
       600);
+  if (h.faults().any()) std::printf("  level %d seed %d: %s\n", level, int(seed), h.faults().Summary().c_str());
   if (!finished || !h.RunToResults()) return r;
   for (const Zelvo::Motorbike_Controller* m : h.world().FindObjectsOfType<Zelvo::Motorbike_Controller>())
     if (!m->gameObject().isTemplate()) r.opponentTopKph = std::max(r.opponentTopKph, m->topSpeed);

@@ -22,6 +22,8 @@ constexpr float kReaction = 0.25f;    // seconds between seeing a bend and braki
 constexpr float kMinSpeed = 6.0f;     // m/s: no bend asks for less
 constexpr float kRivalsEvery = 2.0f;  // seconds between look-ups of the field
 constexpr float kCoastThrottle = 0.05f;  // throttle held while coasting
+constexpr float kRollOffSteer = 0.4f;    // steering input above which it rolls off the throttle
+constexpr float kRollOffSpeed = 15.0f;   // m/s from which it does
 constexpr float kTrimRate = 0.5f;        // 1/s: how fast the line error moves the aim point
 constexpr float kTrimMax = 4.0f;         // metres the aim point moves at most
 
@@ -210,6 +212,9 @@ void Autopilot::Update() {
   // rather than closing it, which sets the standing brake; it brakes only when well above it.
   float brake = v > targetSpeed_ + 1.5f ? -1.0f : 0.0f;
   float throttle = v < targetSpeed_ ? 1.0f : brake < 0 ? 0.0f : kCoastThrottle;
+  // Hard on the throttle the front wheel goes light and the bike runs straight on: while it needs
+  // much lock at speed it rolls off until the bike turns.
+  if (std::fabs(steer) > kRollOffSteer && v > kRollOffSpeed && throttle > kCoastThrottle) throttle = kCoastThrottle;
 
   // Boost on a straight: well below the bend ahead's speed and the bike's own limit, heading
   // along the road.
