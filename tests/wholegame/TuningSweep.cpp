@@ -67,7 +67,10 @@ RaceResult RaceOnce(int level, uint64_t seed, int speedValue) {
   rl::LogCapture log(false);
   RaceHarness h({.seed = seed});
   h.SetCareer(level, level, 0);
-  rl::PrefStore::Instance().SetInt(rl::keys::Speed(0), speedValue);
+  // REDLINE_TUNING_BIKE=i races garage bike i (default 0, the Roadster) at that speed value.
+  const int bikeIndex = std::getenv("REDLINE_TUNING_BIKE") ? std::atoi(std::getenv("REDLINE_TUNING_BIKE")) : 0;
+  rl::PrefStore::Instance().SetInt(rl::keys::CurrentBike, bikeIndex);
+  rl::PrefStore::Instance().SetInt(rl::keys::Speed(bikeIndex), speedValue);
   RaceResult r;
   if (!h.LoadLevel(level) || !h.RunToGreen()) return r;
   rl::Handle<BikeControl> bike;
