@@ -6,6 +6,7 @@
 // REDLINE_SOAK_LEVELS sets how many levels (default 3, the slice ctest runs); 40 is the whole
 // career: `REDLINE_SOAK_LEVELS=40 wholegame_soak`, or `ctest -L soak_full` in a build configured
 // with -DREDLINE_SOAK_FULL=ON.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +38,10 @@
 namespace wholegame {
 namespace {
 
+// The resident size of what is in use: the allocator first hands back the free pages it keeps
+// (a burst of allocations in one race would otherwise stay resident and read as growth).
 long ResidentBytes() {
+  malloc_trim(0);
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
   statm >> pages >> resident;
@@ -117,6 +121,7 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       // Now and then the level is raced twice: restarted from its results, then won again.
       const int runs = level % 5 == 2 ? 2 : 1;
       bool won = false;
+      long firstResults = ResidentBytes();
       for (int run = 0; run < runs; ++run) {
         int attempts = 0;
         while (true) {
@@ -136,6 +141,9 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
           const bool frontier = unlocked <= level;
           const int paid = h.GetInt(rl::keys::TotalCoins) - coins;
           const int rank = h.Player().rank;
+          // Measured on the results of the level's first race: a level lost and raced again holds
+          // a little more (the restarts' freed blocks), which is not growth from level to level.
+          if (run == 0 && attempts == 0) firstResults = ResidentBytes();
           const PlaceReward expected = frontier ? RewardFor(rewards, rank) : PlaceReward{};
           EXPECT_EQ(paid, expected.coins) << "level " << level << " run " << run << ": place " << rank;
           coins += paid;
@@ -179,12 +187,12 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       // The capture keeps every line, and the music handler writes one every frame ("Play:1",
       // about 300 KB a race): dropped level by level, or the soak's own log reads as growth.
       log.Clear();
-      // Measured on the results of the level. Level 11 and level 39 both race six on GameScene4,
-      // so the two figures compare the same circuit with the same field: a smaller field earlier
-      // in the career would hold fewer bikes and read as growth.
-      if (level == 3) residentAfter3 = ResidentBytes();
-      if (level == 11) residentAfter11 = ResidentBytes();
-      residentAtEnd = ResidentBytes();
+      // Level 11 and level 39 both race six on GameScene4, so the two figures compare the same
+      // circuit with the same field: a smaller field earlier in the career would hold fewer bikes
+      // and read as growth.
+      if (level == 3) residentAfter3 = firstResults;
+      if (level == 11) residentAfter11 = firstResults;
+      residentAtEnd = firstResults;
       const bool last = level == 39;
       if (!won) {
         // Not won: home, and the next level from the menu's level list (a tester's way on; the
