@@ -29,10 +29,12 @@ TEST_P(SplashTest, MenuLoadsTwoSecondsOfGameTimeAfterTheSplashStarts) {
   s.world.RunSeconds(1.9, dt);
   EXPECT_FALSE(s.indicator->activeSelf());
   EXPECT_FALSE(s.splash->loading());
-  s.world.RunSeconds(0.2, dt);
-  EXPECT_TRUE(s.indicator->activeSelf());
+  // Frame by frame up to the two seconds: the menu may finish loading a few frames after it
+  // starts (and end the splash scene with it), so the indicator is looked at as the load begins.
+  for (double waited = 0; !s.splash->loading() && waited < 0.2; waited += dt) s.world.RunFrames(1, dt);
   const auto op = s.splash->loading();
   ASSERT_TRUE(op);
+  EXPECT_TRUE(s.indicator->activeSelf());
   s.FinishLoad(*op);
   EXPECT_FALSE(op->failed());
   EXPECT_EQ(rl::SceneManager::GetActiveScene().name, "MainMenu");
@@ -50,7 +52,9 @@ TEST(SplashSlowMotionTest, WaitStretchesWithTheTimeScale) {
   rl::Time::set_timeScale(0.5f);
   s.world.RunSeconds(3.5, menutest::kDt);  // 1.75 s of game time
   EXPECT_FALSE(s.indicator->activeSelf());
-  s.world.RunSeconds(0.6, menutest::kDt);
+  for (double waited = 0; !s.splash->loading() && waited < 0.6; waited += menutest::kDt)
+    s.world.RunFrames(1, menutest::kDt);
+  ASSERT_TRUE(s.splash->loading());
   EXPECT_TRUE(s.indicator->activeSelf());
 }
 

@@ -122,7 +122,7 @@ void OpponentControl::FeedInput(float motor, float brake, float steer) {
   if (reverse) {
     bike->motorInput = 0;
     bike->brakeInput = 1;
-    steer = -steer;
+    steer = reversesHere >= 2 ? 1.0f : -steer;
   } else {
     bike->motorInput = rl::Mathf::Clamp(motor, 0.0f, 1.0f);
     bike->brakeInput = -rl::Mathf::Clamp(brake, -1.0f, 0.0f);
@@ -187,7 +187,12 @@ void OpponentControl::StuckCheck(float dt) {
     stuckTimer = 0;
   } else {
     stuckTimer += dt;
-    if (stuckTimer >= 2 && !reverse && somethingFront) StartCoroutine(Reverse());
+    if (stuckTimer >= 2 && !reverse && somethingFront) {
+      const rl::Vector3 here = transform().position();
+      reversesHere = reversesHere > 0 && rl::Vec3::Distance(here, lastReverseStart) < 4.0f ? reversesHere + 1 : 1;
+      lastReverseStart = here;
+      StartCoroutine(Reverse());
+    }
   }
   if (stuckTimer >= respawnTime) RespawnRacer();
 }

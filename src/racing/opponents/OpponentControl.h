@@ -83,6 +83,12 @@ class OpponentControl : public rl::Component {
   float overtakeCounter = 0;
   bool overtakeNow = false;
   bool reverse = false;
+  // Backing up from the same spot again (within a few metres of the last reverse's start): the
+  // bike backs out on full lock, always to the same side, so each try leaves it further turned and
+  // it rides past what blocked it instead of into it once more (straight back and forth it rammed
+  // a wall across the line for good).
+  int reversesHere = 0;
+  rl::Vector3 lastReverseStart{0, 0, 0};
   bool somethingFront = false, somethingLeft = false, somethingRight = false;
   bool brakezone = false;
 
