@@ -535,8 +535,8 @@ TEST(FrameHooks, SkipComponentsWithoutPerFrameWorkAndFollowChangesMadeDuringTheP
     void Update() override { journal->Add("quiet:Update"); }  // breaks its own promise below
     bool WantsUpdate() const override { return false; }
   };
+  Journal j;  // outlives the World, whose end still disables the recorders
   World world;
-  Journal j;
   GameObject& go = world.CreateObject("A");
   Trigger& trigger = go.AddComponent<Trigger>();
   Recorder& first = AddRecorder(go, j, "first");
