@@ -11,6 +11,7 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/TerrainCollider.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/physics/internal/BoxRay.h"
 #include "platform/physics/internal/PhysicsWorld.h"
 #include "platform/physics/internal/TriangleMeshShape.h"
 
@@ -926,6 +927,14 @@ void PhysicsSystem::Impl::SortWriteOrder() {
               [](const BodyRec* x, const BodyRec* y) { return x->depth != y->depth ? x->depth < y->depth : x->tag.id < y->tag.id; });
 }
 
+namespace {
+bool OffCentre(const BodyRec& b) {
+  for (const ColliderRec* c : b.children)
+    if (b.compound->getChildTransform(c->child).getOrigin().length2() > 1e-6f) return true;
+  return false;
+}
+}  // namespace
+
 void PhysicsSystem::Impl::SyncAfterStep() {
   // Fast bodies stop at the first surface they meet; a joint group stops as one, at the
   // smallest fraction any member keeps, or its joints would tear it apart.
@@ -941,8 +950,10 @@ void PhysicsSystem::Impl::SyncAfterStep() {
     BodyRec& b = *bp;
     if (b.kinematic()) continue;
     if (b.group < 0) {
+      // A body whose shapes sit off its centre of mass turns back too: its shapes stop where the
+      // sweep met the surface, not where this step's turn would swing them (through it).
       const float keep = FirstHit(b);
-      if (keep < 1.0f) StopAt(b, keep, false);
+      if (keep < 1.0f) StopAt(b, keep, OffCentre(b));
     } else if (JointGroup& g = groups[size_t(b.group)]; !g.held) {
       g.keep = std::min(g.keep, FirstHit(b));
     }
@@ -1001,37 +1012,41 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 }  // namespace
 
 float PhysicsSystem::Impl::FirstHit(const BodyRec& b) {
-  // Discrete contacts catch anything the body overlaps in some step. A body moving more than
-  // half its own depth along its motion in one step sweeps its shapes from the old pose to the
-  // new one and keeps the motion up to where they first meet a surface; the next step's
-  // contacts do the rest.
+  // Discrete contacts catch anything a shape overlaps in some step. Each of the body's shapes
+  // that moves more than half its own depth along its motion in one step (its own motion: the
+  // wheel of a tumbling bike moves much more than its centre of mass) sweeps from the old pose
+  // to the new one, and the body keeps the motion up to where the first of them meets a
+  // surface; the next step's contacts do the rest.
   if (b.children.empty()) return 1.0f;
   const btRigidBody& body = *b.body;
   const btTransform& from = b.preTransform;
   const btTransform& to = body.getWorldTransform();
-  const btVector3 motion = to.getOrigin() - from.getOrigin();
-  const float distance = motion.length();
-  if (distance < 1e-4f) return 1.0f;
-  btVector3 mn, mx;
-  b.compound->getAabb(btTransform(from.getBasis()), mn, mx);
-  const btVector3 dir = motion / distance;
-  const btVector3 half = (mx - mn) * 0.5f;
-  const float depth = std::fabs(dir.x()) * half.x() + std::fabs(dir.y()) * half.y() + std::fabs(dir.z()) * half.z();
-  if (distance < depth) return 1.0f;
-  float first = 1.0f;
+  float first = 1.0f, approach = 0;  // approach: metres into the surface over the whole step
   for (ColliderRec* c : b.children) {
     if (!c->shape->isConvex()) continue;
     const btTransform& local = b.compound->getChildTransform(c->child);
-    btTransform a = from * local, z = to * local;
+    const btTransform a = from * local, z = to * local;
+    const btVector3 motion = z.getOrigin() - a.getOrigin();
+    const float distance = motion.length();
+    if (distance < 1e-4f) continue;
+    btVector3 mn, mx;
+    c->shape->getAabb(btTransform(a.getBasis()), mn, mx);
+    const btVector3 half = (mx - mn) * 0.5f, dir = motion / distance;
+    const float depth = std::fabs(dir.x()) * half.x() + std::fabs(dir.y()) * half.y() + std::fabs(dir.z()) * half.z();
+    if (distance < depth) continue;
     SweepCallback cb(a.getOrigin(), z.getOrigin(), &b, &collideMask);
     dynamics.convexSweepTest(static_cast<btConvexShape*>(c->shape.get()), a, z, cb, 0.0f);
-    if (cb.hasHit()) first = std::min(first, cb.m_closestHitFraction);
+    if (cb.hasHit() && cb.m_closestHitFraction < first) {
+      first = cb.m_closestHitFraction;
+      approach = -cb.m_hitNormalWorld.dot(motion);
+    }
   }
   if (first >= 1.0f) return 1.0f;
-  // Just into the surface (5 mm), so the next step meets it as a contact (the impact, its speed
-  // and callbacks). Stopping short of it left a body hovering there at full speed: box pairs
-  // make no contacts before they touch, so every step swept and stopped it again.
-  return std::min(1.0f, first + 0.005f / distance);
+  // A centimetre into the surface along its normal, so the next step meets it as a contact (the
+  // impact, its speed and callbacks). Stopping short of it left a body hovering there at full
+  // speed: box pairs, and any shape of a body of several, make no contacts before they touch, so
+  // every step swept and stopped it again (and the cast itself stops a few millimetres early).
+  return std::min(1.0f, first + 0.01f / std::max(approach, 1e-4f));
 }
 
 void PhysicsSystem::Impl::StopAt(BodyRec& b, float keep, bool turnToo) {
@@ -1475,18 +1490,45 @@ namespace {
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
   QueryFilter f;
   int child = -1;
+  // The nearest standalone box met: tested here exactly (BoxRay.h), never by Bullet.
+  mutable btScalar boxFraction = 2;
+  mutable btVector3 boxNormal{0, 1, 0};
+  mutable const btCollisionObject* box = nullptr;
   ClosestRay(const btVector3& a, const btVector3& b, QueryFilter filter)
       : ClosestRayResultCallback(a, b), f(filter) {
-    // The default sub-simplex cast misses by centimetres on large boxes; GJK is exact.
+    // The default sub-simplex cast misses by centimetres on large convex shapes; GJK is exact.
     m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
   bool needsCollision(btBroadphaseProxy* p) const override {
     const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-    return f.Accepts(o) && !RayClearsMesh(o, m_rayFromWorld, m_rayToWorld);
+    if (!f.Accepts(o)) return false;
+    if (IsBoxObject(o)) {
+      MeetBox(*o);
+      return false;
+    }
+    return !RayClearsMesh(o, m_rayFromWorld, m_rayToWorld);
+  }
+  void MeetBox(const btCollisionObject& o) const {
+    btScalar fraction;
+    btVector3 normal;
+    if (RayEntersBox(o, m_rayFromWorld, m_rayToWorld, fraction, normal) && fraction < boxFraction) {
+      boxFraction = fraction;
+      boxNormal = normal;
+      box = &o;
+    }
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  }
+  // After the cast: the box met, when it lies nearer than anything Bullet found.
+  void Finish() {
+    if (!box || (hasHit() && boxFraction >= m_closestHitFraction)) return;
+    m_closestHitFraction = boxFraction;
+    m_collisionObject = box;
+    m_hitNormalWorld = boxNormal;
+    m_hitPointWorld = m_rayFromWorld.lerp(m_rayToWorld, boxFraction);
+    child = -1;
   }
 };
 
@@ -1499,13 +1541,20 @@ struct AllRays : btCollisionWorld::RayResultCallback {
   };
   QueryFilter f;
   btVector3 from, to;
-  std::vector<Hit> hits;
+  mutable std::vector<Hit> hits;  // standalone boxes are added as the broadphase meets them
   AllRays(const btVector3& a, const btVector3& b, QueryFilter filter) : f(filter), from(a), to(b) {
     m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
   bool needsCollision(btBroadphaseProxy* p) const override {
     const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-    return f.Accepts(o) && !RayClearsMesh(o, from, to);
+    if (!f.Accepts(o)) return false;
+    if (IsBoxObject(o)) {
+      btScalar fraction;
+      btVector3 normal;
+      if (RayEntersBox(*o, from, to, fraction, normal)) hits.push_back({o, -1, fraction, normal});
+      return false;
+    }
+    return !RayClearsMesh(o, from, to);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     m_collisionObject = r.m_collisionObject;
@@ -1546,6 +1595,7 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
   ClosestRay cb(from, to, QueryFilter{layerMask, HitTriggers(*this, triggers), nullptr});
   impl_->dynamics.rayTest(from, to, cb);
+  cb.Finish();
   if (!cb.hasHit()) return false;
   if (hit) FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * len, *hit);
   return true;
@@ -1638,6 +1688,7 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
     c.object = o;
     c.leaf = static_cast<const btDbvtProxy*>(p)->leaf;
     c.guard = RayGuardOf(o);
+    c.box = IsBoxObject(o);
     if (c.guard) c.toLocal = o->getWorldTransform().inverse();
   }
 
@@ -1664,9 +1715,14 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
       if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
       // As ClosestRay::needsCollision: accepted by the filter (above) and not proven clear.
       if (c.guard && c.guard->Clears(c.toLocal * from, c.toLocal * to)) continue;
+      if (c.box) {
+        cb.MeetBox(*c.object);
+        continue;
+      }
       btCollisionWorld::rayTestSingle(fromT, toT, c.object, c.object->getCollisionShape(),
                                       c.object->getWorldTransform(), cb);
     }
+    cb.Finish();
     if (!cb.hasHit()) return false;
     FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * len, hit);
     return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Object.h"
+#include "platform/physics/internal/BoxRay.h"
 #include "platform/physics/internal/PhysicsWorld.h"
 
 namespace rl {
@@ -97,9 +98,8 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   int layerMask = int(unsigned(Physics::DefaultRaycastLayers) & impl.collideMask[size_t(b->tag.layer)]);
   struct Ray : btCollisionWorld::ClosestRayResultCallback {
     QueryFilter f;
-    // The nearest standalone box met, tested here exactly: Bullet's convex casts miss a large box
-    // now and then (a ray 0.5 m long over a 2 km slab missed it 15 % of the time more than 120 m
-    // from its centre), and a wheel that misses the road for one step drops its load.
+    // The nearest standalone box met, tested here exactly (BoxRay.h): a wheel that misses the
+    // road for one step drops its load.
     mutable float boxFraction = 2;
     mutable btVector3 boxNormal{0, 1, 0};
     mutable const btCollisionObject* box = nullptr;
@@ -109,46 +109,17 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
     bool needsCollision(btBroadphaseProxy* p) const override {
       const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
       if (!f.Accepts(o)) return false;
-      if (o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-        TestBox(o);
+      if (IsBoxObject(o)) {
+        btScalar fraction;
+        btVector3 normal;
+        if (RayEntersBox(*o, m_rayFromWorld, m_rayToWorld, fraction, normal) && fraction < boxFraction) {
+          boxFraction = fraction;
+          boxNormal = normal;
+          box = o;
+        }
         return false;
       }
       return !RayClearsMesh(o, m_rayFromWorld, m_rayToWorld);
-    }
-    // Slab test in the box's frame.
-    void TestBox(const btCollisionObject* o) const {
-      const auto* shape = static_cast<const btBoxShape*>(o->getCollisionShape());
-      const btVector3 h = shape->getHalfExtentsWithMargin();
-      const btTransform toLocal = o->getWorldTransform().inverse();
-      const btVector3 a = toLocal * m_rayFromWorld, d = toLocal * m_rayToWorld - a;
-      float enter = 0, leave = 1;
-      int axis = -1;
-      float side = 0;
-      for (int k = 0; k < 3; ++k) {
-        if (std::fabs(d[k]) < 1e-12f) {
-          if (a[k] < -h[k] || a[k] > h[k]) return;
-          continue;
-        }
-        float t0 = (-h[k] - a[k]) / d[k], t1 = (h[k] - a[k]) / d[k];
-        float s0 = -1;
-        if (t0 > t1) {
-          std::swap(t0, t1);
-          s0 = 1;
-        }
-        if (t0 > enter) {
-          enter = t0;
-          axis = k;
-          side = s0;
-        }
-        leave = std::min(leave, t1);
-        if (enter > leave) return;
-      }
-      if (axis < 0 || enter >= boxFraction) return;  // starts inside: no surface to stand on
-      btVector3 n(0, 0, 0);
-      n[axis] = side;
-      boxFraction = enter;
-      boxNormal = o->getWorldTransform().getBasis() * n;
-      box = o;
     }
   } ray(from, to, QueryFilter{layerMask, false, b});
   impl.dynamics.rayTest(from, to, ray);

@@ -211,6 +211,72 @@ TEST_F(CollisionTest, FastBodyDoesNotTunnelThroughThinWallsOrTheRoad) {
   EXPECT_GT(bike.transform().position().y, 0.0f);
 }
 
+// A flat strip of one-sided triangles facing up, `cell` metres square, over x in [-halfWidth,
+// halfWidth] and z in [z0, z1], at height y.
+std::shared_ptr<const CollisionMesh> Strip(float halfWidth, float z0, float z1, float y, float cell) {
+  auto m = std::make_shared<CollisionMesh>();
+  const int nx = int(std::ceil(2 * halfWidth / cell)), nz = int(std::ceil((z1 - z0) / cell));
+  for (int j = 0; j <= nz; ++j)
+    for (int i = 0; i <= nx; ++i)
+      m->vertices.push_back({-halfWidth + 2 * halfWidth * float(i) / float(nx), y, z0 + (z1 - z0) * float(j) / float(nz)});
+  for (int j = 0; j < nz; ++j)
+    for (int i = 0; i < nx; ++i) {
+      const uint32_t a = uint32_t(j * (nx + 1) + i), b = a + 1, c = a + uint32_t(nx + 1), d = c + 1;
+      m->indices.insert(m->indices.end(), {a, c, d, a, d, b});
+    }
+  return m;
+}
+
+TEST_F(CollisionTest, CrashingBikeOfSeveralCollidersStaysAboveAThinRoadMesh) {
+  // The road: a thin mesh 30 m wide over terrain 2 m below, as a circuit lays them out.
+  GameObject& road = world.CreateObject("Road");
+  road.AddComponent<MeshCollider>().sharedMesh = Strip(15, -40, 400, 0, 4);
+  GameObject& terrain = world.CreateObject("Terrain");
+  terrain.AddComponent<MeshCollider>().sharedMesh = Strip(200, -100, 500, -2, 10);
+  struct Case {
+    const char* what;
+    Vector3 start, velocity, spin;
+  };
+  const Case cases[] = {
+      {"dropped flat", {0, 12, 0}, {0, -80, 0}, {0, 0, 0}},
+      {"dived nose first", {0, 8, 0}, {0, -60, 45}, {6, 0, 0}},
+      {"skimming the road", {0, 1.2f, 0}, {1, -12, 75}, {0, 3, 7}},
+      {"tumbling at speed", {0, 3, 0}, {-2, -30, 70}, {7, 4, 6}},
+      {"cartwheeling sideways", {0, 2, 0}, {3, -45, 55}, {0, 7, 7}},
+  };
+  for (const Case& c : cases) {
+    // A bike as its hierarchy builds it: the frame a box, the wheels spheres on child objects.
+    GameObject& bike = world.CreateObject("Bike");
+    bike.transform().set_position(c.start);
+    struct Part {
+      Vector3 at;
+      float radius;  // 0: the frame
+    };
+    const Part parts[] = {{{0, 0.7f, 0}, 0}, {{0, 0.32f, 0.72f}, 0.32f}, {{0, 0.32f, -0.72f}, 0.32f}};
+    std::vector<Transform*> pieces;
+    for (const Part& part : parts) {
+      GameObject& piece = world.CreateObject(part.radius > 0 ? "Wheel" : "Frame", &bike.transform());
+      piece.transform().set_localPosition(part.at);
+      if (part.radius > 0) piece.AddComponent<SphereCollider>().radius = part.radius;
+      else piece.AddComponent<BoxCollider>().size = {0.3f, 0.5f, 1.2f};
+      pieces.push_back(&piece.transform());
+    }
+    auto& rb = bike.AddComponent<Rigidbody>();
+    rb.mass = 180;
+    rb.set_velocity(c.velocity);
+    rb.set_angularVelocity(c.spin);
+    float lowest = 1e9f;
+    for (int step = 0; step < 120; ++step) {
+      Step(1);
+      for (const Transform* t : pieces) lowest = std::min(lowest, t->position().y);
+    }
+    // No collider's centre ever passed the road's surface.
+    EXPECT_GT(lowest, 0.0f) << c.what;
+    EXPECT_GT(bike.transform().position().y, -0.1f) << c.what;
+    world.DestroyImmediate(bike);
+  }
+}
+
 // Gathers the colliders of its own body named by the contacts of each OnCollisionEnter.
 class OwnColliders : public Component {
  public:

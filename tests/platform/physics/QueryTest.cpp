@@ -1,4 +1,5 @@
 #include <cmath>
+#include <random>
 
 #include "PhysicsTestSupport.h"
 #include "platform/core/Object.h"
@@ -194,6 +195,60 @@ TEST_F(QueryTest, RaysOverALargeMeshStillMeetAThinFinAndTheFloor) {
     if (hits) {
       EXPECT_LT(Vec3::Distance(hit.point, t.TransformPoint(c.at)), 0.03f) << c.name;
     }
+  }
+}
+
+// Bullet's ray cast of a box missed a 2 km slab on about one ray in seven far from its centre;
+// every query must meet it, at the point the plane of its top face gives.
+TEST_F(QueryTest, RaysOntoALargeSlabFarFromItsCentreAllHitItsTop) {
+  struct Slab {
+    const char* what;
+    Vector3 centre;
+    Quaternion rotation;
+  };
+  const Slab slabs[] = {
+      {"level", {0, -0.5f, 0}, Quat::identity},
+      {"tilted", {30, 2, -20}, Quat::Euler({4, 30, -3})},
+  };
+  for (const Slab& slab : slabs) {
+    GameObject& ground = Box("Slab", slab.centre, {2000, 1, 2000}, slab.rotation);
+    world.RunFrames(1, 0.02);
+    const Vector3 up = slab.rotation * Vec3::up, top = slab.centre + up * 0.5f;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> across(-950, 950), height(0.1f, 3), lean(-0.6f, 0.6f);
+    std::vector<BatchRay> rays;
+    std::vector<Vector3> expected;
+    std::vector<float> distances;
+    for (int i = 0; i < 400; ++i) {
+      const Vector3 origin = top + slab.rotation * Vector3(across(rng), height(rng), across(rng));
+      const Vector3 dir = Vec3::Normalized(slab.rotation * Vector3(lean(rng), -1, lean(rng)));
+      const float along = Vec3::Dot(top - origin, up) / Vec3::Dot(dir, up);
+      rays.push_back({origin, dir, along + 0.5f});
+      expected.push_back(origin + dir * along);
+      distances.push_back(along);
+    }
+    Physics::RaycastBatch(rays);
+    for (size_t i = 0; i < rays.size(); ++i) {
+      const BatchRay& r = rays[i];
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast(r.origin, r.direction, hit, r.maxDistance)) << slab.what << ", ray " << i;
+      EXPECT_LT(glm::length(hit.point - expected[i]), 2e-3f) << slab.what << ", ray " << i;
+      EXPECT_NEAR(hit.distance, distances[i], 2e-3f) << slab.what << ", ray " << i;
+      EXPECT_GT(Vec3::Dot(hit.normal, up), 0.9999f) << slab.what << ", ray " << i;
+      EXPECT_EQ(hit.collider.get(), ground.GetComponent<BoxCollider>()) << slab.what << ", ray " << i;
+      const std::vector<RaycastHit> all = Physics::RaycastAll(r.origin, r.direction, r.maxDistance);
+      ASSERT_EQ(all.size(), 1u) << slab.what << ", ray " << i;
+      EXPECT_EQ(all[0].point, hit.point) << slab.what << ", ray " << i;
+      EXPECT_EQ(all[0].distance, hit.distance) << slab.what << ", ray " << i;
+      ASSERT_TRUE(r.hit) << slab.what << ", ray " << i;
+      EXPECT_EQ(r.result.point, hit.point) << slab.what << ", ray " << i;
+      EXPECT_EQ(r.result.distance, hit.distance) << slab.what << ", ray " << i;
+      // Short of the face: nothing.
+      EXPECT_FALSE(Physics::Raycast(r.origin, r.direction, distances[i] - 0.01f)) << slab.what << ", ray " << i;
+    }
+    // A ray from inside the slab meets no face of it.
+    EXPECT_FALSE(Physics::Raycast(top - up * 0.5f + slab.rotation * Vector3(500, 0, 500), up, 2.0f)) << slab.what;
+    world.DestroyImmediate(ground);
   }
 }
 

@@ -239,6 +239,7 @@ struct PhysicsSystem::Impl {
     btCollisionObject* object = nullptr;
     const btDbvtNode* leaf = nullptr;
     const detail::RayGuard* guard = nullptr;
+    bool box = false;  // a standalone box: met by the exact slab test
     btTransform toLocal = btTransform::getIdentity();  // world -> the guard's frame
   };
   std::vector<BatchCandidate> batchCandidates;
