@@ -243,6 +243,8 @@ TEST_F(CollisionTest, CrashingBikeOfSeveralCollidersStaysAboveAThinRoadMesh) {
       {"skimming the road", {0, 1.2f, 0}, {1, -12, 75}, {0, 3, 7}},
       {"tumbling at speed", {0, 3, 0}, {-2, -30, 70}, {7, 4, 6}},
       {"cartwheeling sideways", {0, 2, 0}, {3, -45, 55}, {0, 7, 7}},
+      {"flung end over end", {0, 4, 0}, {0, -50, 60}, {18, 0, 0}},
+      {"spun flat into the road", {0, 2.5f, 0}, {2, -70, 40}, {3, 16, 9}},
   };
   for (const Case& c : cases) {
     // A bike as its hierarchy builds it: the frame a box, the wheels spheres on child objects.
@@ -264,6 +266,7 @@ TEST_F(CollisionTest, CrashingBikeOfSeveralCollidersStaysAboveAThinRoadMesh) {
     auto& rb = bike.AddComponent<Rigidbody>();
     rb.mass = 180;
     rb.set_velocity(c.velocity);
+    rb.maxAngularVelocity = 20;  // a crash flings the bike round faster than a ride turns it
     rb.set_angularVelocity(c.spin);
     float lowest = 1e9f;
     for (int step = 0; step < 120; ++step) {
