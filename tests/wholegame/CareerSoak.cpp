@@ -140,7 +140,8 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
           // single first-place entry a loss pays nothing and opens nothing.
           const bool frontier = unlocked <= level;
           const int paid = h.GetInt(rl::keys::TotalCoins) - coins;
-          const int rank = h.Player().rank;
+          const RacerState player = h.Player();
+          const int rank = player.finishRank > 0 ? player.finishRank : player.rank;
           // Measured on the results of the level's first race: a level lost and raced again holds
           // a little more (the restarts' freed blocks), which is not growth from level to level.
           if (run == 0 && attempts == 0) firstResults = ResidentBytes();

@@ -283,6 +283,9 @@ void RaceHarness::Sample() {
     r.position = p;
     r.lap = s->lap;
     r.rank = s->rank;
+    // The place the race pays for is the one at the line; the live rank can still change after
+    // the finish (the finished player rides on under the autopilot).
+    if (s->finishedRace && !r.finished) r.finishRank = s->rank;
     r.finished = s->finishedRace;
     r.totalTime = s->totalTimeCounter;
     r.bestLap = s->bestLapCounter;
