@@ -85,9 +85,8 @@ std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& directi
 // Casts every ray of `rays` as Raycast would, one after another, with a single broadphase pass
 // for the whole bundle (rays close together: a racer's sensors). Nothing runs between the rays,
 // so they all see the colliders as they are at the call. With `passThrough` (the root of a
-// hierarchy), a hit on a collider of that hierarchy is looked past: the ray goes on from 1 cm
-// beyond it along its normalised direction, at most four casts in all, as a racer's sensors see
-// past its own body.
+// hierarchy), the colliders of that hierarchy are not seen at all, as a racer's sensors look past
+// its own body: a hit is the first collider of anything else, its distance from the ray's origin.
 void RaycastBatch(std::span<BatchRay> rays, const Transform* passThrough = nullptr,
                   int layerMask = DefaultRaycastLayers,
                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -603,6 +603,7 @@ void PhysicsSystem::Impl::ReaddStandalone(ColliderRec& r) {
 
 void PhysicsSystem::Impl::RemoveStandalone(ColliderRec& r) {
   if (!r.object) return;
+  if (r.rayGuard) ++guardEpoch;
   DropPairsOf(r.object.get());
   if (r.inWorld) dynamics.removeCollisionObject(r.object.get());
   r.inWorld = false;
@@ -655,6 +656,7 @@ void PhysicsSystem::Impl::Flush() {
     bool changed = k != r.key || data != r.dataKey;
     if (changed) {
       r.key = k;
+      if (r.rayGuard) ++guardEpoch;
       r.rayGuard.reset();
       r.rayGuardTried = false;
       BuildShape(r);
@@ -1637,6 +1639,40 @@ struct GatherProxies : btBroadphaseAabbCallback {
 
 }  // namespace
 
+namespace {
+
+bool Unrotated(const btTransform& t) { return t.getBasis() == btMatrix3x3::getIdentity(); }
+
+}  // namespace
+
+const RayGuard* PhysicsSystem::Impl::SharedGuardFor(std::vector<BatchCandidate>& candidates) {
+  SharedGuard& g = sharedGuard;
+  auto covered = [&g](const btCollisionObject* o) {
+    for (const SharedGuard::Part& p : g.parts)
+      if (p.object == o) return p.shape == o->getCollisionShape() && p.origin == o->getWorldTransform().getOrigin();
+    return false;
+  };
+  bool stale = g.epoch != guardEpoch;
+  for (const BatchCandidate& c : candidates)
+    if (!stale && c.guard && Unrotated(c.object->getWorldTransform()) && !covered(c.object)) stale = true;
+  if (stale) {
+    g.parts.clear();
+    std::vector<RayGuard::Placed> placed;
+    for (auto& rp : colliders) {
+      const btCollisionObject* o = rp->object.get();
+      if (!o || !rp->inWorld || !Unrotated(o->getWorldTransform())) continue;
+      const RayGuard* own = RayGuardOf(o);
+      if (!own) continue;
+      g.parts.push_back({o, o->getCollisionShape(), o->getWorldTransform().getOrigin()});
+      placed.push_back({own, o->getWorldTransform().getOrigin()});
+    }
+    g.map = placed.empty() ? nullptr : std::make_unique<RayGuard>(std::span<const RayGuard::Placed>(placed));
+    g.epoch = guardEpoch;
+  }
+  for (BatchCandidate& c : candidates) c.shared = g.map && c.guard && covered(c.object);
+  return g.map.get();
+}
+
 void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* passThrough, int layerMask,
                                  QueryTriggerInteraction triggers) {
   Impl& I = *impl_;
@@ -1660,8 +1696,7 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
     r.hit = false;
     btVector3 from, to;
     float len = 0;
-    const Vector3 dir = passThrough ? Vec3::Normalized(r.direction) : r.direction;
-    if (!segment(r.origin, dir, r.maxDistance, from, to, len)) continue;
+    if (!segment(r.origin, r.direction, r.maxDistance, from, to, len)) continue;
     lo.setMin(from);
     lo.setMin(to);
     hi.setMax(from);
@@ -1681,9 +1716,19 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
   // mesh its height map and the frame the map lives in.
   std::vector<Impl::BatchCandidate>& candidates = I.batchCandidates;
   candidates.clear();
+  // The hierarchy the rays look past is left out whole: its colliders are never tested.
+  auto ownHierarchy = [passThrough](const btCollisionObject* o) {
+    if (!passThrough) return false;
+    const ObjectTag* t = TagOf(o);
+    const Component* owner = !t ? nullptr
+                             : t->collider ? static_cast<const Component*>(t->collider->comp)
+                             : t->body     ? static_cast<const Component*>(t->body->comp)
+                                           : nullptr;
+    return owner && &owner->transform().root() == passThrough;
+  };
   for (btBroadphaseProxy* p : proxies) {
     auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
-    if (!filter.Accepts(o)) continue;
+    if (!filter.Accepts(o) || ownHierarchy(o)) continue;
     Impl::BatchCandidate& c = candidates.emplace_back();
     c.object = o;
     c.leaf = static_cast<const btDbvtProxy*>(p)->leaf;
@@ -1691,6 +1736,7 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
     c.box = IsBoxObject(o);
     if (c.guard) c.toLocal = o->getWorldTransform().inverse();
   }
+  const RayGuard* shared = I.SharedGuardFor(candidates);
 
   // One cast as Raycast makes it: the broadphase's ray walk keeps the objects whose leaf bounds
   // the ray crosses (the same slab test on the same bounds), in the order the walk would not
@@ -1708,12 +1754,17 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
     const unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
     const btScalar lambdaMax = rayDir.dot(to - from);
     const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    int sharedClear = -1;  // the shared map's verdict on this ray, found when first needed
     for (const Impl::BatchCandidate& c : candidates) {
       if (cb.m_closestHitFraction == btScalar(0)) break;
       const btVector3 bounds[2] = {c.leaf->volume.Mins(), c.leaf->volume.Maxs()};
       btScalar tmin = 1;
       if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
       // As ClosestRay::needsCollision: accepted by the filter (above) and not proven clear.
+      if (c.shared) {
+        if (sharedClear < 0) sharedClear = shared->Clears(from, to) ? 1 : 0;
+        if (sharedClear) continue;
+      }
       if (c.guard && c.guard->Clears(c.toLocal * from, c.toLocal * to)) continue;
       if (c.box) {
         cb.MeetBox(*c.object);
@@ -1728,27 +1779,7 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
     return true;
   };
 
-  for (BatchRay& r : rays) {
-    if (!passThrough) {
-      r.hit = cast(r.origin, r.direction, r.maxDistance, r.result);
-      continue;
-    }
-    const Vector3 dir = Vec3::Normalized(r.direction);
-    Vector3 origin = r.origin;
-    float reach = r.maxDistance;
-    for (int attempt = 0; attempt < 4 && reach > 0; ++attempt) {
-      if (!cast(origin, dir, reach, r.result)) break;
-      const Transform* t = r.result.transform.get();
-      if (!t || &t->root() != passThrough) {
-        r.hit = true;
-        break;
-      }
-      // Our own hierarchy: on from just past where the ray touched it.
-      const float skip = r.result.distance + 0.01f;
-      origin += dir * skip;
-      reach -= skip;
-    }
-  }
+  for (BatchRay& r : rays) r.hit = cast(r.origin, r.direction, r.maxDistance, r.result);
 }
 
 bool PhysicsSystem::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* hit,

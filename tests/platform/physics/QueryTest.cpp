@@ -198,6 +198,63 @@ TEST_F(QueryTest, RaysOverALargeMeshStillMeetAThinFinAndTheFloor) {
   }
 }
 
+// A sensor bundle over several large meshes (one turned, the others only moved) proves clearance
+// against one map of them all; it must still meet every fin and slope single rays meet, and keep
+// up when a mesh is raised, another removed and a new one added.
+TEST_F(QueryTest, RaycastBatchOverSeveralLargeMeshesMeetsWhatSingleRaysMeet) {
+  auto field = [&](const char* name, const Vector3& at, const Quaternion& turn, const Vector3& fin) -> GameObject& {
+    std::vector<Vector3> v;
+    std::vector<uint32_t> idx;
+    constexpr int kQuads = 16;  // 512 triangles of 2 m, -16…16 m
+    for (int z = 0; z <= kQuads; ++z)
+      for (int x = 0; x <= kQuads; ++x) v.push_back({-16.0f + 2.0f * float(x), 0, -16.0f + 2.0f * float(z)});
+    for (int z = 0; z < kQuads; ++z)
+      for (int x = 0; x < kQuads; ++x) {
+        const uint32_t a = uint32_t(z * (kQuads + 1) + x), b = a + 1, c = a + kQuads + 1, d = c + 1;
+        idx.insert(idx.end(), {a, c, b, b, c, d});
+      }
+    const uint32_t f = uint32_t(v.size());
+    v.insert(v.end(), {fin, fin + Vector3(0.3f, 0, 0), fin + Vector3(0.15f, 1.5f, 0)});
+    idx.insert(idx.end(), {f, f + 1, f + 2});
+    GameObject& o = world.CreateObject(name);
+    o.transform().SetPositionAndRotation(at, turn);
+    o.AddComponent<MeshCollider>().SetMesh(v, idx);
+    return o;
+  };
+  GameObject* a = &field("A", {0, 0, 0}, Quat::identity, {0, 0, 0});
+  GameObject& b = field("B", {34, 0.5f, 0}, Quat::identity, {4, 0, 4});
+  field("C", {0, 0, 34}, Quat::Euler({0, 30, 0}), {-3, 0, 2});
+  world.RunFrames(2, 0.02);
+
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> across(-20, 54), height(0.2f, 2.2f), turn(0, 360), dip(-2, 9), reach(4, 40);
+  std::vector<BatchRay> rays;
+  for (int i = 0; i < 400; ++i)
+    rays.push_back({{across(rng), height(rng), across(rng)}, Quat::Euler({dip(rng), turn(rng), 0}) * Vec3::forward, reach(rng)});
+  auto check = [&](const char* when) {
+    std::vector<BatchRay> batch = rays;
+    Physics::RaycastBatch(batch);
+    int hits = 0;
+    for (size_t i = 0; i < rays.size(); ++i) {
+      RaycastHit one;
+      const bool got = Physics::Raycast(rays[i].origin, rays[i].direction, one, rays[i].maxDistance);
+      ASSERT_EQ(batch[i].hit, got) << when << ", ray " << i;
+      if (!got) continue;
+      ++hits;
+      EXPECT_EQ(batch[i].result.collider.get(), one.collider.get()) << when << ", ray " << i;
+      EXPECT_EQ(batch[i].result.distance, one.distance) << when << ", ray " << i;
+    }
+    EXPECT_GT(hits, 40) << when;
+  };
+  check("as built");
+  b.transform().set_position({34, 1.7f, 0});
+  check("B raised");
+  world.DestroyImmediate(*a);
+  field("D", {-30, -0.5f, -30}, Quat::identity, {1, 0, -1});
+  world.RunFrames(1, 0.02);
+  check("A gone, D added");
+}
+
 // Bullet's ray cast of a box missed a 2 km slab on about one ray in seven far from its centre;
 // every query must meet it, at the point the plane of its top face gives.
 TEST_F(QueryTest, RaysOntoALargeSlabFarFromItsCentreAllHitItsTop) {
@@ -273,16 +330,13 @@ TEST_F(QueryTest, RaycastBatchGivesTheHitsOfOneRaycastPerRay) {
   world.RunFrames(2, 0.02);
   const Transform& root = rider.transform();
 
-  // What a sensor does with single rays.
-  auto sensor = [&](Vector3 origin, const Vector3& direction, float reach, RaycastHit& hit) {
-    const Vector3 dir = Vec3::Normalized(direction);
-    for (int attempt = 0; attempt < 4 && reach > 0; ++attempt) {
-      if (!Physics::Raycast(origin, dir, hit, reach)) return false;
-      const Transform* t = hit.transform.get();
-      if (!t || &t->root() != &root) return true;
-      const float skip = hit.distance + 0.01f;
-      origin += dir * skip;
-      reach -= skip;
+  // What a sensor sees: the nearest collider not of its own hierarchy.
+  auto sensor = [&](const Vector3& origin, const Vector3& direction, float reach, RaycastHit& hit) {
+    for (const RaycastHit& h : Physics::RaycastAll(origin, direction, reach)) {
+      const Transform* t = h.transform.get();
+      if (t && &t->root() == &root) continue;
+      hit = h;
+      return true;
     }
     return false;
   };
@@ -315,7 +369,7 @@ TEST_F(QueryTest, RaycastBatchGivesTheHitsOfOneRaycastPerRay) {
       if (past) {
         ++hits;
         EXPECT_EQ(passing[i].result.collider.get(), one.collider.get()) << when << ", ray " << i;
-        EXPECT_EQ(passing[i].result.distance, one.distance) << when << ", ray " << i;
+        EXPECT_NEAR(passing[i].result.distance, one.distance, 1e-4f) << when << ", ray " << i;
         EXPECT_NE(&passing[i].result.transform->root(), &root) << when << ", ray " << i;
       }
     }

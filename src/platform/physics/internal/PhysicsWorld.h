@@ -241,8 +241,25 @@ struct PhysicsSystem::Impl {
     const detail::RayGuard* guard = nullptr;
     bool box = false;  // a standalone box: met by the exact slab test
     btTransform toLocal = btTransform::getIdentity();  // world -> the guard's frame
+    bool shared = false;  // its mesh is under the shared height map
   };
   std::vector<BatchCandidate> batchCandidates;
+  // The large static meshes placed without rotation, under one height map: a bundle's ray proven
+  // clear of it skips all of them with one test. Rebuilt when one of them is dropped, reshaped or
+  // moved, or another appears.
+  struct SharedGuard {
+    struct Part {
+      const btCollisionObject* object;
+      const btCollisionShape* shape;
+      btVector3 origin;
+    };
+    std::unique_ptr<detail::RayGuard> map;
+    std::vector<Part> parts;
+    uint64_t epoch = 0;
+  } sharedGuard;
+  uint64_t guardEpoch = 1;  // moves whenever a mesh's own height map is dropped
+  // Marks the candidates under the shared map (rebuilding it first when stale); null: none.
+  const detail::RayGuard* SharedGuardFor(std::vector<BatchCandidate>& candidates);
 
   // ---- registration and synchronisation ----
   void Flush();  // topology and field changes, before a step or query

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace rl::detail {
@@ -27,6 +28,16 @@ namespace rl::detail {
 class RayGuard {
  public:
   explicit RayGuard(const btBvhTriangleMeshShape& shape) { Build(shape); }
+
+  // One map over several meshes' maps, each mesh placed in the world by a translation alone
+  // (world = its frame + offset): a ray proven clear of this map is clear of every one of them.
+  // Each cell holds the highest of the parts' cells it overlaps (those already hold their
+  // neighbours' triangles), spread once more to its own neighbours.
+  struct Placed {
+    const RayGuard* guard;
+    btVector3 offset;
+  };
+  explicit RayGuard(std::span<const Placed> parts) { Merge(parts); }
 
   // True when the segment from → to (collision object frame) certainly meets no triangle.
   bool Clears(const btVector3& from, const btVector3& to) const {
@@ -122,7 +133,63 @@ class RayGuard {
           h = std::max(h, maxY);
         }
     }
-    // Spread each height to the eight neighbours: along X, then along Z.
+    Spread(own);
+  }
+
+  void Merge(std::span<const Placed> parts) {
+    float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    float hi[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+    float cell = kMinCell, margin = 0, extent = 0;
+    bool any = false;
+    for (const Placed& p : parts) {
+      const RayGuard& g = *p.guard;
+      if (g.top_.empty()) continue;
+      any = true;
+      lo[0] = std::min(lo[0], g.x0_ + p.offset.x());
+      lo[1] = std::min(lo[1], g.z0_ + p.offset.z());
+      hi[0] = std::max(hi[0], g.x0_ + p.offset.x() + float(g.nx_) * g.cell_);
+      hi[1] = std::max(hi[1], g.z0_ + p.offset.z() + float(g.nz_) * g.cell_);
+      cell = std::max(cell, g.cell_);
+      margin = std::max(margin, g.margin_);
+      extent = std::max({extent, std::abs(p.offset.x()), std::abs(p.offset.y()), std::abs(p.offset.z())});
+    }
+    if (!any || !(hi[0] - lo[0] < 1e7f) || !(hi[1] - lo[1] < 1e7f)) return;
+    cell_ = std::max({cell, (hi[0] - lo[0]) / float(kMaxCells), (hi[1] - lo[1]) / float(kMaxCells)});
+    inv_ = 1.0f / cell_;
+    x0_ = lo[0] - cell_;
+    z0_ = lo[1] - cell_;
+    nx_ = int((hi[0] - lo[0]) * inv_) + 3;
+    nz_ = int((hi[1] - lo[1]) * inv_) + 3;
+    margin_ = margin + 0.01f + extent * 1e-5f;
+    const float none = std::numeric_limits<float>::lowest();
+    std::vector<float> own(size_t(nx_) * size_t(nz_), none);
+    auto cellOf = [&](float v, float origin, int n) { return std::clamp(int((v - origin) * inv_), 0, n - 1); };
+    for (const Placed& p : parts) {
+      const RayGuard& g = *p.guard;
+      if (g.top_.empty()) continue;
+      const float ox = g.x0_ + p.offset.x(), oz = g.z0_ + p.offset.z(), oy = p.offset.y();
+      // A part's cell is no wider than ours: it reaches our cell of its left edge and maybe the next.
+      std::vector<int> columns(size_t(g.nx_) + 1);
+      for (int x = 0; x <= g.nx_; ++x) columns[size_t(x)] = cellOf(ox + float(x) * g.cell_, x0_, nx_);
+      for (int z = 0; z < g.nz_; ++z) {
+        const int cz0 = cellOf(oz + float(z) * g.cell_, z0_, nz_), cz1 = cellOf(oz + float(z + 1) * g.cell_, z0_, nz_);
+        const float* row = &g.top_[size_t(z) * size_t(g.nx_)];
+        for (int cz = cz0; cz <= cz1; ++cz) {
+          float* out = &own[size_t(cz) * size_t(nx_)];
+          for (int x = 0; x < g.nx_; ++x) {
+            const float h = row[x];
+            if (h == none) continue;
+            for (int cx = columns[size_t(x)]; cx <= columns[size_t(x) + 1]; ++cx) out[cx] = std::max(out[cx], h + oy);
+          }
+        }
+      }
+    }
+    Spread(own);
+  }
+
+  // top_ from each cell's own height: the highest of it and its eight neighbours.
+  void Spread(const std::vector<float>& own) {
+    const float none = std::numeric_limits<float>::lowest();
     std::vector<float> rows(own.size(), none);
     for (int z = 0; z < nz_; ++z)
       for (int x = 0; x < nx_; ++x) {
