@@ -228,8 +228,48 @@ PhysicsSystem::~PhysicsSystem() {
   }
 }
 
+namespace {
+
+// How far above a mesh's height map a body's bounds must stay for the pair to be passed over:
+// wider than any collision margin or contact threshold of ours.
+constexpr float kMeshClearance = 0.1f;
+
+// True when `mesh` has a height map that proves the world box lies clear above all its triangles.
+bool ClearAboveMesh(const btCollisionObject* mesh, const btVector3& lo, const btVector3& hi, float clearance) {
+  const RayGuard* guard = RayGuardOf(mesh);
+  if (!guard) return false;
+  btVector3 localLo, localHi;
+  btTransformAabb(lo, hi, 0, mesh->getWorldTransform().inverse(), localLo, localHi);
+  return guard->Above(localLo, localHi, clearance);
+}
+
+// Bikes ride over road and terrain meshes of many thousand triangles, and the narrow phase would
+// walk the mesh's tree for every collider of every bike at every step. While a large mesh's
+// height map proves the other object's bounds (the broadphase's, widened by the contact
+// threshold) lie clear above every triangle under them, the pair is passed over and its contact
+// points are dropped, as Bullet drops points that far apart.
+void GuardedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const btBroadphaseProxy* sides[2] = {pair.m_pProxy0, pair.m_pProxy1};
+  for (int i = 0; i < 2; ++i) {
+    const auto* mesh = static_cast<const btCollisionObject*>(sides[i]->m_clientObject);
+    const btBroadphaseProxy* other = sides[1 - i];
+    if (!ClearAboveMesh(mesh, other->m_aabbMin, other->m_aabbMax, kMeshClearance)) continue;
+    if (pair.m_algorithm) {
+      static thread_local btManifoldArray manifolds;
+      manifolds.resize(0);
+      pair.m_algorithm->getAllContactManifolds(manifolds);
+      for (int m = 0; m < manifolds.size(); ++m) manifolds[m]->clearManifold();
+    }
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+}  // namespace
+
 PhysicsSystem::Impl::Impl(PhysicsSystem& s) : sys(s) {
   filter.impl = this;
+  dispatcher.setNearCallback(GuardedNearCallback);
   dynamics.getPairCache()->setOverlapFilterCallback(&filter);
   dynamics.setGravity(GravityBt());
   dynamics.setInternalTickCallback(PreTick, this, true);
@@ -995,14 +1035,18 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   const BodyRec* self;
   const std::array<uint32_t, 32>* matrix;
   btVector3 dir;
-  SweepCallback(const btVector3& a, const btVector3& b, const BodyRec* s, const std::array<uint32_t, 32>* m)
-      : ClosestConvexResultCallback(a, b), self(s), matrix(m), dir((b - a).normalized()) {}
+  btVector3 sweptLo, sweptHi;  // world bounds of everything the swept shape passes through
+  SweepCallback(const btVector3& a, const btVector3& b, const BodyRec* s, const std::array<uint32_t, 32>* m,
+                const btVector3& lo, const btVector3& hi)
+      : ClosestConvexResultCallback(a, b), self(s), matrix(m), dir((b - a).normalized()), sweptLo(lo), sweptHi(hi) {}
   bool needsCollision(btBroadphaseProxy* p) const override {
-    const ObjectTag* t = TagOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+    const ObjectTag* t = TagOf(o);
     if (!t || t->trigger || t->body == self) return false;
     // The rest of its joint group moves with it (and its linked parts do not collide with it).
     if (self->group >= 0 && t->body && t->body->group == self->group) return false;
-    return ((*matrix)[size_t(self->tag.layer)] >> unsigned(t->layer)) & 1u;
+    if (!(((*matrix)[size_t(self->tag.layer)] >> unsigned(t->layer)) & 1u)) return false;
+    return !ClearAboveMesh(o, sweptLo, sweptHi, 0.02f);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     btVector3 n = normalInWorld ? r.m_hitNormalLocal
@@ -1036,7 +1080,15 @@ float PhysicsSystem::Impl::FirstHit(const BodyRec& b) {
     const btVector3 half = (mx - mn) * 0.5f, dir = motion / distance;
     const float depth = std::fabs(dir.x()) * half.x() + std::fabs(dir.y()) * half.y() + std::fabs(dir.z()) * half.z();
     if (distance < depth) continue;
-    SweepCallback cb(a.getOrigin(), z.getOrigin(), &b, &collideMask);
+    // Whatever the turn along the way, the shape stays within its bounding sphere's sweep.
+    btVector3 centre;
+    btScalar radius = 0;
+    c->shape->getBoundingSphere(centre, radius);
+    const btVector3 r(radius, radius, radius), ca = a * centre, cz = z * centre;
+    btVector3 lo = ca - r, hi = ca + r;
+    lo.setMin(cz - r);
+    hi.setMax(cz + r);
+    SweepCallback cb(a.getOrigin(), z.getOrigin(), &b, &collideMask, lo, hi);
     dynamics.convexSweepTest(static_cast<btConvexShape*>(c->shape.get()), a, z, cb, 0.0f);
     if (cb.hasHit() && cb.m_closestHitFraction < first) {
       first = cb.m_closestHitFraction;

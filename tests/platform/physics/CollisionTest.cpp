@@ -280,6 +280,48 @@ TEST_F(CollisionTest, CrashingBikeOfSeveralCollidersStaysAboveAThinRoadMesh) {
   }
 }
 
+// Pairs of a body and a large mesh are passed over while the body is clear above the mesh; it
+// must still land on it as on any ground, rest on it, and lose the contact once when lifted off.
+TEST_F(CollisionTest, ABodyOverALargeMeshLandsRestsAndLiftsOffAsOverAnyGround) {
+  // 1,800 triangles, flat but for a bank rising 8 m along one edge, so the mesh's bounds reach
+  // far above the flat part.
+  auto mesh = std::const_pointer_cast<CollisionMesh>(Strip(30, -30, 30, 0, 2));
+  for (Vector3& v : mesh->vertices)
+    if (v.x > 29) v.y = 8;
+  GameObject& road = world.CreateObject("Road");
+  road.AddComponent<MeshCollider>().sharedMesh = mesh;
+  auto& roadLog = road.AddComponent<Recorder>();
+  GameObject& ball = Ball("Ball", {3, 3.5f, 2}, 0.5f, 1.0f);
+  auto& log = ball.AddComponent<Recorder>();
+  auto& rb = *ball.GetComponent<Rigidbody>();
+  Step(60);
+  ASSERT_EQ(log.collisionEnter, 1);
+  EXPECT_EQ(roadLog.collisionEnter, 1);
+  EXPECT_NEAR(log.enterSpeeds[0], std::sqrt(2 * 9.81f * 3.0f), 0.04f * std::sqrt(2 * 9.81f * 3.0f));
+  EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.03f);  // resting on it, not sinking in
+  const int stays = log.collisionStay;
+  Step(10);
+  EXPECT_EQ(log.collisionStay, stays + 10);  // in touch every step while it rests
+  EXPECT_EQ(log.collisionExit, 0);
+
+  rb.set_velocity({0, 12, 0});
+  Step(15);  // a quarter of a metre in the first step, 3 m in 15: far above the mesh
+  EXPECT_EQ(log.collisionExit, 1);
+  EXPECT_EQ(roadLog.collisionExit, 1);
+  EXPECT_GT(ball.transform().position().y, 1.0f);
+  Step(160);  // up about 7 m and down again
+  EXPECT_EQ(log.collisionEnter, 2);
+  EXPECT_EQ(log.collisionExit, 1);
+  EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.03f);
+
+  // Put straight up from resting on it (a respawn): the touch ends at the next step.
+  rb.set_velocity({0, 0, 0});
+  ball.transform().set_position({3, 4, 2});
+  Step(2);
+  EXPECT_EQ(log.collisionExit, 2);
+  EXPECT_EQ(roadLog.collisionExit, 2);
+}
+
 // Gathers the colliders of its own body named by the contacts of each OnCollisionEnter.
 class OwnColliders : public Component {
  public:

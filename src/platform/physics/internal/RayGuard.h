@@ -29,6 +29,23 @@ class RayGuard {
  public:
   explicit RayGuard(const btBvhTriangleMeshShape& shape) { Build(shape); }
 
+  // True when the box (collision object frame) certainly lies above every triangle under it by
+  // more than `clearance`: a body there touches none of them and a shape swept within it meets
+  // none. Boxes wider than a few dozen cells are not worth the look and are refused.
+  bool Above(const btVector3& lo, const btVector3& hi, float clearance) const {
+    if (top_.empty()) return false;
+    const float fx0 = (lo.x() - x0_) * inv_, fx1 = (hi.x() - x0_) * inv_;
+    const float fz0 = (lo.z() - z0_) * inv_, fz1 = (hi.z() - z0_) * inv_;
+    if (!(fx1 - fx0 < 48.0f) || !(fz1 - fz0 < 48.0f) || !(fx0 <= fx1) || !(fz0 <= fz1)) return false;  // also NaN
+    const int ix0 = std::max(0, int(std::floor(fx0))), ix1 = std::min(nx_ - 1, int(std::floor(fx1)));
+    const int iz0 = std::max(0, int(std::floor(fz0))), iz1 = std::min(nz_ - 1, int(std::floor(fz1)));
+    const float base = lo.y() - clearance - margin_;
+    for (int z = iz0; z <= iz1; ++z)
+      for (int x = ix0; x <= ix1; ++x)
+        if (!(base > top_[size_t(z) * size_t(nx_) + size_t(x)])) return false;
+    return true;  // outside the map lies no triangle
+  }
+
   // One map over several meshes' maps, each mesh placed in the world by a translation alone
   // (world = its frame + offset): a ray proven clear of this map is clear of every one of them.
   // Each cell holds the highest of the parts' cells it overlaps (those already hold their
