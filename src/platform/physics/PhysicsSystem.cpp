@@ -146,6 +146,30 @@ const RayGuard* detail::RayGuardOf(const btCollisionObject* o) {
   return r.rayGuard.get();
 }
 
+bool detail::RayOntoMeshGrid(const btCollisionObject* o, const btVector3& from, const btVector3& to,
+                             btCollisionWorld::RayResultCallback& cb, bool nearestOnly) {
+  const ObjectTag* t = TagOf(o);
+  if (!t || !t->collider) return false;
+  ColliderRec& r = *t->collider;
+  if (!r.rayGridTried) {
+    // The same meshes that get a height map; built only when a short ray first reaches one.
+    if (!RayGuardOf(o)) return false;
+    r.rayGridTried = true;
+    r.rayGrid = std::make_unique<MeshRayGrid>(static_cast<const btBvhTriangleMeshShape&>(*r.shape));
+  }
+  if (!r.rayGrid || o->getCollisionShape() != r.shape.get()) return false;
+  const btTransform& world = o->getWorldTransform();
+  const btTransform toLocal = world.inverse();
+  return r.rayGrid->Cast(toLocal * from, toLocal * to, cb.m_flags, cb.m_closestHitFraction, nearestOnly,
+                         [&](const btVector3& normal, btScalar fraction, int part, int triangle) {
+                           btCollisionWorld::LocalShapeInfo info;
+                           info.m_shapePart = part;
+                           info.m_triangleIndex = triangle;
+                           btCollisionWorld::LocalRayResult hit(o, &info, world.getBasis() * normal, fraction);
+                           return cb.addSingleResult(hit, true);
+                         });
+}
+
 bool detail::RayClearsMesh(const btCollisionObject* o, const btVector3& from, const btVector3& to) {
   const RayGuard* guard = RayGuardOf(o);
   if (!guard) return false;
@@ -699,6 +723,8 @@ void PhysicsSystem::Impl::Flush() {
       if (r.rayGuard) ++guardEpoch;
       r.rayGuard.reset();
       r.rayGuardTried = false;
+      r.rayGrid.reset();
+      r.rayGridTried = false;
       BuildShape(r);
     }
     if (changed || owner != r.owner || r.pending) {
@@ -1560,7 +1586,9 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
       MeetBox(*o);
       return false;
     }
-    return !RayClearsMesh(o, m_rayFromWorld, m_rayToWorld);
+    if (RayClearsMesh(o, m_rayFromWorld, m_rayToWorld)) return false;
+    // A short ray onto a large mesh meets its triangles here (the hit goes to this callback).
+    return !RayOntoMeshGrid(o, m_rayFromWorld, m_rayToWorld, const_cast<ClosestRay&>(*this), true);
   }
   void MeetBox(const btCollisionObject& o) const {
     btScalar fraction;
@@ -1608,7 +1636,8 @@ struct AllRays : btCollisionWorld::RayResultCallback {
       if (RayEntersBox(*o, from, to, fraction, normal)) hits.push_back({o, -1, fraction, normal});
       return false;
     }
-    return !RayClearsMesh(o, from, to);
+    if (RayClearsMesh(o, from, to)) return false;
+    return !RayOntoMeshGrid(o, from, to, const_cast<AllRays&>(*this), false);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
     m_collisionObject = r.m_collisionObject;
@@ -1822,6 +1851,7 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
         cb.MeetBox(*c.object);
         continue;
       }
+      if (c.guard && RayOntoMeshGrid(c.object, from, to, cb, true)) continue;
       btCollisionWorld::rayTestSingle(fromT, toT, c.object, c.object->getCollisionShape(),
                                       c.object->getWorldTransform(), cb);
     }

@@ -119,7 +119,8 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
         }
         return false;
       }
-      return !RayClearsMesh(o, m_rayFromWorld, m_rayToWorld);
+      if (RayClearsMesh(o, m_rayFromWorld, m_rayToWorld)) return false;
+      return !RayOntoMeshGrid(o, m_rayFromWorld, m_rayToWorld, const_cast<Ray&>(*this), true);
     }
   } ray(from, to, QueryFilter{layerMask, false, b});
   impl.dynamics.rayTest(from, to, ray);

@@ -198,6 +198,96 @@ TEST_F(QueryTest, RaysOverALargeMeshStillMeetAThinFinAndTheFloor) {
   }
 }
 
+// Short rays onto a large mesh test only the triangles near them; every hit must still be the one
+// a test of every triangle gives: over bumps, long slivers lying across many cells, a wall seen
+// edge-on from above, a single huge triangle and the mesh's own turn and scale.
+TEST_F(QueryTest, ShortRaysOntoALargeMeshMeetTheNearestTriangleAsATestOfEveryTriangleDoes) {
+  std::vector<Vector3> v;
+  std::vector<uint32_t> idx;
+  constexpr int kQuads = 30;  // 1,800 triangles of 2 m over a bumpy patch, -30…30 m
+  for (int z = 0; z <= kQuads; ++z)
+    for (int x = 0; x <= kQuads; ++x) {
+      const float px = -30.0f + 2.0f * float(x), pz = -30.0f + 2.0f * float(z);
+      v.push_back({px, 0.6f * std::sin(px * 0.7f) * std::cos(pz * 0.45f), pz});
+    }
+  for (int z = 0; z < kQuads; ++z)
+    for (int x = 0; x < kQuads; ++x) {
+      const uint32_t a = uint32_t(z * (kQuads + 1) + x), b = a + 1, c = a + kQuads + 1, d = c + 1;
+      idx.insert(idx.end(), {a, c, b, b, c, d});
+    }
+  auto tri = [&](Vector3 a, Vector3 b, Vector3 c) {
+    const uint32_t f = uint32_t(v.size());
+    v.insert(v.end(), {a, b, c});
+    idx.insert(idx.end(), {f, f + 1, f + 2});
+  };
+  for (int i = 0; i < 12; ++i) {  // a fan of slivers a metre up, lying diagonally across the patch
+    const float a = float(i) * 0.26f;
+    tri({-20, 1, -20}, {-20 + 40 * std::cos(a), 1.0f + 0.1f * float(i), -20 + 40 * std::sin(a)},
+        {-20 + 40 * std::cos(a + 0.02f), 1.0f + 0.1f * float(i), -20 + 40 * std::sin(a + 0.02f)});
+  }
+  tri({5, -1, -10}, {15, -1, 10}, {10, 3, 0});           // a wall, edge-on from above
+  tri({-400, -2.5f, -400}, {400, -2.5f, -400}, {0, -2.5f, 500});  // one huge floor
+  GameObject& ground = world.CreateObject("Ground");
+  ground.transform().SetPositionAndRotation({3, -1, 7}, Quat::Euler({0, 35, 0}));
+  ground.transform().set_localScale({1.25f, 1, 0.8f});
+  ground.AddComponent<MeshCollider>().SetMesh(v, idx);
+  world.RunFrames(2, 0.02);
+  const Transform& t = ground.transform();
+
+  // Every triangle, in the world: the nearest crossing of the segment (Bullet's test, with the
+  // normal facing the ray's start).
+  std::vector<Vector3> w(v.size());
+  for (size_t i = 0; i < v.size(); ++i) w[i] = t.TransformPoint(v[i]);
+  auto nearest = [&](const Vector3& from, const Vector3& to, float& fraction, Vector3& normal) {
+    bool hit = false;
+    fraction = 1;
+    for (size_t k = 0; k < idx.size(); k += 3) {
+      const Vector3 a = w[idx[k]], b = w[idx[k + 1]], c = w[idx[k + 2]];
+      Vector3 n = glm::cross(b - a, c - a);
+      const float da = glm::dot(n, from - a), db = glm::dot(n, to - a);
+      if (da * db >= 0) continue;
+      const float f = da / (da - db);
+      if (!(f < fraction)) continue;
+      const Vector3 p = from + (to - from) * f;
+      const float tol = -1e-4f * glm::dot(n, n);
+      if (glm::dot(glm::cross(a - p, b - p), n) < tol || glm::dot(glm::cross(b - p, c - p), n) < tol ||
+          glm::dot(glm::cross(c - p, a - p), n) < tol)
+        continue;
+      fraction = f;
+      normal = Vec3::Normalized(da > 0 ? n : -n);
+      hit = true;
+    }
+    return hit;
+  };
+
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> across(-45, 45), up(-3, 3), reach(0.2f, 8), lean(-1, 1);
+  int hits = 0, slivers = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const Vector3 from = t.TransformPoint({across(rng), up(rng), across(rng)});
+    const Vector3 dir = Vec3::Normalized({lean(rng), i % 3 == 0 ? -1.0f : lean(rng), lean(rng)});
+    const float length = reach(rng);
+    float fraction = 1;
+    Vector3 normal(0);
+    const bool expected = nearest(from, from + dir * length, fraction, normal);
+    RaycastHit hit;
+    const bool got = Physics::Raycast(from, dir, hit, length);
+    ASSERT_EQ(got, expected) << "ray " << i;
+    std::vector<BatchRay> batch = {{from, dir, length}};
+    Physics::RaycastBatch(batch);
+    ASSERT_EQ(batch[0].hit, expected) << "ray " << i;
+    EXPECT_EQ(Physics::RaycastAll(from, dir, length).size(), expected ? 1u : 0u) << "ray " << i;
+    if (!expected) continue;
+    ++hits;
+    if (t.InverseTransformPoint(hit.point).y > 0.9f) ++slivers;  // the bumps reach 0.6 m
+    EXPECT_NEAR(hit.distance, fraction * length, 1e-4f + 1e-5f * length) << "ray " << i;
+    EXPECT_GT(glm::dot(hit.normal, normal), 0.9999f) << "ray " << i;
+    EXPECT_NEAR(batch[0].result.distance, hit.distance, 1e-5f) << "ray " << i;
+  }
+  EXPECT_GT(hits, 1000);
+  EXPECT_GT(slivers, 10);
+}
+
 // A sensor bundle over several large meshes (one turned, the others only moved) proves clearance
 // against one map of them all; it must still meet every fin and slope single rays meet, and keep
 // up when a mesh is raised, another removed and a new one added.

@@ -16,6 +16,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/internal/MeshRayGrid.h"
 #include "platform/physics/internal/RayGuard.h"
 
 namespace rl {
@@ -69,6 +70,9 @@ struct ColliderRec {
   // Large static meshes: the height map that lets rays passing above skip the BVH walk.
   std::unique_ptr<RayGuard> rayGuard;
   bool rayGuardTried = false;
+  // ... and the grid that gives short rays its triangles without the tree walk.
+  std::unique_ptr<MeshRayGrid> rayGrid;
+  bool rayGridTried = false;
   bool hullWarned = false;
   bool pending = true;  // needs attaching at the next flush
 };
@@ -150,6 +154,12 @@ struct QueryFilter {
 bool RayClearsMesh(const btCollisionObject* o, const btVector3& from, const btVector3& to);
 // The height map of such an object (built here on first use), or null.
 const RayGuard* RayGuardOf(const btCollisionObject* o);
+// A short segment (world frame) onto such an object: the triangles of its MeshRayGrid (built
+// here on first use) are tested and their hits reported to `cb` as Bullet's own mesh ray test
+// reports them. False when the object has no grid or the segment is too long for it: the caller
+// lets Bullet walk the mesh's tree. `nearestOnly`: `cb` keeps only the nearest hit.
+bool RayOntoMeshGrid(const btCollisionObject* o, const btVector3& from, const btVector3& to,
+                     btCollisionWorld::RayResultCallback& cb, bool nearestOnly);
 
 // Fills a RaycastHit from a Bullet hit; `child` is the compound child index (or -1).
 void FillHit(const btCollisionObject* o, int child, const btVector3& point, const btVector3& normal,
