@@ -1550,6 +1550,9 @@ void PhysicsSystem::OnFixedStep(float dt) {
   I.Flush();
   I.SyncBeforeStep();
   I.BuildJoints();
+  // Wheels only push on their bodies: every wheel's ray sees the poses as they are now, so each
+  // body's wheels share one broadphase query.
+  I.GatherWheelCandidates();
   for (size_t i = 0; i < I.wheels.size(); ++i) {
     WheelCollider* w = I.wheels[i];
     if (w->rec_ && w->rec_->owner) w->Step(*this, dt);
@@ -1726,6 +1729,64 @@ bool Unrotated(const btTransform& t) { return t.getBasis() == btMatrix3x3::getId
 
 }  // namespace
 
+void PhysicsSystem::Impl::GatherRayCandidates(const btVector3& lo, const btVector3& hi, const QueryFilter& filter,
+                                              const Transform* passThrough, std::vector<BatchCandidate>& out) {
+  // Wide enough for the rounding between the bundle's rays and in the broadphase's own ray test.
+  const btScalar extent = std::max({std::abs(lo.x()), std::abs(lo.y()), std::abs(lo.z()), std::abs(hi.x()),
+                                    std::abs(hi.y()), std::abs(hi.z())});
+  const btScalar pad = 0.05f + 1e-5f * extent;
+  std::vector<btBroadphaseProxy*>& proxies = batchProxies;
+  proxies.clear();
+  GatherProxies gather(proxies);
+  broadphase.aabbTest(lo - btVector3(pad, pad, pad), hi + btVector3(pad, pad, pad), gather);
+  // The hierarchy the rays look past is left out whole: its colliders are never tested.
+  auto ownHierarchy = [passThrough](const btCollisionObject* o) {
+    if (!passThrough) return false;
+    const ObjectTag* t = TagOf(o);
+    const Component* owner = !t ? nullptr
+                             : t->collider ? static_cast<const Component*>(t->collider->comp)
+                             : t->body     ? static_cast<const Component*>(t->body->comp)
+                                           : nullptr;
+    return owner && &owner->transform().root() == passThrough;
+  };
+  // What every ray asks of a candidate, found once for the bundle: the filter, and for a large
+  // mesh its height map and the frame the map lives in.
+  out.clear();
+  for (btBroadphaseProxy* p : proxies) {
+    auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+    if (!filter.Accepts(o) || ownHierarchy(o)) continue;
+    BatchCandidate& c = out.emplace_back();
+    c.object = o;
+    c.leaf = static_cast<const btDbvtProxy*>(p)->leaf;
+    c.guard = RayGuardOf(o);
+    c.box = IsBoxObject(o);
+    if (c.guard) c.toLocal = o->getWorldTransform().inverse();
+  }
+}
+
+void PhysicsSystem::Impl::GatherWheelCandidates() {
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    b.wheelCandidatesReady = false;
+    if (b.wheels.empty() || !b.inWorld || b.kinematic()) continue;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    bool any = false;
+    for (WheelCollider* w : b.wheels) {
+      Vector3 from, to;
+      if (!w->RaySegment(from, to)) continue;
+      lo.setMin(ToBt(from));
+      lo.setMin(ToBt(to));
+      hi.setMax(ToBt(from));
+      hi.setMax(ToBt(to));
+      any = true;
+    }
+    if (!any || !((hi - lo).length2() < 1e6f)) continue;  // spread over a kilometre (or NaN): one by one
+    const int layerMask = int(unsigned(Physics::DefaultRaycastLayers) & collideMask[size_t(b.tag.layer)]);
+    GatherRayCandidates(lo, hi, QueryFilter{layerMask, false, &b}, nullptr, b.wheelCandidates);
+    b.wheelCandidatesReady = true;
+  }
+}
+
 const RayGuard* PhysicsSystem::Impl::SharedGuardFor(std::vector<BatchCandidate>& candidates) {
   SharedGuard& g = sharedGuard;
   auto covered = [&g](const btCollisionObject* o) {
@@ -1785,38 +1846,8 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
     any = true;
   }
   if (!any) return;
-  // Wide enough for the rounding between a ray's casts and in the broadphase's own ray test.
-  const btScalar extent = std::max({std::abs(lo.x()), std::abs(lo.y()), std::abs(lo.z()), std::abs(hi.x()),
-                                    std::abs(hi.y()), std::abs(hi.z())});
-  const btScalar pad = 0.05f + 1e-5f * extent;
-  std::vector<btBroadphaseProxy*>& proxies = I.batchProxies;
-  proxies.clear();
-  GatherProxies gather(proxies);
-  I.broadphase.aabbTest(lo - btVector3(pad, pad, pad), hi + btVector3(pad, pad, pad), gather);
-  // What every ray asks of a candidate, found once for the bundle: the filter, and for a large
-  // mesh its height map and the frame the map lives in.
   std::vector<Impl::BatchCandidate>& candidates = I.batchCandidates;
-  candidates.clear();
-  // The hierarchy the rays look past is left out whole: its colliders are never tested.
-  auto ownHierarchy = [passThrough](const btCollisionObject* o) {
-    if (!passThrough) return false;
-    const ObjectTag* t = TagOf(o);
-    const Component* owner = !t ? nullptr
-                             : t->collider ? static_cast<const Component*>(t->collider->comp)
-                             : t->body     ? static_cast<const Component*>(t->body->comp)
-                                           : nullptr;
-    return owner && &owner->transform().root() == passThrough;
-  };
-  for (btBroadphaseProxy* p : proxies) {
-    auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
-    if (!filter.Accepts(o) || ownHierarchy(o)) continue;
-    Impl::BatchCandidate& c = candidates.emplace_back();
-    c.object = o;
-    c.leaf = static_cast<const btDbvtProxy*>(p)->leaf;
-    c.guard = RayGuardOf(o);
-    c.box = IsBoxObject(o);
-    if (c.guard) c.toLocal = o->getWorldTransform().inverse();
-  }
+  I.GatherRayCandidates(lo, hi, filter, passThrough, candidates);
   const RayGuard* shared = I.SharedGuardFor(candidates);
 
   // One cast as Raycast makes it: the broadphase's ray walk keeps the objects whose leaf bounds
@@ -1827,34 +1858,7 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
     float len = 0;
     if (!segment(origin, direction, maxDistance, from, to, len)) return false;
     ClosestRay cb(from, to, filter);
-    btVector3 rayDir = to - from;
-    rayDir.normalize();
-    const btVector3 inverse(rayDir[0] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[0],
-                            rayDir[1] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[1],
-                            rayDir[2] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[2]);
-    const unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
-    const btScalar lambdaMax = rayDir.dot(to - from);
-    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
-    int sharedClear = -1;  // the shared map's verdict on this ray, found when first needed
-    for (const Impl::BatchCandidate& c : candidates) {
-      if (cb.m_closestHitFraction == btScalar(0)) break;
-      const btVector3 bounds[2] = {c.leaf->volume.Mins(), c.leaf->volume.Maxs()};
-      btScalar tmin = 1;
-      if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
-      // As ClosestRay::needsCollision: accepted by the filter (above) and not proven clear.
-      if (c.shared) {
-        if (sharedClear < 0) sharedClear = shared->Clears(from, to) ? 1 : 0;
-        if (sharedClear) continue;
-      }
-      if (c.guard && c.guard->Clears(c.toLocal * from, c.toLocal * to)) continue;
-      if (c.box) {
-        cb.MeetBox(*c.object);
-        continue;
-      }
-      if (c.guard && RayOntoMeshGrid(c.object, from, to, cb, true)) continue;
-      btCollisionWorld::rayTestSingle(fromT, toT, c.object, c.object->getCollisionShape(),
-                                      c.object->getWorldTransform(), cb);
-    }
+    CastAmong(candidates, from, to, cb, shared);
     cb.Finish();
     if (!cb.hasHit()) return false;
     FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * len, hit);

@@ -62,6 +62,33 @@ namespace {
 float Sign(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
 }  // namespace
 
+bool WheelCollider::Mount(Quaternion& holder, Vector3& origin, Vector3& up, float& length) const {
+  const BodyRec* b = rec_ ? rec_->owner : nullptr;
+  if (!b || !b->inWorld || b->kinematic()) return false;
+  // The holder's pose now, from the body's true pose and the holder's place on the body.
+  Vector3 bodyPos;
+  Quaternion bodyRot;
+  b->PoseFromBody(b->body->getWorldTransform(), bodyPos, bodyRot);
+  const Transform& bt = b->comp->transform();
+  const Transform& ht = transform();
+  const Quaternion invBody = glm::inverse(bt.rotation());
+  holder = bodyRot * (invBody * ht.rotation());
+  const Vector3 hp = bodyPos + bodyRot * (invBody * (ht.position() - bt.position()));
+  up = holder * Vec3::up;
+  origin = hp + holder * center;
+  length = std::max(suspensionDistance, 0.0f) + std::max(radius, 1e-3f);
+  return true;
+}
+
+bool WheelCollider::RaySegment(Vector3& from, Vector3& to) const {
+  Quaternion holder;
+  Vector3 up;
+  float length = 0;
+  if (!Mount(holder, from, up, length)) return false;
+  to = from - up * length;
+  return true;
+}
+
 void WheelCollider::Step(PhysicsSystem& system, float dt) {
   PhysicsSystem::Impl& impl = system.impl();
   BodyRec* b = rec_->owner;
@@ -80,19 +107,11 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   }
   btRigidBody& body = *b->body;
 
-  // The holder's pose now, from the body's true pose and the holder's place on the body.
-  Vector3 bodyPos;
-  Quaternion bodyRot;
-  b->PoseFromBody(body.getWorldTransform(), bodyPos, bodyRot);
-  const Transform& bt = b->comp->transform();
-  const Transform& ht = transform();
-  Quaternion invBody = glm::inverse(bt.rotation());
-  Quaternion hq = bodyRot * (invBody * ht.rotation());
-  Vector3 hp = bodyPos + bodyRot * (invBody * (ht.position() - bt.position()));
-  const Vector3 up = hq * Vec3::up;
-  const Vector3 origin = hp + hq * center;
+  Quaternion hq;
+  Vector3 origin, up;
+  float length = 0;
+  Mount(hq, origin, up, length);
   const float travel = std::max(suspensionDistance, 0.0f);
-  const float length = travel + r;
 
   btVector3 from = ToBt(origin), to = ToBt(origin - up * length);
   int layerMask = int(unsigned(Physics::DefaultRaycastLayers) & impl.collideMask[size_t(b->tag.layer)]);
@@ -106,24 +125,29 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
     Ray(const btVector3& a, const btVector3& c, QueryFilter q) : ClosestRayResultCallback(a, c), f(q) {
       m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
+    void MeetBox(const btCollisionObject& o) const {
+      btScalar fraction;
+      btVector3 normal;
+      if (RayEntersBox(o, m_rayFromWorld, m_rayToWorld, fraction, normal) && fraction < boxFraction) {
+        boxFraction = fraction;
+        boxNormal = normal;
+        box = &o;
+      }
+    }
     bool needsCollision(btBroadphaseProxy* p) const override {
       const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
       if (!f.Accepts(o)) return false;
       if (IsBoxObject(o)) {
-        btScalar fraction;
-        btVector3 normal;
-        if (RayEntersBox(*o, m_rayFromWorld, m_rayToWorld, fraction, normal) && fraction < boxFraction) {
-          boxFraction = fraction;
-          boxNormal = normal;
-          box = o;
-        }
+        MeetBox(*o);
         return false;
       }
       if (RayClearsMesh(o, m_rayFromWorld, m_rayToWorld)) return false;
       return !RayOntoMeshGrid(o, m_rayFromWorld, m_rayToWorld, const_cast<Ray&>(*this), true);
     }
   } ray(from, to, QueryFilter{layerMask, false, b});
-  impl.dynamics.rayTest(from, to, ray);
+  // Among what the body's wheels may meet, gathered for all of them this step.
+  if (b->wheelCandidatesReady) CastAmong(b->wheelCandidates, from, to, ray, nullptr);
+  else impl.dynamics.rayTest(from, to, ray);
   if (ray.box && (!ray.hasHit() || ray.boxFraction < ray.m_closestHitFraction)) {
     ray.m_closestHitFraction = ray.boxFraction;
     ray.m_collisionObject = ray.box;

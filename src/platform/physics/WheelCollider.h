@@ -124,6 +124,10 @@ class WheelCollider : public Collider {
   friend struct detail::BodyRec;
   // One physics step (called by the PhysicsSystem).
   void Step(PhysicsSystem& system, float dt);
+  // The holder's pose on its body as the body is now, and the ray this step casts (world frame,
+  // from the mount down along the holder's up). False without a body that can carry it.
+  bool Mount(Quaternion& holder, Vector3& origin, Vector3& up, float& length) const;
+  bool RaySegment(Vector3& from, Vector3& to) const;
   void ClearContact();
 
   float omega_ = 0;

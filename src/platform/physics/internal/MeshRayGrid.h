@@ -10,8 +10,11 @@
 // before the cell it is leaving. Each triangle is tested as Bullet's own triangle ray test does
 // (the same arithmetic, so the same fraction and normal), and long rays are left to the tree.
 //
-// Built on the first short ray that reaches the mesh; owned by the collider's record, dropped
-// with its shape. Reads the mesh's own vertex and index arrays, which outlive it.
+// The cells are filled a block of 16 × 16 at a time, the first time a ray reaches the block (the
+// block's triangles come from the mesh's own tree): rays only ever go near the road, and filling
+// a whole terrain of 300,000 triangles took longer than loading the rest of the race.
+// Made on the first short ray that reaches the mesh; owned by the collider's record, dropped
+// with its shape. Reads the shape and the mesh's own vertex and index arrays, which outlive it.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -20,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace rl::detail {
@@ -36,7 +40,7 @@ class MeshRayGrid {
   template <class Report>
   bool Cast(const btVector3& from, const btVector3& to, unsigned flags, btScalar closest, bool nearestOnly,
             Report&& report) const {
-    if (cells_.empty()) return false;
+    if (blocks_.empty()) return false;
     const float dx = to.x() - from.x(), dz = to.z() - from.z();
     const float span = (std::abs(dx) + std::abs(dz)) * inv_;
     if (!(span <= float(kMaxCellsPerCast))) return false;  // also refuses NaN
@@ -45,7 +49,6 @@ class MeshRayGrid {
       const btScalar got = Triangle(t, from, to, flags, closest, report);
       closest = got;
     };
-    for (uint32_t t : big_) test(t);
 
     // The part of the segment over the grid, as fractions along it.
     float t0 = 0, t1 = 1;
@@ -53,7 +56,7 @@ class MeshRayGrid {
     const float o[2] = {from.x(), from.z()}, d[2] = {dx, dz};
     for (int a = 0; a < 2; ++a) {
       if (d[a] == 0) {
-        if (o[a] < lo[a] || o[a] >= hi[a]) return true;  // beside the grid: only the big ones
+        if (o[a] < lo[a] || o[a] >= hi[a]) return true;  // beside the grid: nothing
         continue;
       }
       float ta = (lo[a] - o[a]) / d[a], tb = (hi[a] - o[a]) / d[a];
@@ -75,8 +78,9 @@ class MeshRayGrid {
     const float length = std::sqrt(dx * dx + dz * dz + (to.y() - from.y()) * (to.y() - from.y()));
     const float slack = length > 0 ? 2 * widen_ / length : 0;
     for (int guard = 0; guard <= kMaxCellsPerCast + 2; ++guard) {
-      const size_t cell = size_t(iz) * size_t(nx_) + size_t(ix);
-      for (uint32_t k = cells_[cell]; k < cells_[cell + 1]; ++k) test(refs_[k]);
+      const Block& block = BlockAt(ix / kBlock, iz / kBlock);
+      const size_t cell = size_t(iz % kBlock) * kBlock + size_t(ix % kBlock);
+      for (uint32_t k = block.cells[cell]; k < block.cells[cell + 1]; ++k) test(block.refs[k]);
       const float leave = std::min(nextX, nextZ);
       if (nearestOnly && float(closest) < leave - slack) break;
       if (leave >= t1) break;
@@ -90,13 +94,24 @@ class MeshRayGrid {
         if (iz < 0 || iz >= nz_) break;
       }
     }
+    // Triangles over very many cells are listed apart, as the blocks that find them are filled:
+    // tested after the walk, which has filled every block holding a point of the segment where
+    // one could be met before the nearest hit.
+    for (size_t i = 0; i < big_.size(); ++i) test(big_[i]);
     return true;
   }
 
  private:
   static constexpr int kMaxCellsPerCast = 24;
-  static constexpr int kMaxCells = 1 << 20;
+  static constexpr int kMaxCells = 1 << 22;
   static constexpr int kBigTriangleCells = 64;
+  static constexpr int kBlock = 16;  // cells per block side
+
+  struct Block {
+    bool filled = false;
+    std::vector<uint32_t> cells;  // kBlock² + 1 starts into refs
+    std::vector<uint32_t> refs;
+  };
 
   struct Part {
     const unsigned char* vertices = nullptr;
@@ -157,59 +172,71 @@ class MeshRayGrid {
     part_.indices = indices;
     part_.shortIndices = indexType == PHY_SHORT;
     scale_ = mesh->getScaling();
+    shape_ = &shape;
 
-    // Each triangle's corners over X and Z, its bounds, and the cell size: about one triangle's
-    // area (as seen from above) per cell, so a cell holds a few triangles.
-    std::vector<float> flat(size_t(numFaces) * 6);
-    float lo[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-    float hi[2] = {std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+    // The cell size: about one triangle's area (as seen from above), from a sample of them, so a
+    // cell holds a few triangles.
+    const btVector3 lo = shape.getLocalAabbMin(), hi = shape.getLocalAabbMax();
+    const float extent = std::max({std::abs(lo.x()), std::abs(lo.y()), std::abs(lo.z()), std::abs(hi.x()),
+                                   std::abs(hi.y()), std::abs(hi.z())});
+    if (!std::isfinite(extent) || !(extent < 1e7f)) return;
     double area = 0;
-    float extent = 0;
-    int flatCount = 0;
-    for (int f = 0; f < numFaces; ++f) {
+    int flat = 0;
+    const int every = std::max(1, numFaces / 2048);
+    for (int f = 0; f < numFaces; f += every) {
       btVector3 v[3];
       Corners(uint32_t(f), v);
-      float* q = &flat[size_t(f) * 6];
-      for (int k = 0; k < 3; ++k) {
-        const btVector3& c = v[k];
-        if (!std::isfinite(c.x()) || !std::isfinite(c.y()) || !std::isfinite(c.z())) return;
-        q[2 * k] = c.x();
-        q[2 * k + 1] = c.z();
-        lo[0] = std::min(lo[0], c.x());
-        lo[1] = std::min(lo[1], c.z());
-        hi[0] = std::max(hi[0], c.x());
-        hi[1] = std::max(hi[1], c.z());
-        extent = std::max({extent, std::abs(c.x()), std::abs(c.y()), std::abs(c.z())});
-      }
-      const double a2 = std::abs(double(q[2] - q[0]) * double(q[5] - q[1]) - double(q[4] - q[0]) * double(q[3] - q[1]));
+      const double a2 = std::abs(double(v[1].x() - v[0].x()) * double(v[2].z() - v[0].z()) -
+                                 double(v[2].x() - v[0].x()) * double(v[1].z() - v[0].z()));
+      if (!std::isfinite(a2)) return;
       if (a2 > 1e-6) {
         area += 0.5 * a2;
-        ++flatCount;
+        ++flat;
       }
     }
     widen_ = 0.02f + extent * 1e-5f;
-    const float w = hi[0] - lo[0] + 2 * widen_, d = hi[1] - lo[1] + 2 * widen_;
-    cell_ = std::clamp(flatCount > 0 ? float(std::sqrt(area / double(flatCount))) : 4.0f, 0.5f, 64.0f);
+    const float w = hi.x() - lo.x() + 2 * widen_, d = hi.z() - lo.z() + 2 * widen_;
+    cell_ = std::clamp(flat > 0 ? float(std::sqrt(area / double(flat))) : 4.0f, 0.5f, 64.0f);
     while (double(w / cell_ + 1) * double(d / cell_ + 1) > double(kMaxCells)) cell_ *= 1.5f;
     inv_ = 1.0f / cell_;
-    x0_ = lo[0] - widen_;
-    z0_ = lo[1] - widen_;
+    x0_ = lo.x() - widen_;
+    z0_ = lo.z() - widen_;
     nx_ = int(w * inv_) + 1;
     nz_ = int(d * inv_) + 1;
+    nbx_ = (nx_ + kBlock - 1) / kBlock;
+    nbz_ = (nz_ + kBlock - 1) / kBlock;
+    blocks_.resize(size_t(nbx_) * size_t(nbz_));
+  }
 
-    // Two passes: count the cells each triangle (widened) truly overlaps, then place it there.
-    auto range = [&](const float* q, int& ax, int& bx, int& az, int& bz) {
-      ax = std::clamp(int((std::min({q[0], q[2], q[4]}) - widen_ - x0_) * inv_), 0, nx_ - 1);
-      bx = std::clamp(int((std::max({q[0], q[2], q[4]}) + widen_ - x0_) * inv_), 0, nx_ - 1);
-      az = std::clamp(int((std::min({q[1], q[3], q[5]}) - widen_ - z0_) * inv_), 0, nz_ - 1);
-      bz = std::clamp(int((std::max({q[1], q[3], q[5]}) + widen_ - z0_) * inv_), 0, nz_ - 1);
-      return (bx - ax + 1) * (bz - az + 1) <= kBigTriangleCells;
+  const Block& BlockAt(int bx, int bz) const {
+    Block& b = blocks_[size_t(bz) * size_t(nbx_) + size_t(bx)];
+    if (!b.filled) Fill(b, bx, bz);
+    return b;
+  }
+
+  // The block's triangles, from the mesh's tree, placed in the cells each one (widened) truly
+  // overlaps; a triangle over very many cells joins the list every cast tests.
+  void Fill(Block& b, int bx, int bz) const {
+    b.filled = true;
+    struct Gather : btTriangleCallback {
+      std::vector<uint32_t>& out;
+      explicit Gather(std::vector<uint32_t>& o) : out(o) {}
+      void processTriangle(btVector3*, int, int triangle) override { out.push_back(uint32_t(triangle)); }
     };
+    scratch_.clear();
+    Gather gather(scratch_);
+    const float bx0 = x0_ + float(bx * kBlock) * cell_, bz0 = z0_ + float(bz * kBlock) * cell_;
+    const float side = float(kBlock) * cell_;
+    const btVector3 lo = shape_->getLocalAabbMin(), hi = shape_->getLocalAabbMax();
+    shape_->processAllTriangles(&gather, btVector3(bx0 - widen_, lo.y() - 1, bz0 - widen_),
+                                btVector3(bx0 + side + widen_, hi.y() + 1, bz0 + side + widen_));
+    const int cx0 = bx * kBlock, cz0 = bz * kBlock;
+    const int cx1 = std::min(nx_, cx0 + kBlock) - 1, cz1 = std::min(nz_, cz0 + kBlock) - 1;
     // Separating axes of a triangle and a cell widened on every side: the cell's own axes are
     // settled by the bounds; what is left are the three edge normals.
     auto overlaps = [&](const float* q, int x, int z) {
-      const float cx0 = x0_ + float(x) * cell_ - widen_, cx1 = cx0 + cell_ + 2 * widen_;
-      const float cz0 = z0_ + float(z) * cell_ - widen_, cz1 = cz0 + cell_ + 2 * widen_;
+      const float lx = x0_ + float(x) * cell_ - widen_, hx = lx + cell_ + 2 * widen_;
+      const float lz = z0_ + float(z) * cell_ - widen_, hz = lz + cell_ + 2 * widen_;
       for (int e = 0; e < 3; ++e) {
         const float* p = q + 2 * e;
         const float* n = q + 2 * ((e + 1) % 3);
@@ -218,47 +245,53 @@ class MeshRayGrid {
         if (ax == 0 && az == 0) continue;
         const float edge = ax * p[0] + az * p[1], third = ax * r[0] + az * r[1];
         const float triLo = std::min(edge, third), triHi = std::max(edge, third);
-        const float cellLo = ax * (ax > 0 ? cx0 : cx1) + az * (az > 0 ? cz0 : cz1);
-        const float cellHi = ax * (ax > 0 ? cx1 : cx0) + az * (az > 0 ? cz1 : cz0);
+        const float cellLo = ax * (ax > 0 ? lx : hx) + az * (az > 0 ? lz : hz);
+        const float cellHi = ax * (ax > 0 ? hx : lx) + az * (az > 0 ? hz : lz);
         if (cellHi < triLo || cellLo > triHi) return false;
       }
       return true;
     };
-    std::vector<uint32_t> counts(size_t(nx_) * size_t(nz_) + 1, 0);
-    for (int f = 0; f < numFaces; ++f) {
-      const float* q = &flat[size_t(f) * 6];
-      int ax, bx, az, bz;
-      if (!range(q, ax, bx, az, bz)) continue;
-      const bool one = ax == bx && az == bz;
-      for (int z = az; z <= bz; ++z)
-        for (int x = ax; x <= bx; ++x)
-          if (one || overlaps(q, x, z)) ++counts[size_t(z) * size_t(nx_) + size_t(x) + 1];
-    }
-    for (size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
-    refs_.resize(counts.back());
-    std::vector<uint32_t> fill(counts.begin(), counts.end() - 1);
-    for (int f = 0; f < numFaces; ++f) {
-      const float* q = &flat[size_t(f) * 6];
-      int ax, bx, az, bz;
-      if (!range(q, ax, bx, az, bz)) {
-        big_.push_back(uint32_t(f));
+    // (cell, triangle) pairs, then sorted into the cells.
+    pairs_.clear();
+    for (uint32_t t : scratch_) {
+      btVector3 v[3];
+      Corners(t, v);
+      const float q[6] = {v[0].x(), v[0].z(), v[1].x(), v[1].z(), v[2].x(), v[2].z()};
+      const int ax = std::max(cx0, int((std::min({q[0], q[2], q[4]}) - widen_ - x0_) * inv_));
+      const int bx1 = std::min(cx1, int((std::max({q[0], q[2], q[4]}) + widen_ - x0_) * inv_));
+      const int az = std::max(cz0, int((std::min({q[1], q[3], q[5]}) - widen_ - z0_) * inv_));
+      const int bz1 = std::min(cz1, int((std::max({q[1], q[3], q[5]}) + widen_ - z0_) * inv_));
+      if (ax > bx1 || az > bz1) continue;
+      // Big ones: tested by every cast, once (listed by the block holding the first corner of
+      // its bounds, whatever block finds it first).
+      const int fullX = int((std::max({q[0], q[2], q[4]}) - std::min({q[0], q[2], q[4]}) + 2 * widen_) * inv_) + 1;
+      const int fullZ = int((std::max({q[1], q[3], q[5]}) - std::min({q[1], q[3], q[5]}) + 2 * widen_) * inv_) + 1;
+      if (fullX * fullZ > kBigTriangleCells) {
+        if (std::find(big_.begin(), big_.end(), t) == big_.end()) big_.push_back(t);
         continue;
       }
-      const bool one = ax == bx && az == bz;
-      for (int z = az; z <= bz; ++z)
-        for (int x = ax; x <= bx; ++x)
-          if (one || overlaps(q, x, z)) refs_[fill[size_t(z) * size_t(nx_) + size_t(x)]++] = uint32_t(f);
+      const bool one = ax == bx1 && az == bz1;
+      for (int z = az; z <= bz1; ++z)
+        for (int x = ax; x <= bx1; ++x)
+          if (one || overlaps(q, x, z)) pairs_.push_back({uint32_t((z - cz0) * kBlock + (x - cx0)), t});
     }
-    cells_ = std::move(counts);
+    b.cells.assign(size_t(kBlock * kBlock) + 1, 0);
+    for (const auto& p : pairs_) ++b.cells[p.first + 1];
+    for (size_t i = 1; i < b.cells.size(); ++i) b.cells[i] += b.cells[i - 1];
+    b.refs.resize(pairs_.size());
+    fill_.assign(b.cells.begin(), b.cells.end() - 1);
+    for (const auto& p : pairs_) b.refs[fill_[p.first]++] = p.second;
   }
 
   Part part_;
+  const btBvhTriangleMeshShape* shape_ = nullptr;
   btVector3 scale_{1, 1, 1};
   float x0_ = 0, z0_ = 0, cell_ = 1, inv_ = 1, widen_ = 0.02f;
-  int nx_ = 0, nz_ = 0;
-  std::vector<uint32_t> cells_;  // nx × nz + 1 starts into refs_; empty: no grid
-  std::vector<uint32_t> refs_;
-  std::vector<uint32_t> big_;
+  int nx_ = 0, nz_ = 0, nbx_ = 0, nbz_ = 0;
+  mutable std::vector<Block> blocks_;  // nbx × nbz, filled when first reached; empty: no grid
+  mutable std::vector<uint32_t> big_;
+  mutable std::vector<uint32_t> scratch_, fill_;
+  mutable std::vector<std::pair<uint32_t, uint32_t>> pairs_;
 };
 
 }  // namespace rl::detail

@@ -85,6 +85,17 @@ struct Applied {
   Vector3 inertia{-1, -1, -1};
 };
 
+// One object a bundle of nearby rays may meet, found by one broadphase query for the bundle,
+// with what every ray asks of it worked out once.
+struct RayCandidate {
+  btCollisionObject* object = nullptr;
+  const btDbvtNode* leaf = nullptr;  // its broadphase bounds
+  const RayGuard* guard = nullptr;   // a large mesh's height map
+  bool box = false;                  // a standalone box: met by the exact slab test
+  btTransform toLocal = btTransform::getIdentity();  // world -> the guard's frame
+  bool shared = false;  // its mesh is under the shared height map
+};
+
 struct BodyRec {
   Rigidbody* comp = nullptr;
   ObjectTag tag;
@@ -110,6 +121,9 @@ struct BodyRec {
   uint64_t writtenVersion = 0;
   btVector3 preVelocity{0, 0, 0};  // linear velocity before the solver (pre-tick)
   btTransform preTransform = btTransform::getIdentity();  // pose before the step (pre-tick)
+  // What its wheels' rays may meet this step (one broadphase query for all of them).
+  std::vector<RayCandidate> wheelCandidates;
+  bool wheelCandidatesReady = false;
   int group = -1;  // joint group: bodies linked by joints are swept and stopped as one (-1: alone)
   int depth = 0;   // ancestors of its Transform: poses are written parents first
   bool untouched = false;  // scratch of Interpolate: its Transform still shows our last write
@@ -160,6 +174,44 @@ const RayGuard* RayGuardOf(const btCollisionObject* o);
 // lets Bullet walk the mesh's tree. `nearestOnly`: `cb` keeps only the nearest hit.
 bool RayOntoMeshGrid(const btCollisionObject* o, const btVector3& from, const btVector3& to,
                      btCollisionWorld::RayResultCallback& cb, bool nearestOnly);
+
+// Casts from → to over candidates gathered for its bundle, meeting what Bullet's broadphase ray
+// walk would: the objects whose broadphase bounds the segment crosses (the same slab test on the
+// same bounds), each as the ray callbacks take it: a standalone box by cb.MeetBox, a large mesh
+// left out when its height map (or `shared`, the map over all of them) proves it clear and met
+// through its grid when the ray is short, anything else by Bullet's single-object test. `cb` is
+// a closest-hit callback.
+template <class Callback>
+void CastAmong(const std::vector<RayCandidate>& candidates, const btVector3& from, const btVector3& to, Callback& cb,
+               const RayGuard* shared) {
+  btVector3 rayDir = to - from;
+  rayDir.normalize();
+  const btVector3 inverse(rayDir[0] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[0],
+                          rayDir[1] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[1],
+                          rayDir[2] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[2]);
+  const unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+  const btScalar lambdaMax = rayDir.dot(to - from);
+  const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+  int sharedClear = -1;  // the shared map's verdict on this ray, found when first needed
+  for (const RayCandidate& c : candidates) {
+    if (cb.m_closestHitFraction == btScalar(0)) break;
+    const btVector3 bounds[2] = {c.leaf->volume.Mins(), c.leaf->volume.Maxs()};
+    btScalar tmin = 1;
+    if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
+    if (c.shared && shared) {
+      if (sharedClear < 0) sharedClear = shared->Clears(from, to) ? 1 : 0;
+      if (sharedClear) continue;
+    }
+    if (c.guard && c.guard->Clears(c.toLocal * from, c.toLocal * to)) continue;
+    if (c.box) {
+      cb.MeetBox(*c.object);
+      continue;
+    }
+    if (c.guard && RayOntoMeshGrid(c.object, from, to, cb, true)) continue;
+    btCollisionWorld::rayTestSingle(fromT, toT, c.object, c.object->getCollisionShape(), c.object->getWorldTransform(),
+                                    cb);
+  }
+}
 
 // Fills a RaycastHit from a Bullet hit; `child` is the compound child index (or -1).
 void FillHit(const btCollisionObject* o, int child, const btVector3& point, const btVector3& normal,
@@ -245,15 +297,14 @@ struct PhysicsSystem::Impl {
   std::vector<ContactPoint> sideContacts;
   // Scratch of RaycastBatch: the broadphase's answer, and what each ray needs of those accepted.
   std::vector<btBroadphaseProxy*> batchProxies;
-  struct BatchCandidate {
-    btCollisionObject* object = nullptr;
-    const btDbvtNode* leaf = nullptr;
-    const detail::RayGuard* guard = nullptr;
-    bool box = false;  // a standalone box: met by the exact slab test
-    btTransform toLocal = btTransform::getIdentity();  // world -> the guard's frame
-    bool shared = false;  // its mesh is under the shared height map
-  };
+  using BatchCandidate = detail::RayCandidate;
   std::vector<BatchCandidate> batchCandidates;
+  // Fills `out` with what a bundle of rays within lo…hi may meet that `filter` accepts (the
+  // hierarchy `passThrough`, if any, left out whole).
+  void GatherRayCandidates(const btVector3& lo, const btVector3& hi, const detail::QueryFilter& filter,
+                           const Transform* passThrough, std::vector<BatchCandidate>& out);
+  // Each wheeled body's candidates for its wheels' rays this step.
+  void GatherWheelCandidates();
   // The large static meshes placed without rotation, under one height map: a bundle's ray proven
   // clear of it skips all of them with one test. Rebuilt when one of them is dropped, reshaped or
   // moved, or another appears.
