@@ -179,7 +179,7 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
       const BrakeZonePlan& z = plan.brakeZones[i];
       Json b = Object(Num("Brakezone", int(i + 1)), Num("brakezone", int(i + 1)), Transform(z.position, z.rotation));
       b["layer"] = kMarkerLayer;
-      b["components"] = Json::array({Comp("BrakeZoneMarker", {{"targetSpeed", R(z.targetSpeed)}}),
+      b["components"] = Json::array({Comp("Brakezone", {{"targetSpeed", R(z.targetSpeed)}}),
                                      Comp("TriggerVolume", {{"center", Vec({0, 0, 0})}, {"size", Vec(z.size)}})});
       children.push_back(b);
     }

@@ -270,5 +270,50 @@ TEST_F(MotorbikeTest, FullThrottleReachesTopSpeedAndStaysUpright) {
   EXPECT_NEAR(b.root->transform().position().x, 0, 0.5f);
 }
 
+// Full throttle from a standstill on flat ground. The only forward pushes are the boost and the
+// rear tyre, which passes on at most the engine torque over the wheel radius: so the bike gains
+// nearly what the boost alone gives (the body's drag takes a little) and never more than both
+// together. The forces act per physics step, so the frame length changes nothing, and the limiter
+// holds the top speed whatever it is.
+TEST_F(MotorbikeTest, FullThrottlePullsWithinItsForcesAtAnyFrameRate) {
+  Ground();
+  struct Run {
+    double frame;
+    float top;       // km/h
+    float t100 = 0;  // seconds from standstill to 100 km/h (0: never)
+  };
+  Run runs[] = {{1.0 / 60, 150}, {1.0 / 30, 150}, {1.0 / 144, 150}, {1.0 / 60, 60}, {1.0 / 60, 285}};
+  float x = 0;
+  for (Run& run : runs) {
+    SCOPED_TRACE(testing::Message() << "frame " << run.frame << " s, top " << run.top << " km/h");
+    Bike b = AddBike("Opponent", {x, 0, -450});
+    x += 10;
+    Motorbike_Controller& bike = *b.controller;
+    bike._speedUnit = SpeedUnit::KPH;
+    bike.topSpeed = run.top;
+    bike.motorInput = 1;
+    const float mass = b.body->mass;
+    const float most = (bike.boost + bike.engineTorque / b.rear->radius) / mass;  // m/s²
+    const float least = 0.9f * bike.boost / mass;
+    float fastest = 0;
+    for (float t = 0; t < 14; t += float(run.frame)) {
+      world.RunFrames(1, run.frame);
+      const float v = rl::Vec3::Magnitude(b.body->velocity());
+      fastest = std::max(fastest, v);
+      if (run.t100 == 0 && v * 3.6f >= 100) run.t100 = t;
+    }
+    b.root->SetActive(false);
+    EXPECT_NEAR(fastest * 3.6f, run.top, 2.5f);
+    if (run.top < 100) {
+      EXPECT_EQ(run.t100, 0);
+      continue;
+    }
+    ASSERT_GT(run.t100, 0);
+    EXPECT_GE(run.t100, 100 / 3.6f / most);
+    EXPECT_LE(run.t100, 100 / 3.6f / least);
+    EXPECT_NEAR(run.t100, runs[0].t100, 0.1f);
+  }
+}
+
 }  // namespace
 }  // namespace opponents_test
