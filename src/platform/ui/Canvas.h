@@ -32,8 +32,14 @@ class Canvas : public UIComponent {
   // Scale factor for a screen of the given size in pixels.
   float ScaleFor(Vector2 screenPixels) const noexcept;
   // Result of the last layout.
-  float currentScale() const noexcept { return currentScale_; }
-  Vector2 size() const noexcept { return size_; }  // canvas units
+  float currentScale() const noexcept {
+    detail::SettleUILayout();
+    return currentScale_;
+  }
+  Vector2 size() const noexcept {  // canvas units
+    detail::SettleUILayout();
+    return size_;
+  }
 
  private:
   friend class UISystem;

@@ -24,6 +24,7 @@ void EnsureRect(GameObject& go) {
 }  // namespace
 
 Vector2 RectTransformData::ScreenToLocal(Vector2 screen) const noexcept {
+  detail::SettleUILayout();
   const float s = canvasScale_ > 0 ? canvasScale_ : 1;
   const glm::vec3 canvasPoint{screen.x / s, (canvasHeightPx_ - screen.y) / s, 1};
   const glm::vec3 local = glm::inverse(toCanvas_) * canvasPoint;

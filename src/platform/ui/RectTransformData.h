@@ -38,21 +38,40 @@ class RectTransformData : public UIComponent {
   void SetAnchors(Vector2 min, Vector2 max) { anchorMin = min; anchorMax = max; }
   void Stretch() { anchorMin = {0, 0}; anchorMax = {1, 1}; sizeDelta = {0, 0}; anchoredPosition = {0, 0}; }
 
-  // ---- layout results (valid after the UI system's last layout) ----
+  // ---- layout results (as of the UI system's last layout; read, they bring it up to date) ----
   // The element's rectangle in its own layout space (the parent's rectangle space), canvas units.
-  const Rect& rect() const noexcept { return rect_; }
+  const Rect& rect() const noexcept {
+    detail::SettleUILayout();
+    return rect_;
+  }
   // From the element's layout space to canvas space (includes the parents' and own rotation/scale).
-  const Affine2& toCanvas() const noexcept { return toCanvas_; }
+  const Affine2& toCanvas() const noexcept {
+    detail::SettleUILayout();
+    return toCanvas_;
+  }
   // Axis-aligned bounds in screen pixels: x right, y down from the window's top-left corner.
-  Rect ScreenRect() const noexcept { return screenRect_; }
+  Rect ScreenRect() const noexcept {
+    detail::SettleUILayout();
+    return screenRect_;
+  }
   Vector2 ScreenCenter() const noexcept {
+    detail::SettleUILayout();
     return {screenRect_.x + screenRect_.width * 0.5f, screenRect_.y + screenRect_.height * 0.5f};
   }
   // Corners in screen pixels (lower-left, upper-left, upper-right, lower-right of the element).
-  const Vector2* ScreenCorners() const noexcept { return corners_; }
+  const Vector2* ScreenCorners() const noexcept {
+    detail::SettleUILayout();
+    return corners_;
+  }
   // Canvas units → screen pixels of the canvas this element was laid out in.
-  float canvasScale() const noexcept { return canvasScale_; }
-  bool laidOut() const noexcept { return laidOutFrame_ >= 0; }
+  float canvasScale() const noexcept {
+    detail::SettleUILayout();
+    return canvasScale_;
+  }
+  bool laidOut() const noexcept {
+    detail::SettleUILayout();
+    return laidOutFrame_ >= 0;
+  }
   // A screen position (pixels) in the element's layout space (the space of rect()).
   Vector2 ScreenToLocal(Vector2 screen) const noexcept;
 

@@ -10,6 +10,12 @@
 
 namespace rl {
 
+namespace detail {
+// Lays the current World's UI out now if a frame has passed since its last layout (a headless
+// run lays out only when a result is read). Defined by the UI system.
+void SettleUILayout();
+}  // namespace detail
+
 enum class UIKind : uint8_t { Rect, Canvas, Image, Text, Button, Toggle, Slider, InputField, EventTrigger, WorldText };
 
 class UIComponent : public Component {

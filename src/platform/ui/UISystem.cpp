@@ -49,7 +49,18 @@ void UISystem::OnFrameBegin() {
   if (input_) input_->Poll(*this);
 }
 
-void UISystem::OnRender() { LayoutPass(drawEveryFrame_); }
+void UISystem::OnRender() {
+  if (drawEveryFrame_) {
+    LayoutPass(true);
+  } else {
+    layoutStale_ = true;
+    drawn_ = false;
+  }
+}
+
+void detail::SettleUILayout() {
+  if (UISystem* ui = UISystem::Current()) ui->EnsureLayout();
+}
 
 void UISystem::OnSceneUnloaded() {
   presses_.clear();
@@ -61,6 +72,7 @@ void UISystem::OnSceneUnloaded() {
 void UISystem::Layout() { LayoutPass(true); }
 
 void UISystem::LayoutPass(bool emit) {
+  layoutStale_ = false;
   ++layoutSerial_;
   emit_ = emit;
   drawn_ = emit;
@@ -475,6 +487,7 @@ void UISystem::EmitWorldTexts() {
 // ---------------- pointer ----------------
 
 GameObject* UISystem::Pick(Vector2 pos, bool controlsOnly) {
+  EnsureLayout();
   // Exact rectangles first, topmost (last drawn) first.
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     if (controlsOnly && !it->selectable) continue;

@@ -74,6 +74,13 @@ class UISystem : public System {
 
   // ---- layout and drawing ----
   void Layout();  // lays every canvas out now and rebuilds the draw list
+  // Lays out now if a frame has ended since the last layout. With no drawing side reading the
+  // list every frame (a headless run) the frame's own pass only marks the layout stale: hit tests
+  // and every layout result read bring it up to date first, so they see what a pass at the end
+  // of the frame would have given (or newer).
+  void EnsureLayout() {
+    if (layoutStale_) LayoutPass(false);
+  }
   // What to draw, as laid out by the last pass. The frame's own pass (OnRender) builds it only for
   // a drawing side that asked for it every frame; otherwise the list is built here when read.
   const UIDrawList& drawList() {
@@ -153,6 +160,7 @@ class UISystem : public System {
   bool emit_ = true;            // the current pass builds the draw list
   bool drawn_ = false;          // draw_ is the list of the last pass
   bool drawEveryFrame_ = false;
+  bool layoutStale_ = false;    // a frame has ended since the last layout
   std::vector<Entry> entries_;      // hit-test order: drawing order
   std::vector<Canvas*> canvases_;   // scratch
   std::vector<Press> presses_;
