@@ -1,5 +1,6 @@
 #include "platform/physics/internal/TriangleMeshShape.h"
 
+#include <cmath>
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -105,6 +106,30 @@ std::unique_ptr<btTriangleIndexVertexArray> ArrayOver(const CollisionMesh& mesh)
 // it builds its own.
 std::unique_ptr<btBvhTriangleMeshShape> TreelessShape(btTriangleIndexVertexArray& array, const Vector3& scale) {
   if (scale != Vector3(1)) array.setScaling(Bt(scale));
+  // The bounds of the scaled corners of every triangle, found in one pass: what the shape would
+  // find by six support-point searches over all its triangles (a third of loading a terrain).
+  const unsigned char *vertices = nullptr, *indices = nullptr;
+  int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
+  PHY_ScalarType vertexType, indexType;
+  array.getLockedReadOnlyVertexIndexBase(&vertices, numVerts, vertexType, vertexStride, &indices, indexStride,
+                                         numFaces, indexType, 0);
+  if (array.getNumSubParts() == 1 && vertexType == PHY_FLOAT && indexType == PHY_INTEGER && numFaces > 0) {
+    const btVector3 s = array.getScaling();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    bool finite = true;
+    for (int f = 0; f < numFaces && finite; ++f) {
+      const auto* idx = reinterpret_cast<const uint32_t*>(indices + size_t(f) * size_t(indexStride));
+      for (int k = 0; k < 3; ++k) {
+        const float* p = reinterpret_cast<const float*>(vertices + size_t(idx[k]) * size_t(vertexStride));
+        const btVector3 c(p[0] * s.x(), p[1] * s.y(), p[2] * s.z());
+        finite = finite && std::isfinite(c.x()) && std::isfinite(c.y()) && std::isfinite(c.z());
+        lo.setMin(c);
+        hi.setMax(c);
+      }
+    }
+    if (finite) array.setPremadeAabb(lo, hi);
+  }
+  array.unLockReadOnlyVertexBase(0);
   return std::make_unique<btBvhTriangleMeshShape>(&array, true, false);
 }
 
