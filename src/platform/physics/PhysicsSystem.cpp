@@ -1789,29 +1789,38 @@ void PhysicsSystem::Impl::GatherWheelCandidates() {
 
 const RayGuard* PhysicsSystem::Impl::SharedGuardFor(std::vector<BatchCandidate>& candidates) {
   SharedGuard& g = sharedGuard;
-  auto covered = [&g](const btCollisionObject* o) {
-    for (const SharedGuard::Part& p : g.parts)
-      if (p.object == o) return p.shape == o->getCollisionShape() && p.origin == o->getWorldTransform().getOrigin();
-    return false;
-  };
-  bool stale = g.epoch != guardEpoch;
-  for (const BatchCandidate& c : candidates)
-    if (!stale && c.guard && Unrotated(c.object->getWorldTransform()) && !covered(c.object)) stale = true;
-  if (stale) {
-    g.parts.clear();
-    std::vector<RayGuard::Placed> placed;
-    for (auto& rp : colliders) {
-      const btCollisionObject* o = rp->object.get();
-      if (!o || !rp->inWorld || !Unrotated(o->getWorldTransform())) continue;
-      const RayGuard* own = RayGuardOf(o);
-      if (!own) continue;
-      g.parts.push_back({o, o->getCollisionShape(), o->getWorldTransform().getOrigin()});
-      placed.push_back({own, o->getWorldTransform().getOrigin()});
+  // Marks each large mesh among the candidates that the map covers as it stands; false when one
+  // that could be covered is not (the map is stale).
+  auto mark = [&g, &candidates]() {
+    bool current = true;
+    for (BatchCandidate& c : candidates) {
+      c.shared = false;
+      if (!c.guard) continue;
+      const btTransform& pose = c.object->getWorldTransform();
+      const SharedGuard::Part* part = nullptr;
+      for (const SharedGuard::Part& p : g.parts)
+        if (p.object == c.object) part = &p;
+      if (part && part->shape == c.object->getCollisionShape() && part->origin == pose.getOrigin() && Unrotated(pose))
+        c.shared = g.map != nullptr;
+      else if (Unrotated(pose))
+        current = false;
     }
-    g.map = placed.empty() ? nullptr : std::make_unique<RayGuard>(std::span<const RayGuard::Placed>(placed));
-    g.epoch = guardEpoch;
+    return current;
+  };
+  if (g.epoch == guardEpoch && mark()) return g.map.get();
+  g.parts.clear();
+  std::vector<RayGuard::Placed> placed;
+  for (auto& rp : colliders) {
+    const btCollisionObject* o = rp->object.get();
+    if (!o || !rp->inWorld || !Unrotated(o->getWorldTransform())) continue;
+    const RayGuard* own = RayGuardOf(o);
+    if (!own) continue;
+    g.parts.push_back({o, o->getCollisionShape(), o->getWorldTransform().getOrigin()});
+    placed.push_back({own, o->getWorldTransform().getOrigin()});
   }
-  for (BatchCandidate& c : candidates) c.shared = g.map && c.guard && covered(c.object);
+  g.map = placed.empty() ? nullptr : std::make_unique<RayGuard>(std::span<const RayGuard::Placed>(placed));
+  g.epoch = guardEpoch;
+  mark();
   return g.map.get();
 }
 
