@@ -36,7 +36,6 @@ RL_COMPONENT(TriggerVolume) {
   f.Field("size", &TriggerVolume::size);
 }
 
-RL_COMPONENT(BrakeZoneMarker) { f.Field("targetSpeed", &BrakeZoneMarker::targetSpeed); }
 
 
 RL_COMPONENT(SceneCamera) {
@@ -81,7 +80,6 @@ void RegisterContentTypes(rl::TypeRegistry& registry) {
   RegisterProceduralModel(registry);
   RegisterCrowdCheer(registry);
   RegisterTriggerVolume(registry);
-  RegisterBrakeZoneMarker(registry);
   RegisterSceneCamera(registry);
   RegisterSceneLight(registry);
   RegisterSkySettings(registry);

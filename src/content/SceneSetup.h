@@ -31,14 +31,6 @@ class TriggerVolume : public rl::Component {
   bool WantsUpdate() const override { return false; }
 };
 
-// A brake zone before a slow corner: the speed (km/h) riders should be down to when they leave
-// it. Stands in for the opponents' `Brakezone` until that component is registered.
-class BrakeZoneMarker : public rl::Component {
- public:
-  float targetSpeed = 50;
-  bool WantsUpdate() const override { return false; }
-};
-
 // Adds a Camera. `startEnabled` false leaves it switched off until game code turns it on.
 class SceneCamera : public rl::Component {
  public:

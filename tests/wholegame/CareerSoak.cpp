@@ -101,6 +101,7 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       std::filesystem::path(REDLINE_BINARY_DIR) / ("soak-data-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   long residentAfter3 = 0, residentAfter11 = 0, residentAtEnd = 0;
+  size_t inUseAfter3 = 0, inUseAtEnd = 0;  // as the allocator counts it
   int coins = 0, spent = 0, unlocked = 0, unfinished = 0, lossesThatOpened = 0;
   int finalBike = 0, finalSpeed = 0, finalSpeedLevel = 0;
   std::vector<int> notWon;
@@ -122,6 +123,7 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       const int runs = level % 5 == 2 ? 2 : 1;
       bool won = false;
       long firstResults = ResidentBytes();
+      const size_t firstInUse = mallinfo2().uordblks;
       for (int run = 0; run < runs; ++run) {
         int attempts = 0;
         while (true) {
@@ -192,8 +194,10 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       // circuit with the same field: a smaller field earlier in the career would hold fewer bikes
       // and read as growth.
       if (level == 3) residentAfter3 = firstResults;
+      if (level == 3) inUseAfter3 = firstInUse;
       if (level == 11) residentAfter11 = firstResults;
       residentAtEnd = firstResults;
+      inUseAtEnd = firstInUse;
       const bool last = level == 39;
       if (!won) {
         // Not won: home, and the next level from the menu's level list (a tester's way on; the
@@ -216,9 +220,11 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
         ASSERT_TRUE(h.Leave(Exit::NextLevel)) << "level " << level;
         EXPECT_EQ(h.GetInt(rl::keys::CurrentLevel), level + 1);
       }
-      std::printf("level %2d %s %s, bike %d speed %d, %d coins, %ld MB resident\n", level,
+      // In use as the allocator counts it, beside resident: growth in one but not the other is
+      // the allocator's free space scattered between live blocks, not something kept.
+      std::printf("level %2d %s %s, bike %d speed %d, %d coins, %ld MB resident, %zu MB in use\n", level,
                   RaceGlobalData::SceneForLevel(level), won ? "won" : "not won", garage.CurrentBike(),
-                  garage.Speed(garage.CurrentBike()), coins, residentAtEnd >> 20);
+                  garage.Speed(garage.CurrentBike()), coins, residentAtEnd >> 20, inUseAtEnd >> 20);
     }
     // The garage reads the harness's store: take its figures while that store is the one in use.
     finalBike = garage.CurrentBike();
@@ -243,8 +249,9 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
     EXPECT_GT(reopened.GetFloat(rl::keys::BestTimeFloat(RaceGlobalData::SceneForLevel(k))), 0) << k;
   }
 
-  std::printf("resident: %ld MB after level 3, %ld MB after level 11, %ld MB at the end\n", residentAfter3 >> 20,
-              residentAfter11 >> 20, residentAtEnd >> 20);
+  std::printf("resident: %ld MB after level 3, %ld MB after level 11, %ld MB at the end; in use: %zu MB after level 3, "
+              "%zu MB at the end\n",
+              residentAfter3 >> 20, residentAfter11 >> 20, residentAtEnd >> 20, inUseAfter3 >> 20, inUseAtEnd >> 20);
 #if defined(REDLINE_UNDER_ASAN)
   (void)residentAfter11;
 #else
@@ -252,6 +259,9 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
   if (levels == 40) {
     EXPECT_LE(double(residentAtEnd), double(residentAfter11) * 1.05)
         << (residentAfter11 >> 20) << " MB after level 11, " << (residentAtEnd >> 20) << " MB after level 39";
+    // Levels 3 and 39 both race on GameScene4: what the game holds must not grow between them.
+    EXPECT_LE(double(inUseAtEnd), double(inUseAfter3) * 1.05)
+        << (inUseAfter3 >> 20) << " MB in use after level 3, " << (inUseAtEnd >> 20) << " MB after level 39";
   }
 #endif
   std::filesystem::remove_all(dir);
