@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/prefs/Keys.h"
@@ -175,6 +176,32 @@ void Statistics::RespawnCheck(float dt) {
   } else {
     reviveTimer = 0;
   }
+
+  // The player only (an opponent has its own stuck respawn): a bike can come to rest wedged
+  // where it cannot ride on (against a barrier with its wheels off the ground), or drop through
+  // the track after a hard crash, and the race could then never be finished. Well below the node
+  // it last passed, it is put back there at once; standing still for kStuckSeconds of a started
+  // race (longer than a crash's rest, which ends on its own), it is put back there too.
+  if (!IsPlayer || finishedRace || knockedOut || !race || !race->raceStarted || !lastPassedNode) {
+    stillTimer = 0;
+    return;
+  }
+  if (lastPassedNode->position().y - transform().position().y > kFellThroughDepth) {
+    rl::Log("Player fell through the track: back on the route");
+    race->RespawnRacer(gameObject(), *lastPassedNode, 1.0f);
+    stillTimer = 0;
+    return;
+  }
+#if REDLINE_RACING_WITH_PHYSICS
+  if (GetComponent<rl::Rigidbody>()) {
+    stillTimer = RacerSpeed() < 1.0f ? stillTimer + dt : 0.0f;
+    if (stillTimer >= kStuckSeconds) {
+      rl::Log("Player stuck: back on the route");
+      race->RespawnRacer(gameObject(), *lastPassedNode, 1.0f);
+      stillTimer = 0;
+    }
+  }
+#endif
 }
 
 // ---- on trigger ----

@@ -40,6 +40,12 @@ class Statistics : public rl::Component {
   float registerDistance = 10;
   float reviveTimer = 0;
   float wrongwayTimer = 0;
+  // The player's way back onto the track when it cannot ride on (see RespawnCheck): seconds it
+  // has stood still in a started race, and how long that may last; how far below the node it
+  // last passed means it fell through the track.
+  float stillTimer = 0;
+  static constexpr float kStuckSeconds = 12.0f;
+  static constexpr float kFellThroughDepth = 12.0f;
   rl::Handle<rl::Transform> lastPassedNode;
   rl::Handle<rl::Transform> target;  // the progress marker, from the racer's ProgressTracker
   int currentNodeNumber = 0;

@@ -10,6 +10,7 @@
 #include "race/RaceGlobalData.h"
 #include "race/RaceUI.h"
 #include "racing/Checkpoint.h"
+#include "platform/physics/Rigidbody.h"
 #include "racing/Statistics.h"
 
 namespace racing_test {
@@ -386,6 +387,73 @@ INSTANTIATE_TEST_SUITE_P(States, WrongWayRespawn,
                                            RespawnCase{"KnockedOutOnly", false, true, true},
                                            RespawnCase{"FinishedAndKnockedOut", true, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The player's bike can come to rest where it cannot ride on, or drop through the track after a
+// hard crash: well below the node it last passed it is put back there at once, and after standing
+// still for the stuck time of a started race too. Opponents have their own recovery.
+struct RecoveryCase {
+  const char* name;
+  bool player;
+  bool finished;
+  float depth;  // below the last node
+  bool respawned;
+};
+
+class FellThrough : public Racer, public ::testing::WithParamInterface<RecoveryCase> {};
+
+TEST_P(FellThrough, PutsThePlayerBackOnTheLastNodeAtOnce) {
+  const RecoveryCase& c = GetParam();
+  Statistics& s = AddRacer(c.player);
+  for (int k = 1; k <= 2; ++k) {
+    marker->set_position(nodes[size_t(k)]->position());
+    s.RegisterNodes();
+  }
+  ASSERT_EQ(s.lastPassedNode.get(), nodes[1]);
+  s.finishedRace = c.finished;
+  s.transform().set_position(nodes[1]->position() + Vector3(3, -c.depth, 40));
+  s.RespawnCheck(0.02f);
+  if (c.respawned) {
+    ASSERT_EQ(race->respawnCalls.size(), 1u);
+    EXPECT_EQ(race->respawnCalls[0].node.get(), nodes[1]);
+    ExpectVec(s.transform().position(), nodes[1]->position() + Vector3(0, 0.1f, 0));
+  } else {
+    EXPECT_TRUE(race->respawnCalls.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FellThrough,
+                         ::testing::Values(RecoveryCase{"PlayerFarBelow", true, false, 15, true},
+                                           RecoveryCase{"PlayerDownAHill", true, false, 5, false},
+                                           RecoveryCase{"OpponentFarBelow", false, false, 15, false},
+                                           RecoveryCase{"FinishedPlayerFarBelow", true, true, 15, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Racer, APlayerStandingStillForTheStuckTimeIsPutBackOnTheLastNode) {
+  Statistics& s = AddRacer(true);
+  auto& body = s.gameObject().AddComponent<rl::Rigidbody>();
+  body.useGravity = false;
+  for (int k = 1; k <= 2; ++k) {
+    marker->set_position(nodes[size_t(k)]->position());
+    s.RegisterNodes();
+  }
+  s.transform().set_position(nodes[1]->position() + Vector3(14, 0, 30));  // against a barrier
+  // Rolling slowly on: never stuck, however long.
+  body.set_velocity({0, 0, 2});
+  for (int k = 0; k < 1000; ++k) s.RespawnCheck(0.02f);
+  EXPECT_TRUE(race->respawnCalls.empty());
+  // Still: put back once the stuck time has passed, not before (a crash's rest is shorter).
+  body.set_velocity({0, 0, 0.3f});
+  const int steps = int(Statistics::kStuckSeconds / 0.02f);
+  for (int k = 0; k < steps - 2; ++k) s.RespawnCheck(0.02f);
+  EXPECT_TRUE(race->respawnCalls.empty());
+  for (int k = 0; k < 4; ++k) s.RespawnCheck(0.02f);
+  ASSERT_EQ(race->respawnCalls.size(), 1u);
+  EXPECT_EQ(race->respawnCalls[0].node.get(), nodes[1]);
+  // Not while the race has not started.
+  race->raceStarted = false;
+  for (int k = 0; k < 2 * steps; ++k) s.RespawnCheck(0.02f);
+  EXPECT_EQ(race->respawnCalls.size(), 1u);
+}
 
 TEST_F(Racer, NoRespawnUnlessTheManagerForcesIt) {
   Statistics& s = AddRacer(false);
