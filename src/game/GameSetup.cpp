@@ -1,5 +1,7 @@
 #include "game/GameSetup.h"
 
+#include <malloc.h>
+
 #include "game/GameTypes.h"
 #include "platform/ads/AdsLayer.h"
 #include "platform/ads/AnalyticsSink.h"
@@ -22,6 +24,12 @@ std::filesystem::path FindAssets(const std::filesystem::path& fallback) {
   std::error_code ec;
   if (std::filesystem::is_regular_file("assets/scenes/index.json", ec)) return "assets";
   return fallback;
+}
+
+void KeepOneHeapArena() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 void PrepareGameData(const std::filesystem::path& assets, const std::filesystem::path& generated) {

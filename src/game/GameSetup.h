@@ -24,6 +24,12 @@ namespace redline {
 // `fallback` (the one the build was made from).
 std::filesystem::path FindAssets(const std::filesystem::path& fallback);
 
+// Keeps the whole game's heap in one allocator arena. Each loading thread otherwise gets an arena
+// of its own, and what a level's load leaves free in them stays resident, scattered between live
+// blocks: a career grew by 8 % in resident memory over 40 levels while what it held stayed flat.
+// Call at start-up, before other threads run.
+void KeepOneHeapArena();
+
 // Sets the assets root and the generated-assets root, and registers every game type once.
 void PrepareGameData(const std::filesystem::path& assets, const std::filesystem::path& generated);
 

@@ -15,6 +15,7 @@
 #include "platform/prefs/PrefStore.h"
 
 int main(int argc, char** argv) {
+  redline::KeepOneHeapArena();
   rl::ParsedCommandLine cl = rl::ParseCommandLine(argc, argv);
   if (!cl.error.empty()) {
     std::fprintf(stderr, "redline: %s\n\n%s", cl.error.c_str(), rl::UsageText().c_str());

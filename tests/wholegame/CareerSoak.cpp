@@ -186,7 +186,10 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
         coins -= visit;
         spent += visit;
       }
-      ASSERT_FALSE(h.faults().any()) << "level " << level << ": " << h.faults().Summary();
+      // A fault fails the soak but does not end it: the levels after it still run, so one run
+      // shows every level's faults and the memory figures at the end.
+      EXPECT_FALSE(h.faults().any()) << "level " << level << ": " << h.faults().Summary();
+      h.ClearFaults();
       // The capture keeps every line, and the music handler writes one every frame ("Play:1",
       // about 300 KB a race): dropped level by level, or the soak's own log reads as growth.
       log.Clear();

@@ -167,6 +167,7 @@ RaceHarness::RaceHarness(const HarnessOptions& options) : options_(options) {
   rl::PrefStore::Instance() = rl::PrefStore();
   if (!options_.dataDir.empty())
     rl::PrefStore::Instance() = rl::PrefStore(options_.dataDir / std::string(rl::PrefStore::kFileName));
+  redline::KeepOneHeapArena();
   redline::PrepareGameData(REDLINE_ASSETS_DIR, std::string(REDLINE_BINARY_DIR) + "/generated");
   world_ = std::make_unique<rl::World>();
   rl::AppOptions app;

@@ -134,6 +134,7 @@ class RaceHarness {
   RacerState Player() const;
   const std::vector<Transition>& transitions() const noexcept { return transitions_; }
   const Faults& faults() const noexcept { return faults_; }
+  void ClearFaults() { faults_ = Faults{}; }
   // Racers neither finished nor advanced along the route for `seconds`.
   std::vector<RacerState> StuckRacers(double seconds) const;
   // The highest surface of the track (road, verge, terrain) under `p`, or false off the map.
