@@ -193,9 +193,7 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       // The capture keeps every line, and the music handler writes one every frame ("Play:1",
       // about 300 KB a race): dropped level by level, or the soak's own log reads as growth.
       log.Clear();
-      // Level 11 and level 39 both race six on GameScene4, so the two figures compare the same
-      // circuit with the same field: a smaller field earlier in the career would hold fewer bikes
-      // and read as growth.
+      // Levels 3, 11 and 39 all race on GameScene4, so their figures compare the same circuit.
       if (level == 3) residentAfter3 = firstResults;
       if (level == 3) inUseAfter3 = firstInUse;
       if (level == 11) residentAfter11 = firstResults;
@@ -260,9 +258,12 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
 #else
   // The address sanitizer keeps freed memory in quarantine, so resident size means nothing there.
   if (levels == 40) {
+    // Levels 3, 11 and 39 all race on GameScene4: neither what the game holds nor what stays
+    // resident may grow between them.
+    EXPECT_LE(double(residentAtEnd), double(residentAfter3) * 1.05)
+        << (residentAfter3 >> 20) << " MB after level 3, " << (residentAtEnd >> 20) << " MB after level 39";
     EXPECT_LE(double(residentAtEnd), double(residentAfter11) * 1.05)
         << (residentAfter11 >> 20) << " MB after level 11, " << (residentAtEnd >> 20) << " MB after level 39";
-    // Levels 3 and 39 both race on GameScene4: what the game holds must not grow between them.
     EXPECT_LE(double(inUseAtEnd), double(inUseAfter3) * 1.05)
         << (inUseAfter3 >> 20) << " MB in use after level 3, " << (inUseAtEnd >> 20) << " MB after level 39";
   }
