@@ -1,10 +1,13 @@
 #include "presentation/BikeAnimation.h"
 
+#include <algorithm>
+
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/WheelCollider.h"
 #include "racing/bike/BikeControl.h"
 
 using namespace rl;
@@ -35,6 +38,34 @@ void BikeAnimation::DisableRagdoll(bool active) {
   for (Collider* c : root->gameObject().GetComponentsInChildren<Collider>()) c->set_enabled(active);
   ragdollOn_ = active;
   ragdollKnown_ = true;
+}
+
+void BikeAnimation::StandOnTheGround(Rigidbody& rb, const BikeControl& bike) {
+  // Righted where it lay, a bike on its side with its root low (against a kerb, half under the
+  // edge of the road) would have its wheels' mounts under the surface: their rays start below the
+  // road and find nothing, and the bike drops through it. It is raised until its wheels, fully
+  // out, reach the ground under it.
+  const Transform& root = rb.transform();
+  float below = 0;  // how far under the root the wheels reach, upright
+  bool any = false;
+  for (const WheelComponent& w : bike.wheels) {
+    const WheelCollider* wc = w.collider.get();
+    if (!wc) continue;
+    const Vector3 local = root.InverseTransformPoint(wc->transform().TransformPoint(wc->center));
+    below = std::max(below, -local.y + std::max(wc->suspensionDistance, 0.0f) + wc->radius);
+    any = true;
+  }
+  if (!any) return;
+  const Vector3 at = rb.position();
+  constexpr float kLook = 2.0f;  // metres above the root the search for the ground starts
+  for (const RaycastHit& hit : Physics::RaycastAll(at + Vector3(0, kLook, 0), Vec3::down, kLook + below + 1.0f,
+                                                   Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore)) {
+    const Transform* t = hit.transform.get();
+    if (!t || &t->root() == &root.root()) continue;  // its own colliders and rider
+    const float lowest = hit.point.y + below;
+    if (at.y < lowest) rb.set_position(Vector3(at.x, lowest, at.z));
+    return;
+  }
 }
 
 void BikeAnimation::Update() {
@@ -72,6 +103,7 @@ void BikeAnimation::Update() {
       if (Rigidbody* rb = bikeRigidbody.get()) {
         rb->AddForce(Vector3(0, 10000, 0));
         rb->set_rotation(Quat::Euler(0, transform().eulerAngles().y, 0));
+        StandOnTheGround(*rb, *bike);
       }
       bike->crash = false;
     }

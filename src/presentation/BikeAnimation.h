@@ -59,6 +59,8 @@ class BikeAnimation : public rl::Component {
   void OnDestroy() override;
 
  private:
+  // After a crash's rest: lifts the righted bike until its wheels reach the ground under it.
+  void StandOnTheGround(rl::Rigidbody& rb, const BikeControl& bike);
   bool ragdollOn_ = true;
   bool ragdollKnown_ = false;
 };

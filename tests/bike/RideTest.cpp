@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BikeTestSupport.h"
+#include "platform/physics/MeshCollider.h"
 #include "racing/WaypointCircuit.h"
 #include "racing/bike/Autopilot.h"
 
@@ -145,6 +146,51 @@ TEST_F(RideTest, CrashesIntoAWallAboveFiftyAndRecovers) {
   Seconds(1);
   EXPECT_NEAR(Roll(bike), 0, 2);
   EXPECT_NEAR(rl::Mathf::DeltaAngle(0, bike.transform().eulerAngles().x), 0, 10);
+}
+
+// A crash that leaves the bike on its side with its root under the surface of a thin road (half
+// under the road's edge, against a kerb): righted there, its wheels' rays would start below the
+// road, find nothing, and the bike would drop through to the ground below.
+class BikeRecovery : public BikeWorld {};
+
+TEST_F(BikeRecovery, ARightedBikeStandsOnTheRoadEvenWhenItLayHalfUnderIt) {
+  // The road: one thin mesh at height 0, with the terrain 3 m below it.
+  Box("Terrain", {0, -3.5f, 0}, {2000, 1, 2000});
+  rl::GameObject& road = world.CreateObject("Road");
+  road.AddComponent<rl::MeshCollider>().SetMesh({{-500, 0, -500}, {-500, 0, 500}, {500, 0, 500}, {500, 0, -500}},
+                                               {0, 1, 2, 0, 2, 3});
+  rl::GameObject& camera = world.CreateObject("PlayerCam");
+  camera.AddComponent<rl::Camera>();
+  auto& cam = camera.AddComponent<BikeCamera>();
+  cam.keyboardDrivesHooks = false;
+  BikeControl& bike = Bike();
+  BikeAnimation& rider = *bike.GetComponent<BikeAnimation>();
+  rl::Rigidbody& rb = *bike.GetComponent<rl::Rigidbody>();
+  Box("Wall", {0, 2, 120}, {30, 4, 1});
+  Seconds(0.5f);
+  Go(bike);
+  cam.BikeAccelForward(1);
+  for (int i = 0; i < 1500 && !bike.crash; ++i) Step(1);
+  ASSERT_TRUE(bike.crash);
+  cam.BikeAccelForward(0);
+  // Lying on its side, its root 25 cm under the road, held there for the rest.
+  rb.isKinematic = true;
+  const Vector3 lying{4, -0.25f, 100};
+  rb.set_position(lying);
+  rb.set_rotation(rl::Quat::Euler(0, 0, 90));
+  Seconds(rider.RestTime - 0.3f);
+  ASSERT_TRUE(bike.crash);
+  for (int i = 0; i < 100 && bike.crash; ++i) Step(1);
+  ASSERT_FALSE(bike.crash);
+  // Righted, it stands on the road with its wheels on it, and stays there.
+  EXPECT_GT(rb.position().y, 0.2f);
+  rb.isKinematic = false;
+  Seconds(1.0f);
+  EXPECT_TRUE(bike.grounded);
+  EXPECT_GT(rb.position().y, 0.2f);
+  Seconds(2.0f);
+  EXPECT_GT(rb.position().y, 0.2f);
+  EXPECT_NEAR(rb.position().x, lying.x, 1.0f);
 }
 
 TEST_F(RideTest, HoldsAFiftyMetreBendOnTheAutopilot) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "ads/KavoAds.h"
@@ -282,6 +283,14 @@ void RaceHarness::Sample() {
       r.lastAdvance = levelTime();
     }
     r.position = p;
+    {
+      const rl::Rigidbody* body = go.GetComponent<rl::Rigidbody>();
+      const RacerState::Moment m{levelTime(), p, body ? body->velocity() : rl::Vector3(0)};
+      constexpr size_t kFrames = 120;
+      if (r.recent.size() < kFrames) r.recent.push_back(m);
+      else r.recent[r.recentNext] = m;
+      r.recentNext = (r.recentNext + 1) % kFrames;
+    }
     r.lap = s->lap;
     r.rank = s->rank;
     // The place the race pays for is the one at the line; the live rank can still change after
@@ -296,6 +305,19 @@ void RaceHarness::Sample() {
     if (GroundBelow(p, ground) && ground > p.y + 0.5f) {
       if (faults_.belowTrack++ < 5)
         faults_.lines.push_back(r.name + ": " + std::to_string(ground - p.y) + " m under the road at " + std::to_string(levelTime()) + " s");
+      if (!r.historyShown) {
+        // How it got there: every sixth frame of the two seconds before, oldest first.
+        r.historyShown = true;
+        const size_t n = r.recent.size();
+        for (size_t k = 0; k < n; k += 6) {
+          const RacerState::Moment& m = r.recent[(r.recentNext + k) % n];
+          char line[160];
+          std::snprintf(line, sizeof line, "    %.3f s at (%.2f, %.2f, %.2f) moving (%.1f, %.1f, %.1f) m/s", m.time,
+                        double(m.position.x), double(m.position.y), double(m.position.z), double(m.velocity.x),
+                        double(m.velocity.y), double(m.velocity.z));
+          faults_.lines.push_back(line);
+        }
+      }
     }
   });
 }

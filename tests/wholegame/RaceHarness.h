@@ -64,6 +64,15 @@ struct RacerState {
   float totalTime = 0;
   float bestLap = 0;
   double lastAdvance = 0;  // game time at which its progress last grew by a metre
+  // Its last two seconds, one entry a frame (game time, position, body velocity), written into
+  // the fault lines the first time it is found under the road.
+  struct Moment {
+    double time;
+    rl::Vector3 position, velocity;
+  };
+  std::vector<Moment> recent;
+  size_t recentNext = 0;
+  bool historyShown = false;
 };
 
 struct Transition {
