@@ -1570,53 +1570,6 @@ void PhysicsSystem::OnFixedStep(float dt) {
 
 namespace {
 
-struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
-  QueryFilter f;
-  int child = -1;
-  // The nearest standalone box met: tested here exactly (BoxRay.h), never by Bullet.
-  mutable btScalar boxFraction = 2;
-  mutable btVector3 boxNormal{0, 1, 0};
-  mutable const btCollisionObject* box = nullptr;
-  ClosestRay(const btVector3& a, const btVector3& b, QueryFilter filter)
-      : ClosestRayResultCallback(a, b), f(filter) {
-    // The default sub-simplex cast misses by centimetres on large convex shapes; GJK is exact.
-    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  }
-  bool needsCollision(btBroadphaseProxy* p) const override {
-    const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-    if (!f.Accepts(o)) return false;
-    if (IsBoxObject(o)) {
-      MeetBox(*o);
-      return false;
-    }
-    if (RayClearsMesh(o, m_rayFromWorld, m_rayToWorld)) return false;
-    // A short ray onto a large mesh meets its triangles here (the hit goes to this callback).
-    return !RayOntoMeshGrid(o, m_rayFromWorld, m_rayToWorld, const_cast<ClosestRay&>(*this), true);
-  }
-  void MeetBox(const btCollisionObject& o) const {
-    btScalar fraction;
-    btVector3 normal;
-    if (RayEntersBox(o, m_rayFromWorld, m_rayToWorld, fraction, normal) && fraction < boxFraction) {
-      boxFraction = fraction;
-      boxNormal = normal;
-      box = &o;
-    }
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
-  }
-  // After the cast: the box met, when it lies nearer than anything Bullet found.
-  void Finish() {
-    if (!box || (hasHit() && boxFraction >= m_closestHitFraction)) return;
-    m_closestHitFraction = boxFraction;
-    m_collisionObject = box;
-    m_hitNormalWorld = boxNormal;
-    m_hitPointWorld = m_rayFromWorld.lerp(m_rayToWorld, boxFraction);
-    child = -1;
-  }
-};
-
 struct AllRays : btCollisionWorld::RayResultCallback {
   struct Hit {
     const btCollisionObject* o;

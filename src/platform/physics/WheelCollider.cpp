@@ -115,45 +115,13 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
 
   btVector3 from = ToBt(origin), to = ToBt(origin - up * length);
   int layerMask = int(unsigned(Physics::DefaultRaycastLayers) & impl.collideMask[size_t(b->tag.layer)]);
-  struct Ray : btCollisionWorld::ClosestRayResultCallback {
-    QueryFilter f;
-    // The nearest standalone box met, tested here exactly (BoxRay.h): a wheel that misses the
-    // road for one step drops its load.
-    mutable float boxFraction = 2;
-    mutable btVector3 boxNormal{0, 1, 0};
-    mutable const btCollisionObject* box = nullptr;
-    Ray(const btVector3& a, const btVector3& c, QueryFilter q) : ClosestRayResultCallback(a, c), f(q) {
-      m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    }
-    void MeetBox(const btCollisionObject& o) const {
-      btScalar fraction;
-      btVector3 normal;
-      if (RayEntersBox(o, m_rayFromWorld, m_rayToWorld, fraction, normal) && fraction < boxFraction) {
-        boxFraction = fraction;
-        boxNormal = normal;
-        box = &o;
-      }
-    }
-    bool needsCollision(btBroadphaseProxy* p) const override {
-      const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-      if (!f.Accepts(o)) return false;
-      if (IsBoxObject(o)) {
-        MeetBox(*o);
-        return false;
-      }
-      if (RayClearsMesh(o, m_rayFromWorld, m_rayToWorld)) return false;
-      return !RayOntoMeshGrid(o, m_rayFromWorld, m_rayToWorld, const_cast<Ray&>(*this), true);
-    }
-  } ray(from, to, QueryFilter{layerMask, false, b});
+  // The nearest standalone box is tested exactly: a wheel that misses the road for one step drops
+  // its load.
+  ClosestRay ray(from, to, QueryFilter{layerMask, false, b});
   // Among what the body's wheels may meet, gathered for all of them this step.
   if (b->wheelCandidatesReady) CastAmong(b->wheelCandidates, from, to, ray, nullptr);
   else impl.dynamics.rayTest(from, to, ray);
-  if (ray.box && (!ray.hasHit() || ray.boxFraction < ray.m_closestHitFraction)) {
-    ray.m_closestHitFraction = ray.boxFraction;
-    ray.m_collisionObject = ray.box;
-    ray.m_hitNormalWorld = ray.boxNormal;
-    ray.m_hitPointWorld = from.lerp(to, ray.boxFraction);
-  }
+  ray.Finish();
   if (!ray.hasHit()) {
     ClearContact();
     spinFreely(0);
