@@ -1725,8 +1725,8 @@ void PhysicsSystem::Impl::GatherWheelCandidates() {
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
     bool any = false;
     for (WheelCollider* w : b.wheels) {
-      Vector3 from, to;
-      if (!w->RaySegment(from, to)) continue;
+      if (!w->PrepareMount()) continue;
+      const Vector3 from = w->mount_.origin, to = from - w->mount_.up * w->mount_.length;
       lo.setMin(ToBt(from));
       lo.setMin(ToBt(to));
       hi.setMax(ToBt(from));

@@ -62,7 +62,7 @@ namespace {
 float Sign(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
 }  // namespace
 
-bool WheelCollider::Mount(Quaternion& holder, Vector3& origin, Vector3& up, float& length) const {
+bool WheelCollider::Mount(MountPose& pose) const {
   const BodyRec* b = rec_ ? rec_->owner : nullptr;
   if (!b || !b->inWorld || b->kinematic()) return false;
   // The holder's pose now, from the body's true pose and the holder's place on the body.
@@ -72,20 +72,11 @@ bool WheelCollider::Mount(Quaternion& holder, Vector3& origin, Vector3& up, floa
   const Transform& bt = b->comp->transform();
   const Transform& ht = transform();
   const Quaternion invBody = glm::inverse(bt.rotation());
-  holder = bodyRot * (invBody * ht.rotation());
+  pose.holder = bodyRot * (invBody * ht.rotation());
   const Vector3 hp = bodyPos + bodyRot * (invBody * (ht.position() - bt.position()));
-  up = holder * Vec3::up;
-  origin = hp + holder * center;
-  length = std::max(suspensionDistance, 0.0f) + std::max(radius, 1e-3f);
-  return true;
-}
-
-bool WheelCollider::RaySegment(Vector3& from, Vector3& to) const {
-  Quaternion holder;
-  Vector3 up;
-  float length = 0;
-  if (!Mount(holder, from, up, length)) return false;
-  to = from - up * length;
+  pose.up = pose.holder * Vec3::up;
+  pose.origin = hp + pose.holder * center;
+  pose.length = std::max(suspensionDistance, 0.0f) + std::max(radius, 1e-3f);
   return true;
 }
 
@@ -100,6 +91,7 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
     omega_ = std::fabs(w) <= brake ? 0.0f : w - Sign(w) * brake;
   };
   if (!b || !b->inWorld || b->kinematic()) {
+    mountReady_ = false;
     ClearContact();
     spinFreely(0);
     spinAngle_ = std::fmod(spinAngle_ + omega_ * dt * Mathf::Rad2Deg, 360.0f);
@@ -107,10 +99,11 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   }
   btRigidBody& body = *b->body;
 
-  Quaternion hq;
-  Vector3 origin, up;
-  float length = 0;
-  Mount(hq, origin, up, length);
+  if (!mountReady_) Mount(mount_);
+  mountReady_ = false;
+  const Quaternion hq = mount_.holder;
+  const Vector3 origin = mount_.origin, up = mount_.up;
+  const float length = mount_.length;
   const float travel = std::max(suspensionDistance, 0.0f);
 
   btVector3 from = ToBt(origin), to = ToBt(origin - up * length);

@@ -124,10 +124,21 @@ class WheelCollider : public Collider {
   friend struct detail::BodyRec;
   // One physics step (called by the PhysicsSystem).
   void Step(PhysicsSystem& system, float dt);
-  // The holder's pose on its body as the body is now, and the ray this step casts (world frame,
-  // from the mount down along the holder's up). False without a body that can carry it.
-  bool Mount(Quaternion& holder, Vector3& origin, Vector3& up, float& length) const;
-  bool RaySegment(Vector3& from, Vector3& to) const;
+  // The holder's pose on its body as the body is now and the ray this step casts (world frame,
+  // from `origin` down along `up` for `length`). False without a body that can carry it.
+  struct MountPose {
+    Quaternion holder{1, 0, 0, 0};
+    Vector3 origin{0, 0, 0}, up{0, 1, 0};
+    float length = 0;
+  };
+  bool Mount(MountPose& pose) const;
+  // Works out this step's mount once, for the step's ray gathering and the step itself.
+  bool PrepareMount() {
+    mountReady_ = Mount(mount_);
+    return mountReady_;
+  }
+  MountPose mount_;
+  bool mountReady_ = false;
   void ClearContact();
 
   float omega_ = 0;
