@@ -1812,22 +1812,19 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
   I.GatherRayCandidates(lo, hi, filter, passThrough, candidates);
   const RayGuard* shared = I.SharedGuardFor(candidates);
 
-  // One cast as Raycast makes it: the broadphase's ray walk keeps the objects whose leaf bounds
-  // the ray crosses (the same slab test on the same bounds), in the order the walk would not
-  // matter for but a tie between two objects at the very same distance.
-  auto cast = [&](const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit) {
+  // Each ray as Raycast would cast it, over the bundle's candidates.
+  for (BatchRay& r : rays) {
     btVector3 from, to;
     float len = 0;
-    if (!segment(origin, direction, maxDistance, from, to, len)) return false;
+    if (!segment(r.origin, r.direction, r.maxDistance, from, to, len)) continue;
     ClosestRay cb(from, to, filter);
     CastAmong(candidates, from, to, cb, shared);
     cb.Finish();
-    if (!cb.hasHit()) return false;
-    FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * len, hit);
-    return true;
-  };
-
-  for (BatchRay& r : rays) r.hit = cast(r.origin, r.direction, r.maxDistance, r.result);
+    if (!cb.hasHit()) continue;
+    FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * len,
+            r.result);
+    r.hit = true;
+  }
 }
 
 bool PhysicsSystem::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* hit,

@@ -382,15 +382,21 @@ TEST(WindowHost, WithoutAnX11DisplayOpenFailsWithAMessage) {
   else unsetenv("SDL_VIDEODRIVER");
 }
 
-TEST(WindowHost, RunAppSavesTheLastFrameAsPng) {
-  if (!HaveX()) GTEST_SKIP() << "no X display";
+// A small windowed run of the demo scene for `frames` frames.
+rl::AppOptions DemoRun(rl::World& world, int frames) {
   rl::InstallRenderer();
-  rl::World world;
   demo::Build(world);
   rl::AppOptions o;
   o.width = 320;
   o.height = 180;
-  o.frames = 3;
+  o.frames = frames;
+  return o;
+}
+
+TEST(WindowHost, RunAppSavesTheLastFrameAsPng) {
+  if (!HaveX()) GTEST_SKIP() << "no X display";
+  rl::World world;
+  rl::AppOptions o = DemoRun(world, 3);
   o.screenshot = OutPath("runapp.png");
   std::filesystem::remove(o.screenshot);
   rl::Application::ResetQuit();
@@ -403,13 +409,8 @@ TEST(WindowHost, RunAppSavesTheLastFrameAsPng) {
 
 TEST(WindowHost, BenchRunPrintsFrameTimesAfterTheWarmUp) {
   if (!HaveX()) GTEST_SKIP() << "no X display";
-  rl::InstallRenderer();
   rl::World world;
-  demo::Build(world);
-  rl::AppOptions o;
-  o.width = 320;
-  o.height = 180;
-  o.frames = 70;
+  rl::AppOptions o = DemoRun(world, 70);
   o.bench = true;
   rl::Application::ResetQuit();
   rl::LogCapture log;

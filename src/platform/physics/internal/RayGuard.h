@@ -136,14 +136,13 @@ class RayGuard {
     const float widen = 0.01f + extent * 1e-5f;
     const float none = std::numeric_limits<float>::lowest();
     std::vector<float> own(size_t(nx_) * size_t(nz_), none);
-    auto cellOf = [&](float v, float origin, int n) { return std::clamp(int((v - origin) * inv_), 0, n - 1); };
     for (size_t t = 0; t < tris.size(); t += 9) {
       const float* c = &tris[t];
       const float minX = std::min({c[0], c[3], c[6]}) - widen, maxX = std::max({c[0], c[3], c[6]}) + widen;
       const float minZ = std::min({c[2], c[5], c[8]}) - widen, maxZ = std::max({c[2], c[5], c[8]}) + widen;
       const float maxY = std::max({c[1], c[4], c[7]});
-      const int ix0 = cellOf(minX, x0_, nx_), ix1 = cellOf(maxX, x0_, nx_);
-      const int iz0 = cellOf(minZ, z0_, nz_), iz1 = cellOf(maxZ, z0_, nz_);
+      const int ix0 = CellOf(minX, x0_, nx_), ix1 = CellOf(maxX, x0_, nx_);
+      const int iz0 = CellOf(minZ, z0_, nz_), iz1 = CellOf(maxZ, z0_, nz_);
       for (int z = iz0; z <= iz1; ++z)
         for (int x = ix0; x <= ix1; ++x) {
           float& h = own[size_t(z) * size_t(nx_) + size_t(x)];
@@ -180,16 +179,15 @@ class RayGuard {
     margin_ = margin + 0.01f + extent * 1e-5f;
     const float none = std::numeric_limits<float>::lowest();
     std::vector<float> own(size_t(nx_) * size_t(nz_), none);
-    auto cellOf = [&](float v, float origin, int n) { return std::clamp(int((v - origin) * inv_), 0, n - 1); };
     for (const Placed& p : parts) {
       const RayGuard& g = *p.guard;
       if (g.top_.empty()) continue;
       const float ox = g.x0_ + p.offset.x(), oz = g.z0_ + p.offset.z(), oy = p.offset.y();
       // A part's cell is no wider than ours: it reaches our cell of its left edge and maybe the next.
       std::vector<int> columns(size_t(g.nx_) + 1);
-      for (int x = 0; x <= g.nx_; ++x) columns[size_t(x)] = cellOf(ox + float(x) * g.cell_, x0_, nx_);
+      for (int x = 0; x <= g.nx_; ++x) columns[size_t(x)] = CellOf(ox + float(x) * g.cell_, x0_, nx_);
       for (int z = 0; z < g.nz_; ++z) {
-        const int cz0 = cellOf(oz + float(z) * g.cell_, z0_, nz_), cz1 = cellOf(oz + float(z + 1) * g.cell_, z0_, nz_);
+        const int cz0 = CellOf(oz + float(z) * g.cell_, z0_, nz_), cz1 = CellOf(oz + float(z + 1) * g.cell_, z0_, nz_);
         const float* row = &g.top_[size_t(z) * size_t(g.nx_)];
         for (int cz = cz0; cz <= cz1; ++cz) {
           float* out = &own[size_t(cz) * size_t(nx_)];
@@ -224,6 +222,9 @@ class RayGuard {
         top_[size_t(z) * size_t(nx_) + size_t(x)] = h;
       }
   }
+
+  // The cell along one axis holding `v` (clamped to the map).
+  int CellOf(float v, float origin, int n) const { return std::clamp(int((v - origin) * inv_), 0, n - 1); }
 
   float x0_ = 0, z0_ = 0, cell_ = 1, inv_ = 1, margin_ = 0.02f;
   int nx_ = 0, nz_ = 0;
