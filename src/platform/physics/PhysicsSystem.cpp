@@ -297,6 +297,9 @@ PhysicsSystem::Impl::Impl(PhysicsSystem& s) : sys(s) {
   dynamics.getPairCache()->setOverlapFilterCallback(&filter);
   dynamics.setGravity(GravityBt());
   dynamics.setInternalTickCallback(PreTick, this, true);
+  // Only awake objects have their broadphase bounds refreshed each step. Colliders without a body
+  // rest (asleep, as Bullet keeps its static bodies) and are refreshed when they are moved.
+  dynamics.setForceUpdateAllAabbs(false);
   collideMask.fill(~0u);
   gContactAddedCallback = ContactAdded;
 }
@@ -644,6 +647,8 @@ void PhysicsSystem::Impl::AddStandalone(ColliderRec& r) {
   int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
   if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   r.object->setCollisionFlags(flags);
+  // A body's trigger follows the body every step and stays awake; a collider of its own rests.
+  if (!r.owner) r.object->setActivationState(ISLAND_SLEEPING);
   if (r.owner) {
     btTransform bodyPose = r.owner->body->getWorldTransform() * r.owner->ComFrame().inverse();
     r.object->setWorldTransform(bodyPose * r.localToBody * r.shapeOffset);
@@ -973,6 +978,7 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
     if (t.version() != r.version) {
       r.object->setWorldTransform(ToBt(t.position(), t.rotation()) * r.shapeOffset);
       r.version = t.version();
+      dynamics.updateSingleAabb(r.object.get());
     }
   }
 }

@@ -355,5 +355,24 @@ TEST_F(CollisionTest, ABodyWithTwoCollidersGetsOneCallbackPerPairWithBothInItsCo
   for (Collider* c : ends) EXPECT_NE(std::find(seen.touched.begin(), seen.touched.end(), c), seen.touched.end());
 }
 
+TEST_F(CollisionTest, AColliderWithoutABodyIsMetWhereItWasMovedTo) {
+  // A platform that rests for a while (long enough to settle in the broadphase) and is then moved
+  // by its Transform: what rested on it falls, and rays and bodies meet it at its new place.
+  GameObject& platform = Box("Platform", {0, 0, 0}, {4, 1, 4});
+  GameObject& rider = Ball("Rider", {0, 1.0f, 0}, 0.5f, 1.0f);
+  Step(100);
+  ASSERT_NEAR(rider.transform().position().y, 1.0f, 0.02f);
+  platform.transform().set_position({20, 0, 0});
+  Step(1);
+  RaycastHit hit;
+  EXPECT_TRUE(Physics::Raycast({20, 5, 0}, Vec3::down, hit, 10));
+  EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+  EXPECT_FALSE(Physics::Raycast({1.5f, 5, 1.5f}, Vec3::down, hit, 4.9f));  // beside the rider
+  GameObject& dropped = Ball("Dropped", {20, 3, 0}, 0.5f, 1.0f);
+  Step(100);
+  EXPECT_LT(rider.transform().position().y, -5.0f);
+  EXPECT_NEAR(dropped.transform().position().y, 1.0f, 0.02f);
+}
+
 }  // namespace
 }  // namespace rl::test
