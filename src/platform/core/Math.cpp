@@ -27,7 +27,8 @@ int SaturatingToInt(float v) {
 
 // Wraps degrees into [0, 360); values a hair below 360 read as 0 so that round trips of 0 stay 0.
 float WrapDegrees360(double deg) {
-  double r = std::fmod(deg, 360.0);
+  // Within one turn of the range already (every angle from an arc tangent), fmod changes nothing.
+  double r = deg >= -360.0 && deg < 360.0 ? deg : std::fmod(deg, 360.0);
   if (r < 0) r += 360.0;
   if (r >= 360.0 - 1e-4) r = 0.0;
   return static_cast<float>(r);

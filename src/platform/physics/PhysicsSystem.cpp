@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -487,7 +488,7 @@ BodyRec* PhysicsSystem::Impl::FindOwner(const Collider& c) const {
   return nullptr;
 }
 
-ShapeKey PhysicsSystem::Impl::KeyOf(ColliderRec& r) const {
+[[gnu::always_inline]] inline ShapeKey PhysicsSystem::Impl::KeyOf(ColliderRec& r) const {
   const Collider& c = *r.comp;
   ShapeKey k{};
   Vector3 s(1);
@@ -722,7 +723,8 @@ void PhysicsSystem::Impl::Flush() {
     if (c.kind() == Collider::Kind::Mesh) data = static_cast<MeshCollider&>(c).sharedMesh.get();
     if (c.kind() == Collider::Kind::Terrain) data = static_cast<TerrainCollider&>(c).terrainData.get();
     BodyRec* owner = topology ? FindOwner(c) : r.owner;
-    bool changed = k != r.key || data != r.dataKey;
+    // Bit for bit: a NaN field compares equal to itself and does not rebuild the shape each time.
+    bool changed = std::memcmp(k.data(), r.key.data(), sizeof k) != 0 || data != r.dataKey;
     if (changed) {
       r.key = k;
       if (r.rayGuard) ++guardEpoch;
@@ -1720,6 +1722,11 @@ void PhysicsSystem::Impl::GatherRayCandidates(const btVector3& lo, const btVecto
     c.guard = RayGuardOf(o);
     c.box = IsBoxObject(o);
     if (c.guard) c.toLocal = o->getWorldTransform().inverse();
+    c.bounded = !c.guard && !c.box && o->getCollisionShape();
+    if (c.bounded) {
+      c.toLocal = o->getWorldTransform().inverse();
+      o->getCollisionShape()->getAabb(btTransform::getIdentity(), c.localLo, c.localHi);
+    }
   }
 }
 
@@ -1742,6 +1749,14 @@ void PhysicsSystem::Impl::GatherWheelCandidates() {
     if (!any || !((hi - lo).length2() < 1e6f)) continue;  // spread over a kilometre (or NaN): one by one
     const int layerMask = int(unsigned(Physics::DefaultRaycastLayers) & collideMask[size_t(b.tag.layer)]);
     GatherRayCandidates(lo, hi, QueryFilter{layerMask, false, &b}, nullptr, b.wheelCandidates);
+    // A large mesh whose height map proves the box of all the body's wheel rays clear (a barrier
+    // beside the road, the ground under a bridge) is met by none of them this step.
+    std::erase_if(b.wheelCandidates, [&lo, &hi](const BatchCandidate& c) {
+      if (!c.guard) return false;
+      btVector3 localLo, localHi;
+      btTransformAabb(lo, hi, 0, c.toLocal, localLo, localHi);
+      return c.guard->Above(localLo, localHi, 0);
+    });
     b.wheelCandidatesReady = true;
   }
 }
@@ -1783,6 +1798,7 @@ const RayGuard* PhysicsSystem::Impl::SharedGuardFor(std::vector<BatchCandidate>&
   return g.map.get();
 }
 
+namespace detail { long gStat[16]; struct P { ~P(){ for (int w=0; w<16; w+=8) fprintf(stderr,"%s casts %ld cand %ld crossed %ld meshNotCleared %ld box %ld other %ld\n", w?"wheel":"sensor", gStat[w],gStat[w+1],gStat[w+2],gStat[w+3],gStat[w+4],gStat[w+5]);} } gP; }
 void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* passThrough, int layerMask,
                                  QueryTriggerInteraction triggers) {
   Impl& I = *impl_;

@@ -58,4 +58,25 @@ inline bool RayEntersBox(const btCollisionObject& o, const btVector3& from, cons
   return true;
 }
 
+// False when the segment a → b (the box's frame) certainly passes the box lo…hi by: each of its
+// points lies more than `pad` outside the box.
+inline bool SegmentMayMeetBox(const btVector3& a, const btVector3& b, const btVector3& lo, const btVector3& hi,
+                              btScalar pad) {
+  const btVector3 d = b - a;
+  btScalar enter = 0, leave = 1;
+  for (int k = 0; k < 3; ++k) {
+    const btScalar l = lo[k] - pad, h = hi[k] + pad;
+    if (std::fabs(d[k]) < btScalar(1e-12)) {
+      if (a[k] < l || a[k] > h) return false;
+      continue;
+    }
+    btScalar t0 = (l - a[k]) / d[k], t1 = (h - a[k]) / d[k];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  return true;
+}
+
 }  // namespace rl::detail

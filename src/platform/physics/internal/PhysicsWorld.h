@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -93,8 +94,12 @@ struct RayCandidate {
   const btDbvtNode* leaf = nullptr;  // its broadphase bounds
   const RayGuard* guard = nullptr;   // a large mesh's height map
   bool box = false;                  // a standalone box: met by the exact slab test
-  btTransform toLocal = btTransform::getIdentity();  // world -> the guard's frame
+  btTransform toLocal = btTransform::getIdentity();  // world -> the guard's frame (or the bounds' frame)
   bool shared = false;  // its mesh is under the shared height map
+  // Anything else (a body's compound): its shape's bounds in its own frame, tighter than the
+  // broadphase's world-aligned box around a turned body.
+  bool bounded = false;
+  btVector3 localLo{0, 0, 0}, localHi{0, 0, 0};
 };
 
 struct BodyRec {
@@ -242,23 +247,31 @@ void CastAmong(const std::vector<RayCandidate>& candidates, const btVector3& fro
                           rayDir[2] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[2]);
   const unsigned int signs[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
   const btScalar lambdaMax = rayDir.dot(to - from);
-  const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+  const btTransform fromT(btMatrix3x3::getIdentity(), from), toT(btMatrix3x3::getIdentity(), to);
   int sharedClear = -1;  // the shared map's verdict on this ray, found when first needed
+  // The ray as far as the nearest hit so far: a mesh it clears cannot give a nearer one.
+  auto reach = [&] {
+    const btScalar f = std::min(cb.m_closestHitFraction, cb.boxFraction);
+    return f < btScalar(1) ? from.lerp(to, f) : to;
+  };
   for (const RayCandidate& c : candidates) {
     if (cb.m_closestHitFraction == btScalar(0)) break;
+    // The shared map's verdict holds for every mesh it covers, whatever their bounds.
+    if (c.shared && shared) {
+      if (sharedClear < 0) sharedClear = shared->Clears(from, reach()) ? 1 : 0;
+      if (sharedClear) continue;
+    }
     const btVector3 bounds[2] = {c.leaf->volume.Mins(), c.leaf->volume.Maxs()};
     btScalar tmin = 1;
     if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
-    if (c.shared && shared) {
-      if (sharedClear < 0) sharedClear = shared->Clears(from, to) ? 1 : 0;
-      if (sharedClear) continue;
-    }
-    if (c.guard && c.guard->Clears(c.toLocal * from, c.toLocal * to)) continue;
+    if (c.guard && c.guard->Clears(c.toLocal * from, c.toLocal * reach())) continue;
     if (c.box) {
       cb.MeetBox(*c.object);
       continue;
     }
     if (c.guard && RayOntoMeshGrid(c.object, from, to, cb, true)) continue;
+    if (c.bounded && !SegmentMayMeetBox(c.toLocal * from, c.toLocal * reach(), c.localLo, c.localHi, btScalar(0.01)))
+      continue;
     btCollisionWorld::rayTestSingle(fromT, toT, c.object, c.object->getCollisionShape(), c.object->getWorldTransform(),
                                     cb);
   }
