@@ -1600,6 +1600,10 @@ struct AllRays : btCollisionWorld::RayResultCallback {
       if (RayEntersBox(*o, from, to, fraction, normal)) hits.push_back({o, -1, fraction, normal});
       return false;
     }
+    if (IsBoxCompound(o)) {
+      MeetChildBoxes(*o, from, to, const_cast<AllRays&>(*this));
+      return false;
+    }
     if (RayClearsMesh(o, from, to)) return false;
     return !RayOntoMeshGrid(o, from, to, const_cast<AllRays&>(*this), false);
   }
@@ -1726,6 +1730,7 @@ void PhysicsSystem::Impl::GatherRayCandidates(const btVector3& lo, const btVecto
     if (c.bounded) {
       c.toLocal = o->getWorldTransform().inverse();
       o->getCollisionShape()->getAabb(btTransform::getIdentity(), c.localLo, c.localHi);
+      c.boxChildren = IsBoxCompound(o);
     }
   }
 }

@@ -80,6 +80,63 @@ TEST_F(QueryTest, RaycastReportsPointNormalDistanceAndTheChildCollider) {
   EXPECT_TRUE(fin.GetComponent<BoxCollider>()->attachedRigidbody() == &rb);
 }
 
+TEST_F(QueryTest, EveryRayQueryMeetsATurnedBodyOfBoxesAtItsFacesAndNamesTheChild) {
+  // A bike's frame and seat, turned 45 degrees: its world-aligned bounds reach well past it.
+  GameObject& bike = world.CreateObject("Bike");
+  bike.transform().SetPositionAndRotation({0, 1, 0}, Quat::Euler(0, 45, 0));
+  bike.AddComponent<BoxCollider>().size = {0.4f, 0.5f, 1.8f};
+  GameObject& seat = world.CreateObject("Seat", &bike.transform());
+  seat.transform().set_localPosition({0, 0.35f, -0.3f});
+  seat.AddComponent<BoxCollider>().size = {0.3f, 0.2f, 0.6f};
+  bike.AddComponent<Rigidbody>().isKinematic = true;
+  world.RunFrames(2, 0.02);
+  const Collider* frame = bike.GetComponent<BoxCollider>();
+  const Collider* saddle = seat.GetComponent<BoxCollider>();
+  const Vector3 along = bike.transform().forward();
+  auto above = [&](const Vector3& local) { return bike.transform().TransformPoint(local) + Vector3(0, 4, 0); };
+  struct Case {
+    const char* what;
+    Vector3 origin, direction;
+    const Collider* first;  // null: nothing met
+    float distance;
+    Vector3 normal;
+  };
+  const Case cases[] = {
+      {"down onto the seat", above({0, 0, -0.3f}), Vec3::down, saddle, 4 - 0.45f, Vec3::up},
+      {"down onto the frame's nose", above({0, 0, 0.6f}), Vec3::down, frame, 4 - 0.25f, Vec3::up},
+      {"into its tail", Vector3(0, 1, 0) - along * 5.0f, along, frame, 5 - 0.9f, -along},
+      {"inside its bounds, beside it", Vector3(0.7f, 5, -0.7f), Vec3::down, nullptr, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RaycastHit one;
+    std::vector<BatchRay> batch{{c.origin, c.direction, 10}};
+    Physics::RaycastBatch(batch);
+    const std::vector<RaycastHit> all = Physics::RaycastAll(c.origin, c.direction, 10);
+    const bool hit = Physics::Raycast(c.origin, c.direction, one, 10);
+    ASSERT_EQ(hit, c.first != nullptr);
+    ASSERT_EQ(batch[0].hit, hit);
+    if (!hit) {
+      EXPECT_TRUE(all.empty());
+      continue;
+    }
+    EXPECT_EQ(one.collider.get(), c.first);
+    EXPECT_NEAR(one.distance, c.distance, 1e-4f);
+    EXPECT_NEAR(glm::distance(one.normal, c.normal), 0.0f, 1e-4f);
+    EXPECT_EQ(batch[0].result.collider.get(), c.first);
+    EXPECT_EQ(batch[0].result.distance, one.distance);
+    EXPECT_EQ(batch[0].result.point, one.point);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all[0].collider.get(), c.first);
+    EXPECT_EQ(all[0].distance, one.distance);
+  }
+  // Down through the seat, on into the frame under it: both, nearest first.
+  const std::vector<RaycastHit> through = Physics::RaycastAll(above({0, 0, -0.3f}), Vec3::down, 10);
+  ASSERT_EQ(through.size(), 2u);
+  EXPECT_EQ(through[1].collider.get(), frame);
+  EXPECT_NEAR(through[1].distance, 4 - 0.25f, 1e-4f);
+}
+
 TEST_F(QueryTest, TriggersAreHitOnlyWhenAsked) {
   GameObject& zone = Box("Zone", {0, 0, 3}, {2, 2, 2});
   zone.GetComponent<BoxCollider>()->isTrigger = true;

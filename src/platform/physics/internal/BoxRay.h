@@ -21,11 +21,10 @@ inline bool IsBoxObject(const btCollisionObject* o) {
 
 // Where the segment from → to enters the box of `o` (IsBoxObject): the share of the segment
 // before it (0…1) and the face's outward normal. False when it misses or starts inside.
-inline bool RayEntersBox(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar& fraction,
-                         btVector3& normal) {
-  const auto& shape = static_cast<const btBoxShape&>(*o.getCollisionShape());
+// The same for a box shape placed at `pose` (world frame): a compound's child.
+inline bool RayEntersBoxAt(const btBoxShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
+                           btScalar& fraction, btVector3& normal) {
   const btVector3 h = shape.getHalfExtentsWithMargin();
-  const btTransform& pose = o.getWorldTransform();
   const btTransform toLocal = pose.inverse();
   const btVector3 a = toLocal * from, d = toLocal * to - a;
   btScalar enter = 0, leave = 1;
@@ -56,6 +55,12 @@ inline bool RayEntersBox(const btCollisionObject& o, const btVector3& from, cons
   fraction = enter;
   normal = pose.getBasis() * n;
   return true;
+}
+
+inline bool RayEntersBox(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar& fraction,
+                         btVector3& normal) {
+  return RayEntersBoxAt(static_cast<const btBoxShape&>(*o.getCollisionShape()), o.getWorldTransform(), from, to,
+                        fraction, normal);
 }
 
 // False when the segment a → b (the box's frame) certainly passes the box lo…hi by: each of its

@@ -100,6 +100,8 @@ struct RayCandidate {
   // broadphase's world-aligned box around a turned body.
   bool bounded = false;
   btVector3 localLo{0, 0, 0}, localHi{0, 0, 0};
+  // A compound of boxes alone: its children are met exactly (BoxRay.h), as standalone boxes are.
+  bool boxChildren = false;
 };
 
 struct BodyRec {
@@ -181,6 +183,37 @@ const RayGuard* RayGuardOf(const btCollisionObject* o);
 bool RayOntoMeshGrid(const btCollisionObject* o, const btVector3& from, const btVector3& to,
                      btCollisionWorld::RayResultCallback& cb, bool nearestOnly);
 
+// A body's compound of boxes alone (a bike's frame): rays meet its children exactly, as they meet
+// standalone boxes, never through Bullet's convex cast.
+inline bool IsBoxCompound(const btCollisionObject* o) {
+  const btCollisionShape* shape = o ? o->getCollisionShape() : nullptr;
+  if (!shape || shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+  const auto& compound = static_cast<const btCompoundShape&>(*shape);
+  for (int i = 0; i < compound.getNumChildShapes(); ++i)
+    if (compound.getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+  return compound.getNumChildShapes() > 0;
+}
+
+// The children of a compound of boxes that from → to enters, reported to `cb` as Bullet reports a
+// compound's children (the child's index as the triangle index).
+inline void MeetChildBoxes(const btCollisionObject& o, const btVector3& from, const btVector3& to,
+                           btCollisionWorld::RayResultCallback& cb) {
+  const auto& compound = static_cast<const btCompoundShape&>(*o.getCollisionShape());
+  const btTransform& pose = o.getWorldTransform();
+  for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+    btScalar fraction;
+    btVector3 normal;
+    const auto& box = static_cast<const btBoxShape&>(*compound.getChildShape(i));
+    if (!RayEntersBoxAt(box, pose * compound.getChildTransform(i), from, to, fraction, normal)) continue;
+    if (!(fraction < cb.m_closestHitFraction)) continue;
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = -1;
+    info.m_triangleIndex = i;
+    btCollisionWorld::LocalRayResult hit(&o, &info, normal, fraction);
+    cb.addSingleResult(hit, true);
+  }
+}
+
 // The nearest hit of a ray, as every closest-hit query here takes it: the filter's objects only,
 // standalone boxes met exactly (BoxRay.h, never by Bullet), large meshes proven clear by their
 // height map left out, short rays onto them through their grid. Call Finish() after the cast.
@@ -201,6 +234,10 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
     if (!f.Accepts(o)) return false;
     if (IsBoxObject(o)) {
       MeetBox(*o);
+      return false;
+    }
+    if (IsBoxCompound(o)) {
+      MeetChildBoxes(*o, m_rayFromWorld, m_rayToWorld, const_cast<ClosestRay&>(*this));
       return false;
     }
     if (RayClearsMesh(o, m_rayFromWorld, m_rayToWorld)) return false;
@@ -272,6 +309,10 @@ void CastAmong(const std::vector<RayCandidate>& candidates, const btVector3& fro
     if (c.guard && RayOntoMeshGrid(c.object, from, to, cb, true)) continue;
     if (c.bounded && !SegmentMayMeetBox(c.toLocal * from, c.toLocal * reach(), c.localLo, c.localHi, btScalar(0.01)))
       continue;
+    if (c.boxChildren) {
+      MeetChildBoxes(*c.object, from, to, cb);
+      continue;
+    }
     btCollisionWorld::rayTestSingle(fromT, toT, c.object, c.object->getCollisionShape(), c.object->getWorldTransform(),
                                     cb);
   }
