@@ -1114,14 +1114,22 @@ float PhysicsSystem::Impl::FirstHit(const BodyRec& b) {
     const btVector3 half = (mx - mn) * 0.5f, dir = motion / distance;
     const float depth = std::fabs(dir.x()) * half.x() + std::fabs(dir.y()) * half.y() + std::fabs(dir.z()) * half.z();
     if (distance < depth) continue;
-    // Whatever the turn along the way, the shape stays within its bounding sphere's sweep.
+    // The bounds it sweeps through: its bounds at both ends, and as far again as its turn along
+    // the way carries a point off the straight line between its two places (a point r from the
+    // shape's origin turning by θ strays r·(1 − cos θ/2) from its chord).
+    btVector3 lo, hi, zLo, zHi;
+    c->shape->getAabb(a, lo, hi);
+    c->shape->getAabb(z, zLo, zHi);
+    lo.setMin(zLo);
+    hi.setMax(zHi);
     btVector3 centre;
     btScalar radius = 0;
     c->shape->getBoundingSphere(centre, radius);
-    const btVector3 r(radius, radius, radius), ca = a * centre, cz = z * centre;
-    btVector3 lo = ca - r, hi = ca + r;
-    lo.setMin(cz - r);
-    hi.setMax(cz + r);
+    const btQuaternion turn = a.getRotation().inverse() * z.getRotation();
+    const btScalar stray = (centre.length() + radius) * (btScalar(1) - std::min(std::fabs(turn.getW()), btScalar(1)));
+    const btVector3 pad(stray + 1e-3f, stray + 1e-3f, stray + 1e-3f);
+    lo -= pad;
+    hi += pad;
     SweepCallback cb(a.getOrigin(), z.getOrigin(), &b, &collideMask, lo, hi);
     dynamics.convexSweepTest(static_cast<btConvexShape*>(c->shape.get()), a, z, cb, 0.0f);
     if (cb.hasHit() && cb.m_closestHitFraction < first) {
