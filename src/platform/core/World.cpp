@@ -544,6 +544,10 @@ void World::UnloadScene() {
   Compact();
 }
 
+void World::SceneLoaded() {
+  for (auto& s : systems_) s->OnSceneLoaded();
+}
+
 void World::RunAtEndOfFrame(std::function<void()> fn) { endOfFrame_.push_back(std::move(fn)); }
 
 // ---------------- frame ----------------

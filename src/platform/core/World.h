@@ -40,6 +40,7 @@ class System {
   virtual void OnFrameEnd() {}                 // after deferred destruction
   virtual void OnObjectDestroyed(GameObject& /*go*/) {}  // before its components are freed
   virtual void OnSceneUnloaded() {}
+  virtual void OnSceneLoaded() {}  // a scene's objects are built and awake: work best done while loading
   int order = 0;
 };
 
@@ -102,6 +103,7 @@ class World {
   // Destroys at once every root object not kept across loads (DontDestroyOnLoad; loaded resource
   // templates are kept that way), then starts a new scene id. Handles to the old objects test false.
   void UnloadScene();
+  void SceneLoaded();
   int currentScene() const noexcept { return currentScene_; }
   void ResetLevelTime() { clock_.levelLoadTime = clock_.time; }
 

@@ -124,6 +124,7 @@ bool SceneManager::LoadNow(const Target& t) {
 void SceneManager::Activate(const Target& t, const SceneDescription& scene) {
   world_.UnloadScene();
   SceneFile::Build(scene, world_);
+  world_.SceneLoaded();
   active_ = Scene{t.name, t.index};
   world_.ResetLevelTime();
 }

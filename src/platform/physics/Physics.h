@@ -109,6 +109,9 @@ class PhysicsSystem : public System {
   void OnFixedStep(float dt) override;
   void OnObjectDestroyed(GameObject& go) override;
   void OnSceneUnloaded() override;
+  // The new scene's shapes, and the height maps of its large meshes, are built now, behind the
+  // load, not in its first frame.
+  void OnSceneLoaded() override;
 
   Vector3 gravity() const noexcept { return gravity_; }
   void set_gravity(const Vector3& g);

@@ -301,6 +301,9 @@ PhysicsSystem::Impl::Impl(PhysicsSystem& s) : sys(s) {
   // Only awake objects have their broadphase bounds refreshed each step. Colliders without a body
   // rest (asleep, as Bullet keeps its static bodies) and are refreshed when they are moved.
   dynamics.setForceUpdateAllAabbs(false);
+  // A moving body's leaf in the broadphase reaches ahead along its motion, so a bike at speed
+  // is not taken out and put back in (and paired again) every step.
+  broadphase.setVelocityPrediction(2);
   collideMask.fill(~0u);
   gContactAddedCallback = ContactAdded;
 }
@@ -423,7 +426,7 @@ void PhysicsSystem::Register(Collider& c) {
   auto& I = *impl_;
   auto rec = std::make_unique<ColliderRec>();
   rec->comp = &c;
-  rec->key.fill(std::nanf(""));  // never equal: the first flush builds the shape
+  rec->key.fill(std::nanf(""));  // matches no real key (the trigger entry is 0 or 1): the first flush builds the shape
   c.rec_.p = rec.get();
   c.system_.p = this;
   if (c.kind() == Collider::Kind::Wheel) I.wheels.push_back(static_cast<WheelCollider*>(&c));
@@ -467,6 +470,14 @@ void PhysicsSystem::Unregister(Joint& j) {
 
 void PhysicsSystem::OnObjectDestroyed(GameObject&) {
   // Components leave in OnDisable, before this; nothing of a destroyed object remains here.
+}
+
+void PhysicsSystem::OnSceneLoaded() {
+  Impl& I = *impl_;
+  I.Flush();
+  for (auto& r : I.colliders)
+    if (r->object && r->inWorld) RayGuardOf(r->object.get());
+  I.BuildSharedGuard();
 }
 
 void PhysicsSystem::OnSceneUnloaded() {
@@ -1795,6 +1806,13 @@ const RayGuard* PhysicsSystem::Impl::SharedGuardFor(std::vector<BatchCandidate>&
     return current;
   };
   if (g.epoch == guardEpoch && mark()) return g.map.get();
+  BuildSharedGuard();
+  mark();
+  return g.map.get();
+}
+
+void PhysicsSystem::Impl::BuildSharedGuard() {
+  SharedGuard& g = sharedGuard;
   g.parts.clear();
   std::vector<RayGuard::Placed> placed;
   for (auto& rp : colliders) {
@@ -1807,8 +1825,6 @@ const RayGuard* PhysicsSystem::Impl::SharedGuardFor(std::vector<BatchCandidate>&
   }
   g.map = placed.empty() ? nullptr : std::make_unique<RayGuard>(std::span<const RayGuard::Placed>(placed));
   g.epoch = guardEpoch;
-  mark();
-  return g.map.get();
 }
 
 namespace detail { long gStat[16]; struct P { ~P(){ for (int w=0; w<16; w+=8) fprintf(stderr,"%s casts %ld cand %ld crossed %ld meshNotCleared %ld box %ld other %ld\n", w?"wheel":"sensor", gStat[w],gStat[w+1],gStat[w+2],gStat[w+3],gStat[w+4],gStat[w+5]);} } gP; }

@@ -426,6 +426,7 @@ struct PhysicsSystem::Impl {
   uint64_t guardEpoch = 1;  // moves whenever a mesh's own height map is dropped
   // Marks the candidates under the shared map (rebuilding it first when stale); null: none.
   const detail::RayGuard* SharedGuardFor(std::vector<BatchCandidate>& candidates);
+  void BuildSharedGuard();  // over every large unrotated mesh in the world as it stands
 
   // ---- registration and synchronisation ----
   void Flush();  // topology and field changes, before a step or query
