@@ -16,6 +16,7 @@
 #include "audio_settings/Setting_Manager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 #include "race/DataLoader.h"
@@ -56,6 +57,8 @@ TEST_P(WholeRace, RacesFromTheGridToTheResultsAndStoresTheOutcome) {
   h.SetCareer(c.level, c.level, 1000);  // racing the frontier level
   ASSERT_TRUE(h.LoadLevel(c.level));
   ASSERT_EQ(h.activeScene(), c.scene);
+  // The circuit's road, kerbs and terrain got their height maps behind the load, not in a frame.
+  EXPECT_GE(rl::Physics::Install(h.world()).heightMapCount(), 3);
   ASSERT_TRUE(h.RunToGreen()) << "no green light";
   const double green = h.levelTime();
   ASSERT_TRUE(h.RunToFinish(600)) << "player at " << h.Player().progress << " m after " << h.levelTime() << " s";

@@ -131,6 +131,7 @@ class PhysicsSystem : public System {
   // Counts for tests and diagnostics.
   int bodyCount() const noexcept;
   int colliderCount() const noexcept;
+  int heightMapCount() const noexcept;  // large meshes whose height map is built
 
   // ---- used by the physics components (registration in OnEnable/OnDisable) ----
   void Register(Rigidbody& rb);

@@ -342,6 +342,11 @@ void PhysicsSystem::set_gravity(const Vector3& g) {
 
 int PhysicsSystem::bodyCount() const noexcept { return int(impl_->bodies.size()); }
 int PhysicsSystem::colliderCount() const noexcept { return int(impl_->colliders.size()); }
+int PhysicsSystem::heightMapCount() const noexcept {
+  int n = 0;
+  for (const auto& r : impl_->colliders) n += r->rayGuard != nullptr;
+  return n;
+}
 
 void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (a < 0 || a > 31 || b < 0 || b > 31) {

@@ -206,6 +206,27 @@ TEST_F(QueryTest, MeshWithAnIndexPastItsVerticesIsRefusedNotRead) {
   EXPECT_TRUE(Physics::Raycast({18, 5, 2}, Vec3::down, 10));
 }
 
+TEST_F(QueryTest, ALoadedScenesLargeMeshesHaveTheirHeightMapsBeforeItsFirstFrame) {
+  std::vector<Vector3> v;
+  std::vector<uint32_t> idx;
+  constexpr int kQuads = 16;  // 512 triangles
+  for (int z = 0; z <= kQuads; ++z)
+    for (int x = 0; x <= kQuads; ++x) v.push_back({float(x) * 2 - 16, 0, float(z) * 2 - 16});
+  for (int z = 0; z < kQuads; ++z)
+    for (int x = 0; x < kQuads; ++x) {
+      const uint32_t a = uint32_t(z * (kQuads + 1) + x), b = a + 1, c = a + kQuads + 1, d = c + 1;
+      idx.insert(idx.end(), {a, c, b, b, c, d});
+    }
+  world.CreateObject("Road").AddComponent<MeshCollider>().SetMesh(v, idx);
+  world.CreateObject("Kerb").AddComponent<MeshCollider>().SetMesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2});
+  EXPECT_EQ(physics.heightMapCount(), 0);
+  world.SceneLoaded();  // as the scene manager does once a scene is built
+  EXPECT_EQ(physics.heightMapCount(), 1);  // the road's; a small mesh is walked at once
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({3, 5, 3}, Vec3::down, hit, 10));
+  EXPECT_NEAR(hit.distance, 5, 1e-4f);
+}
+
 // Rays skimming a large mesh leave it out when they clear every triangle; a thin fin rising from
 // it, a ray sloping down to it and the mesh's own scale and turn must still be met exactly.
 TEST_F(QueryTest, RaysOverALargeMeshStillMeetAThinFinAndTheFloor) {
