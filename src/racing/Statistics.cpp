@@ -145,7 +145,7 @@ void Statistics::RaceClocks(float dt) {
 
 void Statistics::WrongWayCheck(float dt, float racerSpeed) {
   if (!target) return;
-  const float gap = std::fabs(target->eulerAngles().y - transform().eulerAngles().y);
+  const float gap = std::fabs(rl::Quat::Heading(target->rotation()) - rl::Quat::Heading(transform().rotation()));
   const bool reversed = gap >= 120.0f && gap <= 230.0f;
   const bool backwardsAtSpeed = reversed && racerSpeed >= 5.0f;
 

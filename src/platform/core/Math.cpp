@@ -275,6 +275,20 @@ Quaternion Euler(float x, float y, float z) {
 
 Quaternion Euler(const Vector3& degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
 
+float Heading(const Quaternion& qIn) {
+  // The heading of EulerAngles, step for step (the same value to the bit).
+  glm::dquat q(qIn.w, qIn.x, qIn.y, qIn.z);
+  double n = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+  if (!(n > 0.0)) return 0.0f;
+  q = q / n;
+  const double w = q.w, x = q.x, y = q.y, z = q.z;
+  const glm::dvec3 fwd(2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y));
+  const double cosPitch = std::sqrt(fwd.x * fwd.x + fwd.z * fwd.z);
+  const double rad2deg = 180.0 / 3.14159265358979323846;
+  if (cosPitch < 1e-4) return WrapDegrees360(std::atan2(-(2 * (x * z - w * y)), 1 - 2 * (y * y + z * z)) * rad2deg);
+  return WrapDegrees360(std::atan2(fwd.x, fwd.z) * rad2deg);
+}
+
 Vector3 EulerAngles(const Quaternion& qIn) {
   // R = Ry(y) Rx(x) Rz(z). Its columns: right = R·X, up = R·Y, forward = R·Z, where
   //   forward = (sin y cos x, -sin x, cos y cos x), right.y = sin z cos x, up.y = cos z cos x.

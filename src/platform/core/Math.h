@@ -121,6 +121,7 @@ inline const Quaternion identity{1, 0, 0, 0};
 Quaternion Euler(float x, float y, float z);     // degrees, order Z, X, Y (see above)
 Quaternion Euler(const Vector3& degrees);
 Vector3 EulerAngles(const Quaternion& q);        // degrees, each in 0…360
+float Heading(const Quaternion& q);              // EulerAngles(q).y alone, at a third of the cost
 Quaternion AngleAxis(float degrees, const Vector3& axis);
 void ToAngleAxis(const Quaternion& q, float& degrees, Vector3& axis);
 // Rotation whose forward (+Z) is `forward` and whose up is as close to `up` as possible.

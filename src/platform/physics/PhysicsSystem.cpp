@@ -734,6 +734,8 @@ void PhysicsSystem::Impl::Flush() {
   for (auto& rp : colliders) {
     ColliderRec& r = *rp;
     Collider& c = *r.comp;
+    // A wheel has no shape: none of its fields changes what is built, only its owner counts.
+    if (c.kind() == Collider::Kind::Wheel && !topology && !r.pending) continue;
     ShapeKey k = KeyOf(r);
     const void* data = nullptr;
     if (c.kind() == Collider::Kind::Mesh) data = static_cast<MeshCollider&>(c).sharedMesh.get();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace rl {
@@ -152,6 +153,19 @@ TEST(QuatTest, EulerAnglesOfIdentityIsExactlyZero) {
   EXPECT_EQ(e.x, 0.0f);
   EXPECT_EQ(e.y, 0.0f);
   EXPECT_EQ(e.z, 0.0f);
+}
+
+TEST(QuatTest, HeadingIsEulerAnglesYToTheBit) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> angle(-400, 400);
+  std::vector<Quaternion> qs = {Quat::identity, Quaternion(0, 0, 0, 0), Quaternion(2, 0, 0, 0),
+                                Quat::Euler(90, 30, 0), Quat::Euler(-90, 200, 40), Quat::Euler(89.999f, 10, 5)};
+  for (int i = 0; i < 2000; ++i) qs.push_back(Quat::Euler(angle(rng), angle(rng), angle(rng)));
+  for (int i = 0; i < 200; ++i) qs.push_back(Quat::Euler(i % 2 ? 90.0f : -90.0f, angle(rng), angle(rng)) * 1.5f);
+  for (const Quaternion& q : qs) {
+    SCOPED_TRACE(::testing::Message() << q.w << " " << q.x << " " << q.y << " " << q.z);
+    EXPECT_EQ(Quat::Heading(q), Quat::EulerAngles(q).y);
+  }
 }
 
 TEST(QuatTest, GimbalLockPitch90PutsTheTurnInHeading) {
