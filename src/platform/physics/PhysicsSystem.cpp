@@ -676,10 +676,12 @@ void PhysicsSystem::Impl::AddStandalone(ColliderRec& r) {
   }
   dynamics.addCollisionObject(r.object.get(), int(1u << unsigned(r.tag.layer)), int(collideMask[size_t(r.tag.layer)]));
   r.inWorld = true;
+  ++stillEpoch;
 }
 
 void PhysicsSystem::Impl::ReaddStandalone(ColliderRec& r) {
   if (!r.object) return;
+  ++stillEpoch;
   if (r.inWorld) dynamics.removeCollisionObject(r.object.get());
   r.tag.layer = r.comp->gameObject().layer() & 31;
   r.tag.dynamic = r.owner && !r.owner->kinematic();
@@ -689,6 +691,7 @@ void PhysicsSystem::Impl::ReaddStandalone(ColliderRec& r) {
 
 void PhysicsSystem::Impl::RemoveStandalone(ColliderRec& r) {
   if (!r.object) return;
+  ++stillEpoch;
   if (r.rayGuard) ++guardEpoch;
   DropPairsOf(r.object.get());
   if (r.inWorld) dynamics.removeCollisionObject(r.object.get());
@@ -746,6 +749,7 @@ void PhysicsSystem::Impl::Flush() {
     if (changed) {
       r.key = k;
       if (r.rayGuard) ++guardEpoch;
+      ++stillEpoch;
       r.rayGuard.reset();
       r.rayGuardTried = false;
       r.rayGrid.reset();
@@ -999,6 +1003,7 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
       r.object->setWorldTransform(ToBt(t.position(), t.rotation()) * r.shapeOffset);
       r.version = t.version();
       dynamics.updateSingleAabb(r.object.get());
+      ++stillEpoch;
     }
   }
 }
@@ -1746,18 +1751,24 @@ void PhysicsSystem::Impl::GatherRayCandidates(const btVector3& lo, const btVecto
   for (btBroadphaseProxy* p : proxies) {
     auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
     if (!filter.Accepts(o) || ownHierarchy(o)) continue;
-    BatchCandidate& c = out.emplace_back();
-    c.object = o;
-    c.leaf = static_cast<const btDbvtProxy*>(p)->leaf;
-    c.guard = RayGuardOf(o);
-    c.box = IsBoxObject(o);
-    if (c.guard) c.toLocal = o->getWorldTransform().inverse();
-    c.bounded = !c.guard && !c.box && o->getCollisionShape();
-    if (c.bounded) {
-      c.toLocal = o->getWorldTransform().inverse();
-      o->getCollisionShape()->getAabb(btTransform::getIdentity(), c.localLo, c.localHi);
-      c.boxChildren = IsBoxCompound(o);
-    }
+    FillCandidate(o, p, out.emplace_back());
+  }
+}
+
+void PhysicsSystem::Impl::FillCandidate(btCollisionObject* o, const btBroadphaseProxy* proxy, BatchCandidate& c) const {
+  c = BatchCandidate{};
+  c.object = o;
+  const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+  c.lo = leaf->volume.Mins();
+  c.hi = leaf->volume.Maxs();
+  c.guard = RayGuardOf(o);
+  c.box = IsBoxObject(o);
+  if (c.guard) c.toLocal = o->getWorldTransform().inverse();
+  c.bounded = !c.guard && !c.box && o->getCollisionShape();
+  if (c.bounded) {
+    c.toLocal = o->getWorldTransform().inverse();
+    o->getCollisionShape()->getAabb(btTransform::getIdentity(), c.localLo, c.localHi);
+    c.boxChildren = IsBoxCompound(o);
   }
 }
 
@@ -1779,15 +1790,50 @@ void PhysicsSystem::Impl::GatherWheelCandidates() {
     }
     if (!any || !((hi - lo).length2() < 1e6f)) continue;  // spread over a kilometre (or NaN): one by one
     const int layerMask = int(unsigned(Physics::DefaultRaycastLayers) & collideMask[size_t(b.tag.layer)]);
-    GatherRayCandidates(lo, hi, QueryFilter{layerMask, false, &b}, nullptr, b.wheelCandidates);
-    // A large mesh whose height map proves the box of all the body's wheel rays clear (a barrier
-    // beside the road, the ground under a bridge) is met by none of them this step.
-    std::erase_if(b.wheelCandidates, [&lo, &hi](const BatchCandidate& c) {
-      if (!c.guard) return false;
-      btVector3 localLo, localHi;
-      btTransformAabb(lo, hi, 0, c.toLocal, localLo, localHi);
-      return c.guard->Above(localLo, localHi, 0);
-    });
+    const QueryFilter filter{layerMask, false, &b};
+    // The colliders without a body: gathered over a box reaching six metres round the rays and kept
+    // while the rays stay inside it (a few steps at racing speed, for good at rest).
+    const btVector3 reach(6, 2, 6);
+    if (!b.wheelStillReady || b.wheelStillEpoch != stillEpoch || b.wheelStillMask != layerMask ||
+        !(b.wheelStillLo.x() <= lo.x() && b.wheelStillLo.y() <= lo.y() && b.wheelStillLo.z() <= lo.z() &&
+          hi.x() <= b.wheelStillHi.x() && hi.y() <= b.wheelStillHi.y() && hi.z() <= b.wheelStillHi.z())) {
+      b.wheelStillLo = lo - reach;
+      b.wheelStillHi = hi + reach;
+      GatherRayCandidates(b.wheelStillLo, b.wheelStillHi, filter, nullptr, b.wheelStill);
+      std::erase_if(b.wheelStill, [](const BatchCandidate& c) {
+        const ObjectTag* t = TagOf(c.object);
+        return !t || t->body;  // bodies move: met below, step by step
+      });
+      b.wheelStillEpoch = stillEpoch;
+      b.wheelStillMask = layerMask;
+      b.wheelStillReady = true;
+    }
+    // Of those, the ones whose bounds reach the rays' box, as the broadphase would find them
+    // (with its margin for rounding), except a large mesh whose height map proves the box clear
+    // (a barrier beside the road, the ground under a bridge): met by none of the rays.
+    const btScalar extent = std::max({std::abs(lo.x()), std::abs(lo.y()), std::abs(lo.z()), std::abs(hi.x()),
+                                      std::abs(hi.y()), std::abs(hi.z())});
+    const btScalar pad = 0.05f + 1e-5f * extent;
+    const btVector3 qLo = lo - btVector3(pad, pad, pad), qHi = hi + btVector3(pad, pad, pad);
+    b.wheelCandidates.clear();
+    for (const BatchCandidate& c : b.wheelStill) {
+      if (!TestAabbAgainstAabb2(c.lo, c.hi, qLo, qHi)) continue;
+      if (c.guard) {
+        btVector3 localLo, localHi;
+        btTransformAabb(lo, hi, 0, c.toLocal, localLo, localHi);
+        if (c.guard->Above(localLo, localHi, 0)) continue;
+      }
+      b.wheelCandidates.push_back(c);
+    }
+    // The other bodies (and nothing of its own), where they are this step.
+    for (auto& op : bodies) {
+      btRigidBody* other = op->body.get();
+      if (op.get() == &b || !op->inWorld || !other->getBroadphaseHandle()) continue;
+      const btBroadphaseProxy* proxy = other->getBroadphaseHandle();
+      const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+      if (!TestAabbAgainstAabb2(leaf->volume.Mins(), leaf->volume.Maxs(), qLo, qHi) || !filter.Accepts(other)) continue;
+      FillCandidate(other, proxy, b.wheelCandidates.emplace_back());
+    }
     b.wheelCandidatesReady = true;
   }
 }

@@ -91,7 +91,7 @@ struct Applied {
 // with what every ray asks of it worked out once.
 struct RayCandidate {
   btCollisionObject* object = nullptr;
-  const btDbvtNode* leaf = nullptr;  // its broadphase bounds
+  btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // its broadphase bounds
   const RayGuard* guard = nullptr;   // a large mesh's height map
   bool box = false;                  // a standalone box: met by the exact slab test
   btTransform toLocal = btTransform::getIdentity();  // world -> the guard's frame (or the bounds' frame)
@@ -132,6 +132,13 @@ struct BodyRec {
   // What its wheels' rays may meet this step (one broadphase query for all of them).
   std::vector<RayCandidate> wheelCandidates;
   bool wheelCandidatesReady = false;
+  // The colliders without a body that its wheels' rays may meet, gathered over a box around the
+  // rays and kept while the rays stay inside it and no such collider comes, goes or moves.
+  std::vector<RayCandidate> wheelStill;
+  btVector3 wheelStillLo{0, 0, 0}, wheelStillHi{0, 0, 0};
+  uint64_t wheelStillEpoch = 0;
+  int wheelStillMask = 0;
+  bool wheelStillReady = false;
   int group = -1;  // joint group: bodies linked by joints are swept and stopped as one (-1: alone)
   int depth = 0;   // ancestors of its Transform: poses are written parents first
   bool untouched = false;  // scratch of Interpolate: its Transform still shows our last write
@@ -298,7 +305,7 @@ void CastAmong(const std::vector<RayCandidate>& candidates, const btVector3& fro
       if (sharedClear < 0) sharedClear = shared->Clears(from, reach()) ? 1 : 0;
       if (sharedClear) continue;
     }
-    const btVector3 bounds[2] = {c.leaf->volume.Mins(), c.leaf->volume.Maxs()};
+    const btVector3 bounds[2] = {c.lo, c.hi};
     btScalar tmin = 1;
     if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0, lambdaMax)) continue;
     if (c.guard && c.guard->Clears(c.toLocal * from, c.toLocal * reach())) continue;
@@ -426,6 +433,11 @@ struct PhysicsSystem::Impl {
   uint64_t guardEpoch = 1;  // moves whenever a mesh's own height map is dropped
   // Marks the candidates under the shared map (rebuilding it first when stale); null: none.
   const detail::RayGuard* SharedGuardFor(std::vector<BatchCandidate>& candidates);
+  // Moves on whenever a collider without a body is added, removed or moved, or a height map is
+  // dropped: what was gathered of them before is stale.
+  uint64_t stillEpoch = 1;
+  // What every ray of a bundle asks of one object, worked out once.
+  void FillCandidate(btCollisionObject* o, const btBroadphaseProxy* proxy, BatchCandidate& c) const;
   void BuildSharedGuard();  // over every large unrotated mesh in the world as it stands
 
   // ---- registration and synchronisation ----
