@@ -207,6 +207,37 @@ TEST_F(WheelColliderTest, WheelOffTheGroundSpinsFreelyAndReportsNoHit) {
   EXPECT_NEAR(w.compression(), 0.0f, 1e-6f);
 }
 
+TEST_F(WheelColliderTest, WheelsAtRestMeetTheGroundThatIsThereNow) {
+  // A car settled on a slab keeps what its wheels may meet from step to step; the ground taken
+  // away, put back, raised and replaced under it must be met as it now is.
+  GameObject* ground = &Ground();
+  Vehicle car = Car(1000);
+  Step(100);
+  for (WheelCollider* w : car.wheels) ASSERT_TRUE(w->isGrounded());
+  world.DestroyImmediate(*ground);
+  Step(1);
+  for (WheelCollider* w : car.wheels) EXPECT_FALSE(w->isGrounded());
+  ground = &Ground(-0.05f);  // back, a little lower, before the car has dropped far
+  Step(100);
+  for (WheelCollider* w : car.wheels) {
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(hit));
+    EXPECT_TRUE(hit.collider == Handle<Collider>(ground->GetComponent<BoxCollider>()));
+  }
+  const float before = car.root->transform().position().y;
+  ground->transform().set_position(ground->transform().position() + Vector3(0, 0.2f, 0));  // a lift
+  Step(100);
+  EXPECT_NEAR(car.root->transform().position().y, before + 0.2f, 0.02f);
+  // A second slab on top, under the wheels: met at once, the first one no longer.
+  GameObject& deck = Box("Deck", {0, 0.3f, 0}, {20, 0.1f, 20});
+  Step(1);
+  for (WheelCollider* w : car.wheels) {
+    WheelHit hit;
+    ASSERT_TRUE(w->GetGroundHit(hit));
+    EXPECT_TRUE(hit.collider == Handle<Collider>(deck.GetComponent<BoxCollider>()));
+  }
+}
+
 TEST_F(WheelColliderTest, DisabledWheelsCarryNothing) {
   Ground();
   Vehicle car = Car(1000);
