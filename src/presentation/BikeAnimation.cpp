@@ -102,7 +102,7 @@ void BikeAnimation::Update() {
     if (bike && bike->crash) {
       if (Rigidbody* rb = bikeRigidbody.get()) {
         rb->AddForce(Vector3(0, 10000, 0));
-        rb->set_rotation(Quat::Euler(0, transform().eulerAngles().y, 0));
+        rb->set_rotation(Quat::Euler(0, Quat::Heading(transform().rotation()), 0));
         StandOnTheGround(*rb, *bike);
       }
       bike->crash = false;

@@ -39,7 +39,7 @@ void BikeCamera::RestBike() {
   Rigidbody* rb = myRigidbody.get();
   if (!rb) return;
   rb->AddForce(Vector3(0, 500000, 0));
-  rb->MoveRotation(Quat::Euler(0, transform().eulerAngles().y, 0));
+  rb->MoveRotation(Quat::Euler(0, Quat::Heading(transform().rotation()), 0));
   restTime = 2;
 }
 

@@ -277,7 +277,7 @@ void Motorbike_Controller::SteeringHelper() {
     wc->GetGroundHit(hit);
     if (hit.normal == rl::Vector3(0, 0, 0)) return;  // a wheel in the air: no help this step
   }
-  const float heading = transform().eulerAngles().y;
+  const float heading = rl::Quat::Heading(transform().rotation());
   if (std::fabs(currentRotation - heading) < 10) {
     const float turn = (heading - currentRotation) * steerHelper;
     rigid->set_velocity(rl::Quat::AngleAxis(turn, rl::Vec3::up) * rigid->velocity());
@@ -355,7 +355,7 @@ void Motorbike_Controller::Lean(float dt) {
   lean = rl::Mathf::Clamp(rl::Mathf::Lerp(lean, leanAmount * direction * turnRate, dt * leanDamping), -maxLeanAngle,
                           maxLeanAngle);
   rl::Transform& shell = *chassis;
-  shell.set_localRotation(rl::Quat::Euler(0, shell.localEulerAngles().y, lean));
+  shell.set_localRotation(rl::Quat::Euler(0, rl::Quat::Heading(shell.localRotation()), lean));
 
   // The body itself stays upright: only the chassis leans. (Its roll is frozen, so this rarely
   // has anything to undo.)
