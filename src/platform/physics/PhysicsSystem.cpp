@@ -273,12 +273,33 @@ bool ClearAboveMesh(const btCollisionObject* mesh, const btVector3& lo, const bt
 // height map proves the other object's bounds (the broadphase's, widened by the contact
 // threshold) lie clear above every triangle under them, the pair is passed over and its contact
 // points are dropped, as Bullet drops points that far apart.
+// The world being stepped: its merged height map answers for a body and all the large meshes it
+// covers at once (one look per body per step, not one per mesh).
+PhysicsSystem::Impl* g_stepping = nullptr;
+
+bool ClearOfSharedMap(const btCollisionObject* mesh, const btBroadphaseProxy* other) {
+  PhysicsSystem::Impl* impl = g_stepping;
+  if (!impl || !impl->SharedCovers(mesh)) return false;
+  const auto* o = static_cast<const btCollisionObject*>(other->m_clientObject);
+  const ObjectTag* t = TagOf(o);
+  const RayGuard& map = *impl->sharedGuard.map;
+  if (!t || t->collider || !t->body || t->body->body.get() != o)  // not a body's own object: no cache
+    return map.Above(other->m_aabbMin, other->m_aabbMax, kMeshClearance);
+  BodyRec& b = *t->body;
+  if (b.clearStep != impl->stepCount) {
+    b.clearStep = impl->stepCount;
+    b.clearOfShared = map.Above(other->m_aabbMin, other->m_aabbMax, kMeshClearance);
+  }
+  return b.clearOfShared;
+}
+
 void GuardedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   const btBroadphaseProxy* sides[2] = {pair.m_pProxy0, pair.m_pProxy1};
   for (int i = 0; i < 2; ++i) {
     const auto* mesh = static_cast<const btCollisionObject*>(sides[i]->m_clientObject);
     const btBroadphaseProxy* other = sides[1 - i];
-    if (!ClearAboveMesh(mesh, other->m_aabbMin, other->m_aabbMax, kMeshClearance)) continue;
+    if (!ClearOfSharedMap(mesh, other) && !ClearAboveMesh(mesh, other->m_aabbMin, other->m_aabbMax, kMeshClearance))
+      continue;
     if (pair.m_algorithm) {
       static thread_local btManifoldArray manifolds;
       manifolds.resize(0);
@@ -1596,7 +1617,10 @@ void PhysicsSystem::OnFixedStep(float dt) {
     WheelCollider* w = I.wheels[i];
     if (w->rec_ && w->rec_->owner) w->Step(*this, dt);
   }
+  ++I.stepCount;
+  g_stepping = &I;
   I.dynamics.stepSimulation(dt, 0);
+  g_stepping = nullptr;
   I.SyncAfterStep();
   I.ProcessContacts();
   const Clock& c = world_.clock();
@@ -1862,6 +1886,17 @@ const RayGuard* PhysicsSystem::Impl::SharedGuardFor(std::vector<BatchCandidate>&
   BuildSharedGuard();
   mark();
   return g.map.get();
+}
+
+bool PhysicsSystem::Impl::SharedCovers(const btCollisionObject* mesh) const {
+  const SharedGuard& g = sharedGuard;
+  if (!g.map || g.epoch != guardEpoch) return false;
+  for (const SharedGuard::Part& p : g.parts)
+    if (p.object == mesh) {
+      const btTransform& pose = mesh->getWorldTransform();
+      return p.shape == mesh->getCollisionShape() && p.origin == pose.getOrigin() && Unrotated(pose);
+    }
+  return false;
 }
 
 void PhysicsSystem::Impl::BuildSharedGuard() {

@@ -139,6 +139,9 @@ struct BodyRec {
   uint64_t wheelStillEpoch = 0;
   int wheelStillMask = 0;
   bool wheelStillReady = false;
+  // This step's verdict of the merged height map on its broadphase bounds (near-phase pairs).
+  uint64_t clearStep = 0;
+  bool clearOfShared = false;
   int group = -1;  // joint group: bodies linked by joints are swept and stopped as one (-1: alone)
   int depth = 0;   // ancestors of its Transform: poses are written parents first
   bool untouched = false;  // scratch of Interpolate: its Transform still shows our last write
@@ -439,6 +442,9 @@ struct PhysicsSystem::Impl {
   // What every ray of a bundle asks of one object, worked out once.
   void FillCandidate(btCollisionObject* o, const btBroadphaseProxy* proxy, BatchCandidate& c) const;
   void BuildSharedGuard();  // over every large unrotated mesh in the world as it stands
+  // True when the merged map covers `mesh` as it stands (its shape and place as the map has them).
+  bool SharedCovers(const btCollisionObject* mesh) const;
+  uint64_t stepCount = 0;
 
   // ---- registration and synchronisation ----
   void Flush();  // topology and field changes, before a step or query
