@@ -465,9 +465,9 @@ Statistics* RaceManager::GetLastPlace() const {
 }
 
 namespace {
-// Custom format "00": at least two digits, the sign in front.
-void AppendTwoDigits(std::string& out, long v) {
-  if (v < 0) out += '-';
+// Custom format "00": at least two digits, the sign in front. Written at `out`; returns the end.
+char* AppendTwoDigits(char* out, long v) {
+  if (v < 0) *out++ = '-';
   unsigned long u = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
   char digits[24];
   int n = 0;
@@ -476,7 +476,8 @@ void AppendTwoDigits(std::string& out, long v) {
     u /= 10;
   } while (u > 0);
   if (n < 2) digits[n++] = '0';
-  while (n > 0) out += digits[--n];
+  while (n > 0) *out++ = digits[--n];
+  return out;
 }
 }  // namespace
 
@@ -493,12 +494,14 @@ void RaceManager::FormatTime(float time, std::string& out) {
   const long minutes = long(std::floor(time / 60.0f));
   const long seconds = long(std::fmod(time, 60.0f));
   const long hundredths = long(time * 100.0f) % 100;
-  out.clear();
-  AppendTwoDigits(out, minutes);
-  out += ':';
-  AppendTwoDigits(out, seconds);
-  out += ':';
-  AppendTwoDigits(out, hundredths);
+  // Every racer's clocks are formatted every frame: built on the stack, copied once.
+  char text[80];
+  char* end = AppendTwoDigits(text, minutes);
+  *end++ = ':';
+  end = AppendTwoDigits(end, seconds);
+  *end++ = ':';
+  end = AppendTwoDigits(end, hundredths);
+  out.assign(text, size_t(end - text));
 }
 
 std::string RaceManager::GroupThousands(int amount) {

@@ -1,6 +1,6 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -525,7 +525,7 @@ BodyRec* PhysicsSystem::Impl::FindOwner(const Collider& c) const {
   return nullptr;
 }
 
-[[gnu::always_inline]] inline ShapeKey PhysicsSystem::Impl::KeyOf(ColliderRec& r) const {
+ShapeKey PhysicsSystem::Impl::KeyOf(ColliderRec& r) const {
   const Collider& c = *r.comp;
   ShapeKey k{};
   Vector3 s(1);
@@ -569,6 +569,42 @@ BodyRec* PhysicsSystem::Impl::FindOwner(const Collider& c) const {
     default: break;
   }
   return k;
+}
+
+// True while the shape's inputs are, bit for bit, what its key holds: read in place, as every
+// query checks every collider (a NaN field matches itself and does not rebuild the shape each time).
+[[gnu::always_inline]] inline bool PhysicsSystem::Impl::KeyHolds(ColliderRec& r) const {
+  const Collider& c = *r.comp;
+  const ShapeKey& k = r.key;
+  auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+  auto same3 = [&](const Vector3& v, size_t at) { return same(v.x, k[at]) && same(v.y, k[at + 1]) && same(v.z, k[at + 2]); };
+  const Collider::Kind kind = c.kind();
+  Vector3 s(1);
+  if (kind != Collider::Kind::Wheel && kind != Collider::Kind::Terrain) {
+    const Transform& t = c.transform();
+    if (t.version() != r.scaleVersion) {
+      r.scale = t.lossyScale();
+      r.scaleVersion = t.version();
+    }
+    s = r.scale;
+  }
+  if (!same3(s, 0) || !same(c.isTrigger ? 1.0f : 0.0f, k[3])) return false;
+  switch (kind) {
+    case Collider::Kind::Box: {
+      auto& b = static_cast<const BoxCollider&>(c);
+      return same3(b.center, 4) && same3(b.size, 7);
+    }
+    case Collider::Kind::Sphere: {
+      auto& b = static_cast<const SphereCollider&>(c);
+      return same3(b.center, 4) && same(b.radius, k[7]);
+    }
+    case Collider::Kind::Capsule: {
+      auto& b = static_cast<const CapsuleCollider&>(c);
+      return same3(b.center, 4) && same(b.radius, k[7]) && same(b.height, k[8]) && same(float(b.direction), k[9]);
+    }
+    case Collider::Kind::Mesh: return same(static_cast<const MeshCollider&>(c).convex ? 1.0f : 0.0f, k[10]);
+    default: return true;
+  }
 }
 
 void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
@@ -760,15 +796,13 @@ void PhysicsSystem::Impl::Flush() {
     Collider& c = *r.comp;
     // A wheel has no shape: none of its fields changes what is built, only its owner counts.
     if (c.kind() == Collider::Kind::Wheel && !topology && !r.pending) continue;
-    ShapeKey k = KeyOf(r);
     const void* data = nullptr;
     if (c.kind() == Collider::Kind::Mesh) data = static_cast<MeshCollider&>(c).sharedMesh.get();
     if (c.kind() == Collider::Kind::Terrain) data = static_cast<TerrainCollider&>(c).terrainData.get();
     BodyRec* owner = topology ? FindOwner(c) : r.owner;
-    // Bit for bit: a NaN field compares equal to itself and does not rebuild the shape each time.
-    bool changed = std::memcmp(k.data(), r.key.data(), sizeof k) != 0 || data != r.dataKey;
+    bool changed = !KeyHolds(r) || data != r.dataKey;
     if (changed) {
-      r.key = k;
+      r.key = KeyOf(r);
       if (r.rayGuard) ++guardEpoch;
       ++stillEpoch;
       r.rayGuard.reset();

@@ -452,6 +452,7 @@ struct PhysicsSystem::Impl {
   void Attach(detail::ColliderRec& c, detail::BodyRec* owner);
   void BuildShape(detail::ColliderRec& c);
   detail::ShapeKey KeyOf(detail::ColliderRec& r) const;
+  bool KeyHolds(detail::ColliderRec& r) const;
   void AddStandalone(detail::ColliderRec& c);
   void RemoveStandalone(detail::ColliderRec& c);
   void ReaddStandalone(detail::ColliderRec& c);  // same object, new layer or flags
