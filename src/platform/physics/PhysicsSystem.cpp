@@ -1849,50 +1849,67 @@ void PhysicsSystem::Impl::GatherWheelCandidates() {
     if (!any || !((hi - lo).length2() < 1e6f)) continue;  // spread over a kilometre (or NaN): one by one
     const int layerMask = int(unsigned(Physics::DefaultRaycastLayers) & collideMask[size_t(b.tag.layer)]);
     const QueryFilter filter{layerMask, false, &b};
-    // The colliders without a body: gathered over a box reaching six metres round the rays and kept
-    // while the rays stay inside it (a few steps at racing speed, for good at rest).
-    const btVector3 reach(6, 2, 6);
-    if (!b.wheelStillReady || b.wheelStillEpoch != stillEpoch || b.wheelStillMask != layerMask ||
-        !(b.wheelStillLo.x() <= lo.x() && b.wheelStillLo.y() <= lo.y() && b.wheelStillLo.z() <= lo.z() &&
-          hi.x() <= b.wheelStillHi.x() && hi.y() <= b.wheelStillHi.y() && hi.z() <= b.wheelStillHi.z())) {
-      b.wheelStillLo = lo - reach;
-      b.wheelStillHi = hi + reach;
-      GatherRayCandidates(b.wheelStillLo, b.wheelStillHi, filter, nullptr, b.wheelStill);
-      std::erase_if(b.wheelStill, [](const BatchCandidate& c) {
-        const ObjectTag* t = TagOf(c.object);
-        return !t || t->body;  // bodies move: met below, step by step
-      });
-      b.wheelStillEpoch = stillEpoch;
-      b.wheelStillMask = layerMask;
-      b.wheelStillReady = true;
-    }
-    // Of those, the ones whose bounds reach the rays' box, as the broadphase would find them
-    // (with its margin for rounding), except a large mesh whose height map proves the box clear
-    // (a barrier beside the road, the ground under a bridge): met by none of the rays.
-    const btScalar extent = std::max({std::abs(lo.x()), std::abs(lo.y()), std::abs(lo.z()), std::abs(hi.x()),
-                                      std::abs(hi.y()), std::abs(hi.z())});
-    const btScalar pad = 0.05f + 1e-5f * extent;
-    const btVector3 qLo = lo - btVector3(pad, pad, pad), qHi = hi + btVector3(pad, pad, pad);
-    b.wheelCandidates.clear();
-    for (const BatchCandidate& c : b.wheelStill) {
-      if (!TestAabbAgainstAabb2(c.lo, c.hi, qLo, qHi)) continue;
-      if (c.guard) {
-        btVector3 localLo, localHi;
-        btTransformAabb(lo, hi, 0, c.toLocal, localLo, localHi);
-        if (c.guard->Above(localLo, localHi, 0)) continue;
-      }
-      b.wheelCandidates.push_back(c);
-    }
-    // The other bodies (and nothing of its own), where they are this step.
-    for (auto& op : bodies) {
-      btRigidBody* other = op->body.get();
-      if (op.get() == &b || !op->inWorld || !other->getBroadphaseHandle()) continue;
-      const btBroadphaseProxy* proxy = other->getBroadphaseHandle();
-      const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
-      if (!TestAabbAgainstAabb2(leaf->volume.Mins(), leaf->volume.Maxs(), qLo, qHi) || !filter.Accepts(other)) continue;
-      FillCandidate(other, proxy, b.wheelCandidates.emplace_back());
-    }
+    // Gathered again every few steps at racing speed, for good at rest.
+    GatherNear(b.wheelStill, lo, hi, btVector3(6, 2, 6), filter, nullptr, b.wheelCandidates);
+    // A large mesh whose height map proves the box of all the rays clear (a barrier beside the
+    // road, the ground under a bridge) is met by none of them this step.
+    std::erase_if(b.wheelCandidates, [&lo, &hi](const BatchCandidate& c) {
+      if (!c.guard) return false;
+      btVector3 localLo, localHi;
+      btTransformAabb(lo, hi, 0, c.toLocal, localLo, localHi);
+      return c.guard->Above(localLo, localHi, 0);
+    });
     b.wheelCandidatesReady = true;
+  }
+}
+
+void PhysicsSystem::Impl::GatherNear(StillCandidates& still, const btVector3& lo, const btVector3& hi,
+                                     const btVector3& reach, const QueryFilter& filter, const Transform* passThrough,
+                                     std::vector<BatchCandidate>& out) {
+  auto inside = [&] {
+    return still.lo.x() <= lo.x() && still.lo.y() <= lo.y() && still.lo.z() <= lo.z() && hi.x() <= still.hi.x() &&
+           hi.y() <= still.hi.y() && hi.z() <= still.hi.z();
+  };
+  if (!still.ready || still.epoch != stillEpoch || still.layerMask != filter.layerMask ||
+      still.triggers != filter.hitTriggers || !inside()) {
+    still.lo = lo - reach;
+    still.hi = hi + reach;
+    // (Kept by the caller for one hierarchy to look past: none of its own are among them.)
+    GatherRayCandidates(still.lo, still.hi, QueryFilter{filter.layerMask, filter.hitTriggers, nullptr}, passThrough,
+                        still.list);
+    std::erase_if(still.list, [](const BatchCandidate& c) {
+      const ObjectTag* t = TagOf(c.object);
+      return !t || t->body;  // bodies and their triggers move: looked at below, each time
+    });
+    still.epoch = stillEpoch;
+    still.layerMask = filter.layerMask;
+    still.triggers = filter.hitTriggers;
+    still.ready = true;
+  }
+  // The ones whose bounds reach the bundle's box, as the broadphase would find them (with its
+  // margin for rounding).
+  const btScalar extent = std::max({std::abs(lo.x()), std::abs(lo.y()), std::abs(lo.z()), std::abs(hi.x()),
+                                    std::abs(hi.y()), std::abs(hi.z())});
+  const btScalar pad = 0.05f + 1e-5f * extent;
+  const btVector3 qLo = lo - btVector3(pad, pad, pad), qHi = hi + btVector3(pad, pad, pad);
+  out.clear();
+  for (const BatchCandidate& c : still.list)
+    if (TestAabbAgainstAabb2(c.lo, c.hi, qLo, qHi)) out.push_back(c);
+  // Bodies and their triggers where they are now; none of the hierarchy the rays look past.
+  auto consider = [&](btCollisionObject* o) {
+    const btBroadphaseProxy* proxy = o ? o->getBroadphaseHandle() : nullptr;
+    if (!proxy) return;
+    const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+    if (!TestAabbAgainstAabb2(leaf->volume.Mins(), leaf->volume.Maxs(), qLo, qHi) || !filter.Accepts(o)) return;
+    FillCandidate(o, proxy, out.emplace_back());
+  };
+  for (auto& op : bodies) {
+    BodyRec& other = *op;
+    if (!other.inWorld || &other == filter.skipBody) continue;
+    if (passThrough && &other.comp->transform().root() == passThrough) continue;
+    consider(other.body.get());
+    for (ColliderRec* t : other.triggers)
+      if (t->inWorld && !(passThrough && &t->comp->transform().root() == passThrough)) consider(t->object.get());
   }
 }
 
@@ -1982,7 +1999,13 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
   }
   if (!any) return;
   std::vector<Impl::BatchCandidate>& candidates = I.batchCandidates;
-  I.GatherRayCandidates(lo, hi, filter, passThrough, candidates);
+  // A sensor bundle moves with its rider: what does not move around it is kept from frame to frame.
+  if (passThrough) {
+    if (I.sensorStill.size() > 64 && !I.sensorStill.contains(passThrough)) I.sensorStill.clear();
+    I.GatherNear(I.sensorStill[passThrough], lo, hi, btVector3(12, 4, 12), filter, passThrough, candidates);
+  } else {
+    I.GatherRayCandidates(lo, hi, filter, passThrough, candidates);
+  }
   const RayGuard* shared = I.SharedGuardFor(candidates);
 
   // Each ray as Raycast would cast it, over the bundle's candidates.

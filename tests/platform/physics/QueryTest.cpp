@@ -479,6 +479,48 @@ TEST_F(QueryTest, RaysOntoALargeSlabFarFromItsCentreAllHitItsTop) {
 
 // A rider's sensor bundle: the batch must give each ray the hit one Raycast per ray gives, look
 // past the rider's own colliders the way a sensor does, and see a field changed just before it.
+TEST_F(QueryTest, ASensorBundleRiddenFrameByFrameSeesWhatIsThereEachFrame) {
+  // A rider's bundle keeps what does not move around it from frame to frame: what comes, goes,
+  // moves or changes ahead must still be seen the frame it does.
+  GameObject& rider = world.CreateObject("Rider");
+  rider.AddComponent<BoxCollider>().size = {0.4f, 0.5f, 1.8f};
+  rider.AddComponent<Rigidbody>().isKinematic = true;
+  GameObject& other = world.CreateObject("Other");
+  other.AddComponent<BoxCollider>().size = {0.4f, 0.5f, 1.8f};
+  other.AddComponent<Rigidbody>().isKinematic = true;
+  Ground(0);
+  GameObject* block = nullptr;
+  const Transform& root = rider.transform();
+  for (int frame = 0; frame < 120; ++frame) {
+    SCOPED_TRACE(::testing::Message() << "frame " << frame);
+    const Vector3 at(0, 1, 0.25f * float(frame));
+    rider.transform().set_position(at);
+    other.transform().set_position(at + Vector3(frame < 60 ? 1.5f : -1.5f, 0, 6));  // another rider alongside
+    if (frame == 20) block = &Box("Block", at + Vector3(0, 0, 10), {2, 2, 1});
+    if (frame == 40) block->transform().set_position(at + Vector3(3, 0, 6));
+    if (frame == 70) block->GetComponent<BoxCollider>()->size = {8, 2, 1};
+    if (frame == 90) world.DestroyImmediate(*block);
+    world.RunFrames(1, 0.02);
+    std::vector<BatchRay> rays;
+    for (float a : {-90.0f, -30.0f, 0.0f, 30.0f, 90.0f})
+      rays.push_back({at, Quat::Euler(0, a, 0) * Vec3::forward, 18});
+    Physics::RaycastBatch(rays, &root);
+    for (const BatchRay& r : rays) {
+      const RaycastHit* expected = nullptr;
+      const std::vector<RaycastHit> all = Physics::RaycastAll(r.origin, r.direction, r.maxDistance);
+      for (const RaycastHit& h : all)
+        if (!(h.transform && &h.transform->root() == &root)) {
+          expected = &h;
+          break;
+        }
+      ASSERT_EQ(r.hit, expected != nullptr);
+      if (!expected) continue;
+      EXPECT_EQ(r.result.collider.get(), expected->collider.get());
+      EXPECT_NEAR(r.result.distance, expected->distance, 1e-4f);
+    }
+  }
+}
+
 TEST_F(QueryTest, RaycastBatchGivesTheHitsOfOneRaycastPerRay) {
   GameObject& rider = world.CreateObject("Rider");
   rider.transform().set_position({0, 1, 0});

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -104,6 +105,17 @@ struct RayCandidate {
   bool boxChildren = false;
 };
 
+// The colliders without a body that a bundle of rays in some box may meet, gathered over a wider
+// box and kept while the bundle stays inside it and no such collider comes, goes or moves.
+struct StillCandidates {
+  std::vector<RayCandidate> list;
+  btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+  uint64_t epoch = 0;
+  int layerMask = 0;
+  bool triggers = false;
+  bool ready = false;
+};
+
 struct BodyRec {
   Rigidbody* comp = nullptr;
   ObjectTag tag;
@@ -132,13 +144,7 @@ struct BodyRec {
   // What its wheels' rays may meet this step (one broadphase query for all of them).
   std::vector<RayCandidate> wheelCandidates;
   bool wheelCandidatesReady = false;
-  // The colliders without a body that its wheels' rays may meet, gathered over a box around the
-  // rays and kept while the rays stay inside it and no such collider comes, goes or moves.
-  std::vector<RayCandidate> wheelStill;
-  btVector3 wheelStillLo{0, 0, 0}, wheelStillHi{0, 0, 0};
-  uint64_t wheelStillEpoch = 0;
-  int wheelStillMask = 0;
-  bool wheelStillReady = false;
+  StillCandidates wheelStill;  // what of that does not move
   // This step's verdict of the merged height map on its broadphase bounds (near-phase pairs).
   uint64_t clearStep = 0;
   bool clearOfShared = false;
@@ -439,6 +445,13 @@ struct PhysicsSystem::Impl {
   // Moves on whenever a collider without a body is added, removed or moved, or a height map is
   // dropped: what was gathered of them before is stale.
   uint64_t stillEpoch = 1;
+  // GatherRayCandidates for a bundle in lo…hi, the colliders without a body taken from `still`
+  // (gathered again over a box `reach` wider when the bundle leaves it or they changed), the
+  // bodies and their triggers looked at where they are now. `passThrough` as for the batch.
+  void GatherNear(detail::StillCandidates& still, const btVector3& lo, const btVector3& hi, const btVector3& reach,
+                  const detail::QueryFilter& filter, const Transform* passThrough, std::vector<BatchCandidate>& out);
+  // The sensor bundles' still candidates, by the hierarchy they look past.
+  std::unordered_map<const Transform*, detail::StillCandidates> sensorStill;
   // What every ray of a bundle asks of one object, worked out once.
   void FillCandidate(btCollisionObject* o, const btBroadphaseProxy* proxy, BatchCandidate& c) const;
   void BuildSharedGuard();  // over every large unrotated mesh in the world as it stands
