@@ -1966,7 +1966,6 @@ void PhysicsSystem::Impl::BuildSharedGuard() {
   g.epoch = guardEpoch;
 }
 
-namespace detail { long gStat[16]; struct P { ~P(){ for (int w=0; w<16; w+=8) fprintf(stderr,"%s casts %ld cand %ld crossed %ld meshNotCleared %ld box %ld other %ld\n", w?"wheel":"sensor", gStat[w],gStat[w+1],gStat[w+2],gStat[w+3],gStat[w+4],gStat[w+5]);} } gP; }
 void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* passThrough, int layerMask,
                                  QueryTriggerInteraction triggers) {
   Impl& I = *impl_;
