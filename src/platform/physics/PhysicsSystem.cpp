@@ -1180,14 +1180,6 @@ float PhysicsSystem::Impl::FirstHit(const BodyRec& b) {
   const btTransform& from = b.preTransform;
   const btTransform& to = body.getWorldTransform();
   float first = 1.0f, approach = 0;  // approach: metres into the surface over the whole step
-  struct Sweep {
-    const btConvexShape* shape;
-    btTransform a, z;
-    btVector3 motion, lo, hi;
-  };
-  static thread_local std::vector<Sweep> sweeps;
-  sweeps.clear();
-  btVector3 allLo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), allHi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
   for (ColliderRec* c : b.children) {
     if (!c->shape->isConvex()) continue;
     const btTransform& local = b.compound->getChildTransform(c->child);
@@ -1216,38 +1208,11 @@ float PhysicsSystem::Impl::FirstHit(const BodyRec& b) {
     const btVector3 pad(stray + 1e-3f, stray + 1e-3f, stray + 1e-3f);
     lo -= pad;
     hi += pad;
-    sweeps.push_back({static_cast<const btConvexShape*>(c->shape.get()), a, z, motion, lo, hi});
-    allLo.setMin(lo);
-    allHi.setMax(hi);
-  }
-  if (sweeps.empty()) return 1.0f;
-  // What the body's shapes may meet, as the wheels and sensors gather it: the colliders without a
-  // body kept from step to step, the other bodies where they are now.
-  if (!((allHi - allLo).length2() < 1e6f)) {  // spread over a kilometre (or NaN): Bullet's own walk
-    for (const Sweep& w : sweeps) {
-      SweepCallback cb(w.a.getOrigin(), w.z.getOrigin(), &b, &collideMask, w.lo, w.hi);
-      dynamics.convexSweepTest(w.shape, w.a, w.z, cb, 0.0f);
-      if (cb.hasHit() && cb.m_closestHitFraction < first) {
-        first = cb.m_closestHitFraction;
-        approach = -cb.m_hitNormalWorld.dot(w.motion);
-      }
-    }
-  } else {
-    const QueryFilter filter{int(collideMask[size_t(b.tag.layer)]), false, &b};
-    GatherNear(b.sweepStill, allLo, allHi, btVector3(6, 3, 6), filter, nullptr, sweepCandidates);
-    for (const Sweep& w : sweeps) {
-      SweepCallback cb(w.a.getOrigin(), w.z.getOrigin(), &b, &collideMask, w.lo, w.hi);
-      for (const BatchCandidate& k : sweepCandidates) {
-        if (cb.m_closestHitFraction == btScalar(0)) break;
-        if (!TestAabbAgainstAabb2(k.lo, k.hi, w.lo, w.hi) || !cb.needsCollision(k.object->getBroadphaseHandle()))
-          continue;
-        btCollisionWorld::objectQuerySingle(w.shape, w.a, w.z, k.object, k.object->getCollisionShape(),
-                                            k.object->getWorldTransform(), cb, 0.0f);
-      }
-      if (cb.hasHit() && cb.m_closestHitFraction < first) {
-        first = cb.m_closestHitFraction;
-        approach = -cb.m_hitNormalWorld.dot(w.motion);
-      }
+    SweepCallback cb(a.getOrigin(), z.getOrigin(), &b, &collideMask, lo, hi);
+    dynamics.convexSweepTest(static_cast<btConvexShape*>(c->shape.get()), a, z, cb, 0.0f);
+    if (cb.hasHit() && cb.m_closestHitFraction < first) {
+      first = cb.m_closestHitFraction;
+      approach = -cb.m_hitNormalWorld.dot(motion);
     }
   }
   if (first >= 1.0f) return 1.0f;

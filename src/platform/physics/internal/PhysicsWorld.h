@@ -145,7 +145,6 @@ struct BodyRec {
   std::vector<RayCandidate> wheelCandidates;
   bool wheelCandidatesReady = false;
   StillCandidates wheelStill;  // what of that does not move
-  mutable StillCandidates sweepStill;  // the same for its fast shapes' sweeps
   // This step's verdict of the merged height map on its broadphase bounds (near-phase pairs).
   uint64_t clearStep = 0;
   bool clearOfShared = false;
@@ -422,7 +421,6 @@ struct PhysicsSystem::Impl {
   using BatchCandidate = detail::RayCandidate;
   std::vector<BatchCandidate> batchCandidates;
   std::vector<BatchCandidate> rayCandidates;  // Raycast's
-  std::vector<BatchCandidate> sweepCandidates;  // FirstHit's
   // Fills `out` with what a bundle of rays within lo…hi may meet that `filter` accepts (the
   // hierarchy `passThrough`, if any, left out whole).
   void GatherRayCandidates(const btVector3& lo, const btVector3& hi, const detail::QueryFilter& filter,
