@@ -1733,20 +1733,8 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
   if (dir == Vector3(0) || !(maxDistance > 0)) return false;
   float len = std::min(maxDistance, kMaxRayLength);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
-  const QueryFilter filter{layerMask, HitTriggers(*this, triggers), nullptr};
-  ClosestRay cb(from, to, filter);
-  if (len <= 30) {
-    // A short ray (a bike's ground probe, a camera's line of sight): the objects its bounds
-    // reach, cast over as a batch casts, instead of Bullet's walk of the tree along it.
-    Impl& I = *impl_;
-    btVector3 lo = from, hi = from;
-    lo.setMin(to);
-    hi.setMax(to);
-    I.GatherRayCandidates(lo, hi, filter, nullptr, I.rayCandidates);
-    CastAmong(I.rayCandidates, from, to, cb, I.SharedGuardFor(I.rayCandidates));
-  } else {
-    impl_->dynamics.rayTest(from, to, cb);
-  }
+  ClosestRay cb(from, to, QueryFilter{layerMask, HitTriggers(*this, triggers), nullptr});
+  impl_->dynamics.rayTest(from, to, cb);
   cb.Finish();
   if (!cb.hasHit()) return false;
   if (hit) FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * len, *hit);

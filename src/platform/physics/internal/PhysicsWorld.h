@@ -420,7 +420,6 @@ struct PhysicsSystem::Impl {
   std::vector<btBroadphaseProxy*> batchProxies;
   using BatchCandidate = detail::RayCandidate;
   std::vector<BatchCandidate> batchCandidates;
-  std::vector<BatchCandidate> rayCandidates;  // Raycast's
   // Fills `out` with what a bundle of rays within lo…hi may meet that `filter` accepts (the
   // hierarchy `passThrough`, if any, left out whole).
   void GatherRayCandidates(const btVector3& lo, const btVector3& hi, const detail::QueryFilter& filter,
