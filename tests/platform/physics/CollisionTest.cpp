@@ -227,6 +227,29 @@ std::shared_ptr<const CollisionMesh> Strip(float halfWidth, float z0, float z1, 
   return m;
 }
 
+TEST_F(CollisionTest, AFastBodyStopsAtAThinWallPutInItsWayWhileItMoves) {
+  // A body's sweeps keep what they may meet from step to step: a wall that appears, or moves
+  // into its way, a few steps ahead of it while it is under way must stop it all the same. (Its
+  // steps end at -0.25 and 0.25 m: without a sweep it passes the wall between two of them.)
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "moved into its way" : "appeared in its way");
+    GameObject& ball = Box("Shot", {0, 2, -1.75f}, {0.2f, 0.2f, 0.2f});
+    auto& rb = ball.AddComponent<Rigidbody>();
+    rb.mass = 1;
+    rb.useGravity = false;
+    rb.set_velocity({0, 0, 25});
+    GameObject* wall = moved ? &Box("Wall", {40, 2, 0}, {20, 10, 0.05f}) : nullptr;
+    Step(1);  // under way, 0.5 m a step, nothing in its way
+    if (moved) wall->transform().set_position({0, 2, 0});
+    else wall = &Box("Wall", {0, 2, 0}, {20, 10, 0.05f});
+    Step(10);
+    EXPECT_LT(ball.transform().position().z, 0.0f);
+    EXPECT_LT(rb.velocity().z, 1.0f);
+    world.DestroyImmediate(ball);
+    world.DestroyImmediate(*wall);
+  }
+}
+
 TEST_F(CollisionTest, CrashingBikeOfSeveralCollidersStaysAboveAThinRoadMesh) {
   // The road: a thin mesh 30 m wide over terrain 2 m below, as a circuit lays them out.
   GameObject& road = world.CreateObject("Road");
