@@ -153,7 +153,9 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
           const PlaceReward expected = frontier ? RewardFor(rewards, rank) : PlaceReward{};
           EXPECT_EQ(paid, expected.coins) << "level " << level << " run " << run << ": place " << rank;
           coins += paid;
-          if (expected.opens) unlocked = std::max(unlocked, std::min(level + 1, 39));
+          // The last level has no next one to open: a win there leaves the frontier where it is
+          // (behind it, when the career skipped ahead past levels it did not win).
+          if (expected.opens && level + 1 < 40) unlocked = std::max(unlocked, level + 1);
           EXPECT_EQ(h.GetInt(rl::keys::UnlockedLevel), unlocked) << "level " << level << ": place " << rank;
           unlocked = h.GetInt(rl::keys::UnlockedLevel);
           if (rank == 1) {
