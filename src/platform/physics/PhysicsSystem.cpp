@@ -1169,6 +1169,36 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 };
 }  // namespace
 
+namespace {
+// Whether a shape moving by `motion` (world frame; its basis turned as `basis`) could pass through
+// a surface between two steps, where the next step's contacts would push it on through: when its
+// centre could cross any plane it starts outside of. For a box that is when the motion along one
+// of its own axes exceeds its half extent there; for a sphere or capsule, when the motion exceeds
+// its radius (its support in every direction is at least that). Anything else: when it moves
+// farther than its bounds reach along the motion. (The depth along the motion alone, as was used
+// for all, let a level bike landing nose first at 25 m/s pass the road: its long axis made it deep
+// along the motion while its short one crossed the road in one step.)
+bool SweepNeeded(const btCollisionShape& shape, const btMatrix3x3& basis, const btVector3& motion, float distance) {
+  const btVector3 local = basis.transpose() * motion;
+  switch (shape.getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+      const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+      return std::fabs(local.x()) > h.x() || std::fabs(local.y()) > h.y() || std::fabs(local.z()) > h.z();
+    }
+    case SPHERE_SHAPE_PROXYTYPE:
+      return distance > static_cast<const btSphereShape&>(shape).getRadius();
+    case CAPSULE_SHAPE_PROXYTYPE:
+      return distance > static_cast<const btCapsuleShape&>(shape).getRadius();
+    default: {
+      btVector3 mn, mx;
+      shape.getAabb(btTransform(basis), mn, mx);
+      const btVector3 half = (mx - mn) * 0.5f, dir = motion / distance;
+      return distance >= std::fabs(dir.x()) * half.x() + std::fabs(dir.y()) * half.y() + std::fabs(dir.z()) * half.z();
+    }
+  }
+}
+}  // namespace
+
 float PhysicsSystem::Impl::FirstHit(const BodyRec& b) {
   // Discrete contacts catch anything a shape overlaps in some step. Each of the body's shapes
   // that moves more than half its own depth along its motion in one step (its own motion: the
@@ -1187,11 +1217,7 @@ float PhysicsSystem::Impl::FirstHit(const BodyRec& b) {
     const btVector3 motion = z.getOrigin() - a.getOrigin();
     const float distance = motion.length();
     if (distance < 1e-4f) continue;
-    btVector3 mn, mx;
-    c->shape->getAabb(btTransform(a.getBasis()), mn, mx);
-    const btVector3 half = (mx - mn) * 0.5f, dir = motion / distance;
-    const float depth = std::fabs(dir.x()) * half.x() + std::fabs(dir.y()) * half.y() + std::fabs(dir.z()) * half.z();
-    if (distance < depth) continue;
+    if (!SweepNeeded(*c->shape, a.getBasis(), motion, distance)) continue;
     // The bounds it sweeps through: its bounds at both ends, and as far again as its turn along
     // the way carries a point off the straight line between its two places (a point r from the
     // shape's origin turning by θ strays r·(1 − cos θ/2) from its chord).

@@ -227,6 +227,35 @@ std::shared_ptr<const CollisionMesh> Strip(float halfWidth, float z0, float z1, 
   return m;
 }
 
+TEST_F(CollisionTest, AHardSlantingLandingStaysOnAThinRoad) {
+  // A bike thrown up lands nose first: down at over 20 m/s and forward, level. Along its motion
+  // it is deeper than a step's travel, but down its short axis it passes the road's plane in one
+  // step, and a contact found with its centre under the road pushes it the rest of the way through.
+  struct Case {
+    const char* what;
+    Vector3 velocity;
+  };
+  const Case cases[] = {
+      {"down and forward", {1.8f, -21.5f, -14.6f}},
+      {"down and sideways", {12, -20, 0}},
+      {"straight down", {0, -24, 0}},
+  };
+  GameObject& road = world.CreateObject("Road");
+  road.AddComponent<MeshCollider>().sharedMesh = Strip(60, -60, 60, 0, 2);
+  for (const Case& c : cases)
+    for (int k = 0; k < 10; ++k) {  // every phase of the last step before the road
+      const float height = 1.5f + 0.05f * float(k);
+      SCOPED_TRACE(::testing::Message() << c.what << " from " << height << " m");
+      GameObject& bike = Box("Bike", {0, height, 0}, {0.4f, 0.5f, 1.8f});
+      auto& rb = bike.AddComponent<Rigidbody>();
+      rb.mass = 250;
+      rb.set_velocity(c.velocity);
+      Step(50);
+      EXPECT_GT(bike.transform().position().y, 0.0f);
+      world.DestroyImmediate(bike);
+    }
+}
+
 TEST_F(CollisionTest, AFastBodyStopsAtAThinWallPutInItsWayWhileItMoves) {
   // A body's sweeps keep what they may meet from step to step: a wall that appears, or moves
   // into its way, a few steps ahead of it while it is under way must stop it all the same. (Its
