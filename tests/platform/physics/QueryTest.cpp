@@ -12,6 +12,21 @@ namespace {
 
 class QueryTest : public PhysicsFixture {};
 
+// A flat square of `quads` × `quads` cells of 2 m (two triangles each, facing up), centred on the
+// origin at height 0, appended to v and idx.
+void FlatGrid(int quads, std::vector<Vector3>& v, std::vector<uint32_t>& idx) {
+  const uint32_t base = uint32_t(v.size());
+  const float half = float(quads);
+  for (int z = 0; z <= quads; ++z)
+    for (int x = 0; x <= quads; ++x) v.push_back({-half + 2.0f * float(x), 0, -half + 2.0f * float(z)});
+  for (int z = 0; z < quads; ++z)
+    for (int x = 0; x < quads; ++x) {
+      const uint32_t a = base + uint32_t(z * (quads + 1) + x), b = a + 1, c = a + uint32_t(quads) + 1, d = c + 1;
+      idx.insert(idx.end(), {a, c, b, b, c, d});
+    }
+}
+
+
 TEST(LayerMaskTest, NamesMasksAndDefinitions) {
   LogCapture log;
   EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
@@ -209,14 +224,7 @@ TEST_F(QueryTest, MeshWithAnIndexPastItsVerticesIsRefusedNotRead) {
 TEST_F(QueryTest, ALoadedScenesLargeMeshesHaveTheirHeightMapsBeforeItsFirstFrame) {
   std::vector<Vector3> v;
   std::vector<uint32_t> idx;
-  constexpr int kQuads = 16;  // 512 triangles
-  for (int z = 0; z <= kQuads; ++z)
-    for (int x = 0; x <= kQuads; ++x) v.push_back({float(x) * 2 - 16, 0, float(z) * 2 - 16});
-  for (int z = 0; z < kQuads; ++z)
-    for (int x = 0; x < kQuads; ++x) {
-      const uint32_t a = uint32_t(z * (kQuads + 1) + x), b = a + 1, c = a + kQuads + 1, d = c + 1;
-      idx.insert(idx.end(), {a, c, b, b, c, d});
-    }
+  FlatGrid(16, v, idx);  // 512 triangles
   world.CreateObject("Road").AddComponent<MeshCollider>().SetMesh(v, idx);
   world.CreateObject("Kerb").AddComponent<MeshCollider>().SetMesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2});
   EXPECT_EQ(physics.heightMapCount(), 0);
@@ -232,14 +240,7 @@ TEST_F(QueryTest, ALoadedScenesLargeMeshesHaveTheirHeightMapsBeforeItsFirstFrame
 TEST_F(QueryTest, RaysOverALargeMeshStillMeetAThinFinAndTheFloor) {
   std::vector<Vector3> v;
   std::vector<uint32_t> idx;
-  constexpr int kQuads = 20;  // 800 triangles of 2 m, -20…20 m on X and Z
-  for (int z = 0; z <= kQuads; ++z)
-    for (int x = 0; x <= kQuads; ++x) v.push_back({-20.0f + 2.0f * float(x), 0, -20.0f + 2.0f * float(z)});
-  for (int z = 0; z < kQuads; ++z)
-    for (int x = 0; x < kQuads; ++x) {
-      const uint32_t a = uint32_t(z * (kQuads + 1) + x), b = a + 1, c = a + kQuads + 1, d = c + 1;
-      idx.insert(idx.end(), {a, c, b, b, c, d});
-    }
+  FlatGrid(20, v, idx);  // 800 triangles of 2 m, -20…20 m on X and Z
   const uint32_t fin = uint32_t(v.size());
   v.insert(v.end(), {{0, 0, 0}, {0.2f, 0, 0}, {0.1f, 1.2f, 0}});
   idx.insert(idx.end(), {fin, fin + 1, fin + 2});
@@ -373,14 +374,7 @@ TEST_F(QueryTest, RaycastBatchOverSeveralLargeMeshesMeetsWhatSingleRaysMeet) {
   auto field = [&](const char* name, const Vector3& at, const Quaternion& turn, const Vector3& fin) -> GameObject& {
     std::vector<Vector3> v;
     std::vector<uint32_t> idx;
-    constexpr int kQuads = 16;  // 512 triangles of 2 m, -16…16 m
-    for (int z = 0; z <= kQuads; ++z)
-      for (int x = 0; x <= kQuads; ++x) v.push_back({-16.0f + 2.0f * float(x), 0, -16.0f + 2.0f * float(z)});
-    for (int z = 0; z < kQuads; ++z)
-      for (int x = 0; x < kQuads; ++x) {
-        const uint32_t a = uint32_t(z * (kQuads + 1) + x), b = a + 1, c = a + kQuads + 1, d = c + 1;
-        idx.insert(idx.end(), {a, c, b, b, c, d});
-      }
+    FlatGrid(16, v, idx);  // 512 triangles of 2 m, -16…16 m
     const uint32_t f = uint32_t(v.size());
     v.insert(v.end(), {fin, fin + Vector3(0.3f, 0, 0), fin + Vector3(0.15f, 1.5f, 0)});
     idx.insert(idx.end(), {f, f + 1, f + 2});
