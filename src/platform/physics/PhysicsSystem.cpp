@@ -268,11 +268,6 @@ bool ClearAboveMesh(const btCollisionObject* mesh, const btVector3& lo, const bt
   return guard->Above(localLo, localHi, clearance);
 }
 
-// Bikes ride over road and terrain meshes of many thousand triangles, and the narrow phase would
-// walk the mesh's tree for every collider of every bike at every step. While a large mesh's
-// height map proves the other object's bounds (the broadphase's, widened by the contact
-// threshold) lie clear above every triangle under them, the pair is passed over and its contact
-// points are dropped, as Bullet drops points that far apart.
 // The world being stepped: its merged height map answers for a body and all the large meshes it
 // covers at once (one look per body per step, not one per mesh).
 PhysicsSystem::Impl* g_stepping = nullptr;
@@ -293,6 +288,11 @@ bool ClearOfSharedMap(const btCollisionObject* mesh, const btBroadphaseProxy* ot
   return b.clearOfShared;
 }
 
+// Bikes ride over road and terrain meshes of many thousand triangles, and the narrow phase would
+// walk the mesh's tree for every collider of every bike at every step. While a large mesh's
+// height map (or the merged one) proves the other object's bounds (the broadphase's, widened by
+// the contact threshold) lie clear above every triangle under them, the pair is passed over and
+// its contact points are dropped, as Bullet drops points that far apart.
 void GuardedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   const btBroadphaseProxy* sides[2] = {pair.m_pProxy0, pair.m_pProxy1};
   for (int i = 0; i < 2; ++i) {
@@ -525,11 +525,15 @@ BodyRec* PhysicsSystem::Impl::FindOwner(const Collider& c) const {
   return nullptr;
 }
 
-ShapeKey PhysicsSystem::Impl::KeyOf(ColliderRec& r) const {
+namespace {
+// The shape's inputs in key order, each handed to `f(index, value)` until it returns false: the
+// world scale (0-2), the trigger flag (3), the kind's own fields (4-10). False when `f` stopped.
+template <class F>
+[[gnu::always_inline]] inline bool ForEachKeyField(ColliderRec& r, F&& f) {
   const Collider& c = *r.comp;
-  ShapeKey k{};
+  const Collider::Kind kind = c.kind();
   Vector3 s(1);
-  if (c.kind() != Collider::Kind::Wheel && c.kind() != Collider::Kind::Terrain) {
+  if (kind != Collider::Kind::Wheel && kind != Collider::Kind::Terrain) {
     // Any change of the world scale (own or a parent's) moves the Transform's version.
     const Transform& t = c.transform();
     if (t.version() != r.scaleVersion) {
@@ -538,73 +542,41 @@ ShapeKey PhysicsSystem::Impl::KeyOf(ColliderRec& r) const {
     }
     s = r.scale;
   }
-  k[0] = s.x;
-  k[1] = s.y;
-  k[2] = s.z;
-  k[3] = c.isTrigger ? 1.0f : 0.0f;
-  switch (c.kind()) {
+  auto three = [&f](size_t at, const Vector3& v) { return f(at, v.x) && f(at + 1, v.y) && f(at + 2, v.z); };
+  if (!three(0, s) || !f(3, c.isTrigger ? 1.0f : 0.0f)) return false;
+  switch (kind) {
     case Collider::Kind::Box: {
       auto& b = static_cast<const BoxCollider&>(c);
-      k[4] = b.center.x; k[5] = b.center.y; k[6] = b.center.z;
-      k[7] = b.size.x; k[8] = b.size.y; k[9] = b.size.z;
-      break;
+      return three(4, b.center) && three(7, b.size);
     }
     case Collider::Kind::Sphere: {
       auto& b = static_cast<const SphereCollider&>(c);
-      k[4] = b.center.x; k[5] = b.center.y; k[6] = b.center.z;
-      k[7] = b.radius;
-      break;
+      return three(4, b.center) && f(7, b.radius);
     }
     case Collider::Kind::Capsule: {
       auto& b = static_cast<const CapsuleCollider&>(c);
-      k[4] = b.center.x; k[5] = b.center.y; k[6] = b.center.z;
-      k[7] = b.radius; k[8] = b.height; k[9] = float(b.direction);
-      break;
+      return three(4, b.center) && f(7, b.radius) && f(8, b.height) && f(9, float(b.direction));
     }
-    case Collider::Kind::Mesh: {
-      auto& m = static_cast<const MeshCollider&>(c);
-      k[10] = m.convex ? 1.0f : 0.0f;
-      break;
-    }
-    default: break;
+    case Collider::Kind::Mesh: return f(10, static_cast<const MeshCollider&>(c).convex ? 1.0f : 0.0f);
+    default: return true;
   }
+}
+}  // namespace
+
+ShapeKey PhysicsSystem::Impl::KeyOf(ColliderRec& r) const {
+  ShapeKey k{};
+  ForEachKeyField(r, [&k](size_t i, float v) {
+    k[i] = v;
+    return true;
+  });
   return k;
 }
 
 // True while the shape's inputs are, bit for bit, what its key holds: read in place, as every
 // query checks every collider (a NaN field matches itself and does not rebuild the shape each time).
 [[gnu::always_inline]] inline bool PhysicsSystem::Impl::KeyHolds(ColliderRec& r) const {
-  const Collider& c = *r.comp;
   const ShapeKey& k = r.key;
-  auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
-  auto same3 = [&](const Vector3& v, size_t at) { return same(v.x, k[at]) && same(v.y, k[at + 1]) && same(v.z, k[at + 2]); };
-  const Collider::Kind kind = c.kind();
-  Vector3 s(1);
-  if (kind != Collider::Kind::Wheel && kind != Collider::Kind::Terrain) {
-    const Transform& t = c.transform();
-    if (t.version() != r.scaleVersion) {
-      r.scale = t.lossyScale();
-      r.scaleVersion = t.version();
-    }
-    s = r.scale;
-  }
-  if (!same3(s, 0) || !same(c.isTrigger ? 1.0f : 0.0f, k[3])) return false;
-  switch (kind) {
-    case Collider::Kind::Box: {
-      auto& b = static_cast<const BoxCollider&>(c);
-      return same3(b.center, 4) && same3(b.size, 7);
-    }
-    case Collider::Kind::Sphere: {
-      auto& b = static_cast<const SphereCollider&>(c);
-      return same3(b.center, 4) && same(b.radius, k[7]);
-    }
-    case Collider::Kind::Capsule: {
-      auto& b = static_cast<const CapsuleCollider&>(c);
-      return same3(b.center, 4) && same(b.radius, k[7]) && same(b.height, k[8]) && same(float(b.direction), k[9]);
-    }
-    case Collider::Kind::Mesh: return same(static_cast<const MeshCollider&>(c).convex ? 1.0f : 0.0f, k[10]);
-    default: return true;
-  }
+  return ForEachKeyField(r, [&k](size_t i, float v) { return std::bit_cast<uint32_t>(v) == std::bit_cast<uint32_t>(k[i]); });
 }
 
 void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
@@ -1201,9 +1173,9 @@ bool SweepNeeded(const btCollisionShape& shape, const btMatrix3x3& basis, const 
 
 float PhysicsSystem::Impl::FirstHit(const BodyRec& b) {
   // Discrete contacts catch anything a shape overlaps in some step. Each of the body's shapes
-  // that moves more than half its own depth along its motion in one step (its own motion: the
-  // wheel of a tumbling bike moves much more than its centre of mass) sweeps from the old pose
-  // to the new one, and the body keeps the motion up to where the first of them meets a
+  // whose centre could cross a surface in one step (SweepNeeded, on its own motion: the wheel of
+  // a tumbling bike moves much more than its centre of mass) sweeps from the old pose to the new
+  // one, and the body keeps the motion up to where the first of them meets a
   // surface; the next step's contacts do the rest.
   if (b.children.empty()) return 1.0f;
   const btRigidBody& body = *b.body;
@@ -1943,19 +1915,11 @@ const RayGuard* PhysicsSystem::Impl::SharedGuardFor(std::vector<BatchCandidate>&
   SharedGuard& g = sharedGuard;
   // Marks each large mesh among the candidates that the map covers as it stands; false when one
   // that could be covered is not (the map is stale).
-  auto mark = [&g, &candidates]() {
+  auto mark = [this, &candidates]() {
     bool current = true;
     for (BatchCandidate& c : candidates) {
-      c.shared = false;
-      if (!c.guard) continue;
-      const btTransform& pose = c.object->getWorldTransform();
-      const SharedGuard::Part* part = nullptr;
-      for (const SharedGuard::Part& p : g.parts)
-        if (p.object == c.object) part = &p;
-      if (part && part->shape == c.object->getCollisionShape() && part->origin == pose.getOrigin() && Unrotated(pose))
-        c.shared = g.map != nullptr;
-      else if (Unrotated(pose))
-        current = false;
+      c.shared = c.guard && SharedCovers(c.object);
+      if (c.guard && !c.shared && Unrotated(c.object->getWorldTransform())) current = false;
     }
     return current;
   };
