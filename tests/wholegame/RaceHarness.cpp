@@ -177,6 +177,9 @@ RaceHarness::RaceHarness(const HarnessOptions& options) : options_(options) {
   app.seed = options_.seed;
   app.frameTime = options_.frameTime;
   redline::InstallGameSystems(*world_, app);
+  // A scene read in the background is waited for, so the frames between a results button and the
+  // next race are the same on every run, and a seed reproduces a whole career.
+  rl::SceneManager::set_waitForLoads(true);
 }
 
 RaceHarness::~RaceHarness() {

@@ -148,10 +148,15 @@ struct Outcome {
   int coins = 0, unlocked = 0;
   float best = 0;
   int64_t frames = 0;
+  // Ten seconds into the same level restarted from its results: the frames the next scene took to
+  // load belong to the run too.
+  std::vector<rl::Vector3> restarted;
+  int64_t restartFrames = 0;
 };
 
 // A race of level 3 (four racers) with scripted inputs: a pause and its resume mid-race, a burst of
-// slow motion, then the built-in rider to the line and 20 s past it.
+// slow motion, then the built-in rider to the line and 20 s past it; then the level restarted from
+// its results and ten seconds of its race.
 Outcome ScriptedRace(uint64_t seed) {
   rl::LogCapture log(false);
   RaceHarness h({.seed = seed});
@@ -178,6 +183,11 @@ Outcome ScriptedRace(uint64_t seed) {
   o.unlocked = h.GetInt(rl::keys::UnlockedLevel);
   o.best = h.GetFloat(rl::keys::BestTimeFloat("GameScene4"));
   o.frames = h.world().clock().frameCount;
+  EXPECT_TRUE(h.Leave(Exit::Restart));
+  EXPECT_TRUE(h.RunToGreen());
+  h.RunFrames(600);
+  for (const RacerState& r : h.Racers()) o.restarted.push_back(r.position);
+  o.restartFrames = h.world().clock().frameCount;
   EXPECT_FALSE(h.faults().any()) << h.faults().Summary();
   return o;
 }
@@ -197,6 +207,12 @@ TEST(Determinism, TheSameSeedAndInputsRepeatTheRaceExactlyAndAnotherSeedDoesNot)
   EXPECT_EQ(a.coins, b.coins);
   EXPECT_EQ(a.unlocked, b.unlocked);
   EXPECT_EQ(a.best, b.best);
+  EXPECT_EQ(a.restartFrames, b.restartFrames);
+  ASSERT_EQ(a.restarted.size(), b.restarted.size());
+  for (size_t i = 0; i < a.restarted.size(); ++i) {
+    EXPECT_EQ(a.restarted[i].x, b.restarted[i].x) << "after the restart, racer " << i;
+    EXPECT_EQ(a.restarted[i].z, b.restarted[i].z) << "after the restart, racer " << i;
+  }
 
   bool differs = a.names != c.names || a.times != c.times;
   for (size_t i = 0; i < a.positions.size() && i < c.positions.size(); ++i)

@@ -179,7 +179,7 @@ void SceneManager::OnFrameBegin() {
   while (!jobs_.empty()) {
     Job& j = jobs_.front();
     if (!j.isReady) {
-      if (j.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+      if (!waitForLoads_ && j.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
       j.ready = j.result.get();
       j.isReady = true;
       j.op->progress_ = 0.9f;
@@ -204,6 +204,8 @@ void SceneManager::OnFrameBegin() {
     return;
   }
 }
+
+void SceneManager::set_waitForLoads(bool wait) { Current().waitForLoads_ = wait; }
 
 void SceneManager::OnFrameEnd() { inFrame_ = false; }
 

@@ -82,6 +82,10 @@ class SceneManager : public System {
   static int sceneCountInBuildSettings();
   // The build list as read now from assets/scenes/index.json.
   static std::vector<std::string> BuildList();
+  // Deterministic runs (tests, recorded headless races): each frame waits for a background read
+  // still under way, so a load always completes in the first frame after its request, however
+  // fast the machine is. Off by default: a frame never waits for the disk.
+  static void set_waitForLoads(bool wait);
 
   void OnFrameBegin() override;
   void OnFrameEnd() override;
@@ -111,6 +115,7 @@ class SceneManager : public System {
   World& world_;
   Scene active_;
   bool inFrame_ = false;
+  bool waitForLoads_ = false;
   bool pendingScheduled_ = false;
   Target pending_;
   std::deque<Job> jobs_;
