@@ -1,10 +1,15 @@
-// Many short careers' worth of single races, each from a fresh game with its own seed, level and
-// bike, watched for racers under the road and positions that are not numbers. A fault found here
-// names the seed, level and bike that reproduce it: `REDLINE_HUNT=first-last wholegame_hunt`.
-// ctest runs a two-race slice (label soak).
+// Single races from many seeds, levels and bikes, three to a game (the level, the same level
+// restarted from its results, the next level), watched for racers under the road and positions
+// that are not numbers. Every race is deterministic, so a fault found here names the seed that
+// repeats it:
+//
+//   REDLINE_HUNT=first-last wholegame_hunt            seeds first…last (ctest runs 1-2, label soak)
+//   REDLINE_HUNT_TRACE=run,from,to wholegame_hunt     also prints the player's bike every frame
+//                                                     from `from` to `to` s of race `run` (0…2)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,8 +18,11 @@
 #include "Garage.h"
 #include "RaceHarness.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
+#include "racing/bike/BikeControl.h"
 
 namespace wholegame {
 namespace {
@@ -26,9 +34,47 @@ void SeedRange(int& first, int& last) {
   if (last < first) last = first;
 }
 
+struct TraceWindow {
+  int run = -1;
+  double from = 0, to = 0;
+};
+
+TraceWindow TraceFromEnvironment() {
+  TraceWindow w;
+  if (const char* env = std::getenv("REDLINE_HUNT_TRACE"))
+    if (std::sscanf(env, "%d,%lf,%lf", &w.run, &w.from, &w.to) != 3) w.run = -1;
+  return w;
+}
+
+// One line a frame: the player's body (position, velocity, spin, Euler angles), whether the bike
+// is grounded or crashed, its speed figure and the race state, then each wheel's contact.
+void TracePlayer(RaceHarness& h) {
+  rl::GameObject* p = h.world().FindWithTag("Player");
+  const rl::Rigidbody* rb = p ? p->GetComponent<rl::Rigidbody>() : nullptr;
+  const BikeControl* bike = p ? p->GetComponent<BikeControl>() : nullptr;
+  if (!rb || !bike) return;
+  const rl::Vector3 x = rb->position(), v = rb->velocity(), w = rb->angularVelocity();
+  const rl::Vector3 e = rl::Quat::EulerAngles(rb->rotation());
+  std::printf("%.3f s at (%.3f, %.3f, %.3f) moving (%.2f, %.2f, %.2f) spin (%.2f, %.2f, %.2f) turned (%.1f, %.1f, %.1f)%s%s "
+              "speed %.1f state %d",
+              h.levelTime(), x.x, x.y, x.z, v.x, v.y, v.z, w.x, w.y, w.z, e.x, e.y, e.z, bike->grounded ? " grounded" : "",
+              bike->crash ? " crashed" : "", bike->speed, h.race() ? int(h.race()->_raceState) : -1);
+  for (const WheelComponent& wc : bike->wheels)
+    if (const rl::WheelCollider* col = wc.collider.get()) {
+      rl::WheelHit hit;
+      if (col->GetGroundHit(hit))
+        std::printf(" | wheel on %s, compressed %.3f, load %.0f N", hit.collider ? hit.collider->gameObject().name().c_str() : "?",
+                    col->compression(), hit.force);
+      else
+        std::printf(" | wheel in the air");
+    }
+  std::printf("\n");
+}
+
 TEST(FaultHunt, RacesFromManySeedsStayOnTheRoad) {
   int first = 0, last = 0;
   SeedRange(first, last);
+  const TraceWindow trace = TraceFromEnvironment();
   std::vector<BikeSpec> bikes;
   std::string error;
   ASSERT_TRUE(LoadBikeCatalogue(BikeCatalogueFile(), bikes, error)) << error;
@@ -41,22 +87,26 @@ TEST(FaultHunt, RacesFromManySeedsStayOnTheRoad) {
     Garage garage(bikes);
     rl::PrefStore::Instance().SetInt(rl::keys::LockStatus(bike), 1);
     // Speed steps as a career reaches them: later levels on faster bikes.
-    const int speed = bikes[size_t(bike)].speed + 2 * ((seed / 7) % 12);
-    rl::PrefStore::Instance().SetInt(rl::keys::Speed(bike), std::min(speed, bikes[size_t(bike)].maxSpeed));
+    const int speed = std::min(bikes[size_t(bike)].speed + 2 * ((seed / 7) % 12), bikes[size_t(bike)].maxSpeed);
+    rl::PrefStore::Instance().SetInt(rl::keys::Speed(bike), speed);
     garage.Select(bike);
     ASSERT_TRUE(h.LoadLevel(level)) << "seed " << seed;
-    // Three races in one game: the level, the same level restarted from its results, the next one.
     for (int run = 0; run < 3; ++run) {
+      h.onFrame = nullptr;
+      if (run == trace.run)
+        h.onFrame = [&h, trace] {
+          if (h.levelTime() >= trace.from && h.levelTime() <= trace.to) TracePlayer(h);
+        };
       h.RunRace(300);
-      EXPECT_FALSE(h.faults().any()) << "seed " << seed << " level " << level << " bike " << bike << " run " << run
-                                     << ": " << h.faults().Summary();
+      EXPECT_FALSE(h.faults().any()) << "seed " << seed << " level " << level << " bike " << bike << " speed " << speed
+                                     << " run " << run << ": " << h.faults().Summary();
       std::printf("seed %d level %d bike %d speed %d run %d: %d crash(es), %s\n", seed, level, bike, speed, run,
                   log.Count("CrashDone"), h.faults().any() ? "FAULT" : "ok");
+      std::fflush(stdout);
       h.ClearFaults();
       log.Clear();
       if (run == 2 || !h.Leave(run == 0 ? Exit::Restart : Exit::NextLevel)) break;
     }
-    std::fflush(stdout);
   }
 }
 

@@ -241,6 +241,7 @@ void RaceHarness::AfterFrame() {
   if (world_->currentScene() != scene_) SceneChanged();
   RecordState();
   if (options_.sample) Sample();
+  if (onFrame) onFrame();
 }
 
 void RaceHarness::SceneChanged() {

@@ -144,6 +144,8 @@ class RaceHarness {
   const std::vector<Transition>& transitions() const noexcept { return transitions_; }
   const Faults& faults() const noexcept { return faults_; }
   void ClearFaults() { faults_ = Faults{}; }
+  // Called after every frame, once the harness has looked at it (a trace, a test's own checks).
+  std::function<void()> onFrame;
   // Racers neither finished nor advanced along the route for `seconds`.
   std::vector<RacerState> StuckRacers(double seconds) const;
   // The highest surface of the track (road, verge, terrain) under `p`, or false off the map.

@@ -16,6 +16,8 @@
 #include "platform/physics/internal/PhysicsWorld.h"
 #include "platform/physics/internal/TriangleMeshShape.h"
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+
 namespace rl {
 
 using namespace detail;
@@ -23,6 +25,7 @@ using namespace detail;
 namespace {
 
 constexpr float kStaticSlideSpeed = 0.1f;  // m/s: below it a contact holds with static friction
+constexpr float kGroundFacing = 0.5f;      // the up part of a triangle's facing that makes it ground (60°)
 constexpr float kMaxRayLength = 1.0e5f;
 constexpr int kJointIterations = 30;  // solver passes for islands that hold joints (others: 10)
 
@@ -58,8 +61,48 @@ void CombineMaterials(btManifoldPoint& cp, const btCollisionObject* o0, int chil
   cp.m_combinedRestitution = PhysicMaterial::Combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
 }
 
+// Ground is solid from above. Bullet meets a triangle from either side and pushes a shape out
+// the nearer way, so a shape driven more than halfway through a thin road or the terrain in one
+// hard landing (a bike's box on its side, its centre under the surface) was pushed on down
+// through it. A static triangle that faces up (a mesh's faces along (b - a) x (c - a), the way
+// the game's meshes wind them; a terrain's up) and is met from below becomes a contact along its
+// face: the shape's deepest point under the triangle's plane, pushed back out on top. Walls and
+// other steep triangles stay solid from both sides, as a thin wall met from behind must.
+void FrontOfStaticTriangle(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1) {
+  for (int side = 0; side < 2; ++side) {
+    const btCollisionObjectWrapper* tri = side == 0 ? w0 : w1;
+    const btCollisionObjectWrapper* other = side == 0 ? w1 : w0;
+    if (tri->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE) continue;
+    if (!tri->getCollisionObject()->isStaticObject() || !other->getCollisionShape()->isConvex()) return;
+    const auto& t = *static_cast<const btTriangleShape*>(tri->getCollisionShape());
+    const btVector3 localNormal = (t.m_vertices1[1] - t.m_vertices1[0]).cross(t.m_vertices1[2] - t.m_vertices1[0]);
+    if (localNormal.length2() < 1e-12f) return;
+    const btTransform& tt = tri->getWorldTransform();
+    btVector3 face = (tt.getBasis() * localNormal).normalized();
+    const btCollisionShape* whole = tri->getCollisionObject()->getCollisionShape();
+    if (whole->getShapeType() == TERRAIN_SHAPE_PROXYTYPE && localNormal.y() < 0) face = -face;
+    if (face.y() < kGroundFacing) return;
+    // The contact's normal out of the triangle, towards the other shape (Bullet's points from B to A).
+    const btVector3 out = side == 1 ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    if (out.dot(face) >= 0) return;
+    const auto& convex = *static_cast<const btConvexShape*>(other->getCollisionShape());
+    const btTransform& ot = other->getWorldTransform();
+    const btVector3 deepest = ot * convex.localGetSupportingVertex(-face * ot.getBasis());
+    const btScalar depth = (deepest - tt * t.m_vertices1[0]).dot(face);  // negative under the plane
+    const btVector3 onFace = deepest - face * depth;
+    cp.m_normalWorldOnB = side == 1 ? face : -face;
+    cp.m_positionWorldOnA = side == 1 ? deepest : onFace;
+    cp.m_positionWorldOnB = side == 1 ? onFace : deepest;
+    cp.m_localPointA = w0->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnA);
+    cp.m_localPointB = w1->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnB);
+    cp.m_distance1 = depth;
+    return;
+  }
+}
+
 bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                   const btCollisionObjectWrapper* w1, int, int index1) {
+  FrontOfStaticTriangle(cp, w0, w1);
   CombineMaterials(cp, w0->getCollisionObject(), index0, w1->getCollisionObject(), index1);
   return true;
 }

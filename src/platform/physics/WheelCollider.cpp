@@ -59,6 +59,7 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
 }
 
 namespace {
+constexpr float kSteepestGround = 0.34f;  // up·n of the steepest face a wheel rolls on (70°)
 float Sign(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
 }  // namespace
 
@@ -115,7 +116,12 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   if (b->wheelCandidatesReady) CastAmong(b->wheelCandidates, from, to, ray, nullptr);
   else impl.dynamics.rayTest(from, to, ray);
   ray.Finish();
-  if (!ray.hasHit()) {
+  Vector3 normal = ray.hasHit() ? Vec3::Normalized(FromBt(ray.m_hitNormalWorld)) : up;
+  if (normal == Vector3(0)) normal = up;
+  // A face too steep to roll onto (a barrier's side, met by a wheel pushed against it) is no
+  // ground: the body's colliders meet it. Carried by the suspension, riding into it at walking
+  // pace read as a compression of tens of metres a second and threw the bike metres into the air.
+  if (!ray.hasHit() || Vec3::Dot(up, normal) < kSteepestGround) {
     ClearContact();
     spinFreely(0);
     spinAngle_ = std::fmod(spinAngle_ + omega_ * dt * Mathf::Rad2Deg, 360.0f);
@@ -126,8 +132,6 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   const float distance = ray.m_closestHitFraction * length;
   compression_ = std::max(travel - (distance - r), 0.0f);
   const Vector3 point = FromBt(ray.m_hitPointWorld);
-  Vector3 normal = Vec3::Normalized(FromBt(ray.m_hitNormalWorld));
-  if (normal == Vector3(0)) normal = up;
   btRigidBody* ground = const_cast<btRigidBody*>(btRigidBody::upcast(ray.m_collisionObject));
   const Vector3 com = FromBt(body.getCenterOfMassPosition());
   Vector3 v = FromBt(body.getVelocityInLocalPoint(ToBt(point - com)));

@@ -3,8 +3,10 @@
 
 #include "PhysicsTestSupport.h"
 #include "platform/core/Object.h"
+#include "platform/core/Time.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/TerrainCollider.h"
 
 namespace rl::test {
 namespace {
@@ -254,6 +256,64 @@ TEST_F(CollisionTest, AHardSlantingLandingStaysOnAThinRoad) {
       EXPECT_GT(bike.transform().position().y, 0.0f);
       world.DestroyImmediate(bike);
     }
+}
+
+// Pushes its body down with a steady force for a while (a bike in the air is pulled down hard).
+class PressDown : public Component {
+ public:
+  float force = 0, seconds = 0;
+  void FixedUpdate() override {
+    if (seconds <= 0) return;
+    seconds -= Time::deltaTime();
+    if (Rigidbody* rb = GetComponent<Rigidbody>()) rb->AddForce(Vector3(0, -force, 0));
+  }
+};
+
+TEST_F(CollisionTest, AShapeDrivenPastHalfwayIntoTheGroundComesBackOutOnTop) {
+  // A crashed bike's box landing hard, or pressed down while it lies there, can end a step with
+  // its centre under a thin road or the terrain. It is pushed back out on top, never on down.
+  struct Case {
+    const char* what;
+    bool sphere;
+    Quaternion rotation;
+  };
+  const Case cases[] = {
+      {"box lying level", false, Quat::identity},
+      {"box on its side", false, Quat::Euler(0, 30, 90)},
+      {"box nose down", false, Quat::Euler(50, 0, 20)},
+      {"ball", true, Quat::identity},
+  };
+  auto flat = std::make_shared<HeightFieldData>();
+  flat->width = flat->length = 13;
+  flat->heights.assign(13 * 13, 0.0f);
+  flat->size = {120, 1, 120};
+  for (const bool terrain : {false, true}) {
+    GameObject& ground = world.CreateObject(terrain ? "Terrain" : "Road");
+    if (terrain) {
+      ground.transform().set_position({-60, 0, -60});
+      ground.AddComponent<TerrainCollider>().terrainData = flat;
+    } else {
+      ground.AddComponent<MeshCollider>().sharedMesh = Strip(60, -60, 60, 0, 2);
+    }
+    for (const Case& c : cases)
+      for (const float sunk : {0.03f, 0.08f}) {
+        SCOPED_TRACE(::testing::Message() << c.what << " on the " << ground.name() << ", centre " << sunk << " m under");
+        GameObject& body = world.CreateObject("Bike");
+        body.transform().SetPositionAndRotation({0.3f, -sunk, 0.7f}, c.rotation);
+        if (c.sphere) body.AddComponent<SphereCollider>().radius = 0.3f;
+        else body.AddComponent<BoxCollider>().size = {0.35f, 0.5f, 1.5f};
+        auto& rb = body.AddComponent<Rigidbody>();
+        rb.mass = 430;
+        auto& press = body.AddComponent<PressDown>();
+        press.force = 20000;
+        press.seconds = 0.5f;
+        Step(150);
+        EXPECT_GT(body.transform().position().y, 0.1f);
+        EXPECT_LT(glm::length(rb.velocity()), 0.5f);
+        world.DestroyImmediate(body);
+      }
+    world.DestroyImmediate(ground);
+  }
 }
 
 TEST_F(CollisionTest, AFastBodyStopsAtAThinWallPutInItsWayWhileItMoves) {

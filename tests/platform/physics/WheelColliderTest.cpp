@@ -281,5 +281,43 @@ TEST_F(WheelColliderTest, BoxOnTwoWheelsWithFrozenRollStaysUprightWhileDrivingAn
   EXPECT_GT(turned, 30.0f);   // and really turned (degrees of heading swept)
 }
 
+TEST_F(WheelColliderTest, AFaceTooSteepToRollOnIsNoGround) {
+  // A bike pushed against a barrier at walking pace, its front wheel's ray meeting the barrier's
+  // side: the suspension would read the approach as a compression of tens of metres a second and
+  // throw the bike into the air. A face up to 60° from level still carries the wheel.
+  struct Case {
+    float slope;  // degrees from level, facing the bike
+    bool ground;
+  };
+  const Case cases[] = {{75, false}, {85, false}, {0, true}, {60, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.slope << "° face");
+    GameObject& floor = Ground();
+    Vehicle v = Bike(200);
+    Step(100);  // settled on both wheels
+    WheelCollider& front = *v.wheels[0];
+    ASSERT_TRUE(front.isGrounded());
+    const Vector3 mount = front.transform().position();
+    // A slab whose top face passes 0.45 m under the front wheel's mount, turned to face the bike.
+    const Quaternion turn = Quat::Euler(-c.slope, 0, 0);
+    const Vector3 faceNormal = turn * Vec3::up;
+    GameObject& face = Box("Face", mount - Vector3(0, 0.45f, 0) - faceNormal * 0.025f, {1.0f, 0.05f, 0.3f}, turn);
+    v.body->set_velocity({0, 0, 8});
+    Step(1);
+    EXPECT_EQ(front.isGrounded(), c.ground);
+    WheelHit hit;
+    if (c.ground) {
+      ASSERT_TRUE(front.GetGroundHit(hit));
+      EXPECT_EQ(hit.collider ? hit.collider->gameObject().name() : "", "Face");
+    } else {
+      EXPECT_FALSE(front.GetGroundHit(hit));
+      EXPECT_LT(v.body->velocity().y, 0.5f);  // not thrown up
+    }
+    world.DestroyImmediate(face);
+    world.DestroyImmediate(*v.root);
+    world.DestroyImmediate(floor);
+  }
+}
+
 }  // namespace
 }  // namespace rl::test
