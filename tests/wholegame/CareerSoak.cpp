@@ -5,7 +5,8 @@
 //
 // REDLINE_SOAK_LEVELS sets how many levels (default 3, the slice ctest runs); 40 is the whole
 // career: `REDLINE_SOAK_LEVELS=40 wholegame_soak`, or `ctest -L soak_full` in a build configured
-// with -DREDLINE_SOAK_FULL=ON.
+// with -DREDLINE_SOAK_FULL=ON. A career repeats exactly with its seed; REDLINE_SOAK_SEED (default
+// 40) races another one.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -89,6 +90,11 @@ PlaceReward RewardFor(const std::vector<PlaceReward>& rewards, int rank) {
   return rank >= 1 && size_t(rank) <= rewards.size() ? rewards[size_t(rank - 1)] : PlaceReward{};
 }
 
+uint64_t SoakSeed() {
+  const char* env = std::getenv("REDLINE_SOAK_SEED");
+  return env ? std::strtoull(env, nullptr, 10) : 40;
+}
+
 int LevelsToRun() {
   const char* env = std::getenv("REDLINE_SOAK_LEVELS");
   const int n = env ? std::atoi(env) : 3;
@@ -111,7 +117,7 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
   Garage garage(bikes);
   {
     rl::LogCapture log(false);
-    RaceHarness h({.seed = 40, .dataDir = dir});
+    RaceHarness h({.seed = SoakSeed(), .dataDir = dir});
     ASSERT_TRUE(rl::PrefStore::Instance().IsPersistent());
     h.SetCareer(0, 0, 0);
     ASSERT_TRUE(h.LoadLevel(0));
