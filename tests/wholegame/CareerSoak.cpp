@@ -6,7 +6,8 @@
 // REDLINE_SOAK_LEVELS sets how many levels (default 3, the slice ctest runs); 40 is the whole
 // career: `REDLINE_SOAK_LEVELS=40 wholegame_soak`, or `ctest -L soak_full` in a build configured
 // with -DREDLINE_SOAK_FULL=ON. A career repeats exactly with its seed; REDLINE_SOAK_SEED (default
-// 40) races another one.
+// 40) races another one, and REDLINE_SOAK_TRACE=level,from,to prints the player's bike every
+// frame from `from` to `to` s of that level's races.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -95,6 +96,17 @@ uint64_t SoakSeed() {
   return env ? std::strtoull(env, nullptr, 10) : 40;
 }
 
+struct TraceWindow {
+  int level = -1;
+  double from = 0, to = 0;
+};
+TraceWindow SoakTrace() {
+  TraceWindow w;
+  if (const char* env = std::getenv("REDLINE_SOAK_TRACE"))
+    if (std::sscanf(env, "%d,%lf,%lf", &w.level, &w.from, &w.to) != 3) w.level = -1;
+  return w;
+}
+
 int LevelsToRun() {
   const char* env = std::getenv("REDLINE_SOAK_LEVELS");
   const int n = env ? std::atoi(env) : 3;
@@ -121,7 +133,13 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
     ASSERT_TRUE(rl::PrefStore::Instance().IsPersistent());
     h.SetCareer(0, 0, 0);
     ASSERT_TRUE(h.LoadLevel(0));
+    const TraceWindow trace = SoakTrace();
     for (int level = 0; level < levels; ++level) {
+      h.onFrame = nullptr;
+      if (level == trace.level)
+        h.onFrame = [&h, trace] {
+          if (h.levelTime() >= trace.from && h.levelTime() <= trace.to) h.TracePlayer();
+        };
       ASSERT_EQ(h.activeScene(), RaceGlobalData::SceneForLevel(level)) << "level " << level;
       ASSERT_NE(h.director(), nullptr);
       ASSERT_EQ(h.director()->CurrentLevel, level);

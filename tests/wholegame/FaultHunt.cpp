@@ -18,11 +18,8 @@
 #include "Garage.h"
 #include "RaceHarness.h"
 #include "platform/core/Log.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/physics/WheelCollider.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
-#include "racing/bike/BikeControl.h"
 
 namespace wholegame {
 namespace {
@@ -44,31 +41,6 @@ TraceWindow TraceFromEnvironment() {
   if (const char* env = std::getenv("REDLINE_HUNT_TRACE"))
     if (std::sscanf(env, "%d,%lf,%lf", &w.run, &w.from, &w.to) != 3) w.run = -1;
   return w;
-}
-
-// One line a frame: the player's body (position, velocity, spin, Euler angles), whether the bike
-// is grounded or crashed, its speed figure and the race state, then each wheel's contact.
-void TracePlayer(RaceHarness& h) {
-  rl::GameObject* p = h.world().FindWithTag("Player");
-  const rl::Rigidbody* rb = p ? p->GetComponent<rl::Rigidbody>() : nullptr;
-  const BikeControl* bike = p ? p->GetComponent<BikeControl>() : nullptr;
-  if (!rb || !bike) return;
-  const rl::Vector3 x = rb->position(), v = rb->velocity(), w = rb->angularVelocity();
-  const rl::Vector3 e = rl::Quat::EulerAngles(rb->rotation());
-  std::printf("%.3f s at (%.3f, %.3f, %.3f) moving (%.2f, %.2f, %.2f) spin (%.2f, %.2f, %.2f) turned (%.1f, %.1f, %.1f)%s%s "
-              "speed %.1f state %d",
-              h.levelTime(), x.x, x.y, x.z, v.x, v.y, v.z, w.x, w.y, w.z, e.x, e.y, e.z, bike->grounded ? " grounded" : "",
-              bike->crash ? " crashed" : "", bike->speed, h.race() ? int(h.race()->_raceState) : -1);
-  for (const WheelComponent& wc : bike->wheels)
-    if (const rl::WheelCollider* col = wc.collider.get()) {
-      rl::WheelHit hit;
-      if (col->GetGroundHit(hit))
-        std::printf(" | wheel on %s, compressed %.3f, load %.0f N", hit.collider ? hit.collider->gameObject().name().c_str() : "?",
-                    col->compression(), hit.force);
-      else
-        std::printf(" | wheel in the air");
-    }
-  std::printf("\n");
 }
 
 TEST(FaultHunt, RacesFromManySeedsStayOnTheRoad) {
@@ -95,7 +67,7 @@ TEST(FaultHunt, RacesFromManySeedsStayOnTheRoad) {
       h.onFrame = nullptr;
       if (run == trace.run)
         h.onFrame = [&h, trace] {
-          if (h.levelTime() >= trace.from && h.levelTime() <= trace.to) TracePlayer(h);
+          if (h.levelTime() >= trace.from && h.levelTime() <= trace.to) h.TracePlayer();
         };
       h.RunRace(300);
       EXPECT_FALSE(h.faults().any()) << "seed " << seed << " level " << level << " bike " << bike << " speed " << speed

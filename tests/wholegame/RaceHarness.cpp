@@ -35,6 +35,7 @@
 #include "racing/Statistics.h"
 #include "racing/WaypointCircuit.h"
 #include "racing/bike/BikeCamera.h"
+#include "racing/bike/BikeControl.h"
 #include "racing/opponents/Motorbike_Controller.h"
 #include "racing/opponents/OpponentControl.h"
 #include "racing/opponents/Skidmark.h"
@@ -428,6 +429,29 @@ bool RaceHarness::Leave(Exit how, double maxRealSeconds) {
     if (world_->currentScene() == before) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return true;
+}
+
+void RaceHarness::TracePlayer() const {
+  rl::GameObject* p = world_->FindWithTag("Player");
+  const rl::Rigidbody* rb = p ? p->GetComponent<rl::Rigidbody>() : nullptr;
+  const BikeControl* bike = p ? p->GetComponent<BikeControl>() : nullptr;
+  if (!rb || !bike) return;
+  const rl::Vector3 x = rb->position(), v = rb->velocity(), w = rb->angularVelocity();
+  const rl::Vector3 e = rl::Quat::EulerAngles(rb->rotation());
+  std::printf("%.3f s at (%.3f, %.3f, %.3f) moving (%.2f, %.2f, %.2f) spin (%.2f, %.2f, %.2f) turned (%.1f, %.1f, %.1f)%s%s "
+              "speed %.1f state %d",
+              levelTime(), x.x, x.y, x.z, v.x, v.y, v.z, w.x, w.y, w.z, e.x, e.y, e.z, bike->grounded ? " grounded" : "",
+              bike->crash ? " crashed" : "", bike->speed, race() ? int(race()->_raceState) : -1);
+  for (const WheelComponent& wc : bike->wheels)
+    if (const rl::WheelCollider* col = wc.collider.get()) {
+      rl::WheelHit hit;
+      if (col->GetGroundHit(hit))
+        std::printf(" | wheel on %s, compressed %.3f, load %.0f N", hit.collider ? hit.collider->gameObject().name().c_str() : "?",
+                    col->compression(), hit.force);
+      else
+        std::printf(" | wheel in the air");
+    }
+  std::printf("\n");
 }
 
 }  // namespace wholegame

@@ -146,6 +146,9 @@ class RaceHarness {
   void ClearFaults() { faults_ = Faults{}; }
   // Called after every frame, once the harness has looked at it (a trace, a test's own checks).
   std::function<void()> onFrame;
+  // Prints one line on the player's bike: its body (position, velocity, spin, Euler angles),
+  // whether it is grounded or crashed, its speed figure and the race state, each wheel's contact.
+  void TracePlayer() const;
   // Racers neither finished nor advanced along the route for `seconds`.
   std::vector<RacerState> StuckRacers(double seconds) const;
   // The highest surface of the track (road, verge, terrain) under `p`, or false off the map.

@@ -26,6 +26,8 @@ namespace {
 
 constexpr float kStaticSlideSpeed = 0.1f;  // m/s: below it a contact holds with static friction
 constexpr float kGroundFacing = 0.5f;      // the up part of a triangle's facing that makes it ground (60°)
+constexpr float kGroundShare = 0.9f;       // the share of a mesh's area that must face up for it to be ground
+constexpr float kOverEdge = 0.001f;        // metres outside a ground triangle's edge a point still counts as over it
 constexpr float kMaxRayLength = 1.0e5f;
 constexpr int kJointIterations = 30;  // solver passes for islands that hold joints (others: 10)
 
@@ -61,48 +63,8 @@ void CombineMaterials(btManifoldPoint& cp, const btCollisionObject* o0, int chil
   cp.m_combinedRestitution = PhysicMaterial::Combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
 }
 
-// Ground is solid from above. Bullet meets a triangle from either side and pushes a shape out
-// the nearer way, so a shape driven more than halfway through a thin road or the terrain in one
-// hard landing (a bike's box on its side, its centre under the surface) was pushed on down
-// through it. A static triangle that faces up (a mesh's faces along (b - a) x (c - a), the way
-// the game's meshes wind them; a terrain's up) and is met from below becomes a contact along its
-// face: the shape's deepest point under the triangle's plane, pushed back out on top. Walls and
-// other steep triangles stay solid from both sides, as a thin wall met from behind must.
-void FrontOfStaticTriangle(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1) {
-  for (int side = 0; side < 2; ++side) {
-    const btCollisionObjectWrapper* tri = side == 0 ? w0 : w1;
-    const btCollisionObjectWrapper* other = side == 0 ? w1 : w0;
-    if (tri->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE) continue;
-    if (!tri->getCollisionObject()->isStaticObject() || !other->getCollisionShape()->isConvex()) return;
-    const auto& t = *static_cast<const btTriangleShape*>(tri->getCollisionShape());
-    const btVector3 localNormal = (t.m_vertices1[1] - t.m_vertices1[0]).cross(t.m_vertices1[2] - t.m_vertices1[0]);
-    if (localNormal.length2() < 1e-12f) return;
-    const btTransform& tt = tri->getWorldTransform();
-    btVector3 face = (tt.getBasis() * localNormal).normalized();
-    const btCollisionShape* whole = tri->getCollisionObject()->getCollisionShape();
-    if (whole->getShapeType() == TERRAIN_SHAPE_PROXYTYPE && localNormal.y() < 0) face = -face;
-    if (face.y() < kGroundFacing) return;
-    // The contact's normal out of the triangle, towards the other shape (Bullet's points from B to A).
-    const btVector3 out = side == 1 ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
-    if (out.dot(face) >= 0) return;
-    const auto& convex = *static_cast<const btConvexShape*>(other->getCollisionShape());
-    const btTransform& ot = other->getWorldTransform();
-    const btVector3 deepest = ot * convex.localGetSupportingVertex(-face * ot.getBasis());
-    const btScalar depth = (deepest - tt * t.m_vertices1[0]).dot(face);  // negative under the plane
-    const btVector3 onFace = deepest - face * depth;
-    cp.m_normalWorldOnB = side == 1 ? face : -face;
-    cp.m_positionWorldOnA = side == 1 ? deepest : onFace;
-    cp.m_positionWorldOnB = side == 1 ? onFace : deepest;
-    cp.m_localPointA = w0->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnA);
-    cp.m_localPointB = w1->getCollisionObject()->getWorldTransform().invXform(cp.m_positionWorldOnB);
-    cp.m_distance1 = depth;
-    return;
-  }
-}
-
 bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                   const btCollisionObjectWrapper* w1, int, int index1) {
-  FrontOfStaticTriangle(cp, w0, w1);
   CombineMaterials(cp, w0->getCollisionObject(), index0, w1->getCollisionObject(), index1);
   return true;
 }
@@ -331,6 +293,135 @@ bool ClearOfSharedMap(const btCollisionObject* mesh, const btBroadphaseProxy* ot
   return b.clearOfShared;
 }
 
+// Ground meets shapes as a height field does: from above, straight up. Bullet meets a triangle
+// from either side and pushes a shape out the nearer way, one point a triangle a step: a crashed
+// bike's box pressed past halfway into a thin road or the terrain was pushed on down through it,
+// one near a triangle's edge was pushed sideways along the ground, and a box lying on the ground
+// rocked on one corner at a time and, pressed down hard, sank while it rocked. A triangle of
+// ground (a terrain, or a static mesh whose area nearly all faces up: a road, a verge, not a
+// barrier) that faces up (a mesh's faces along (b - a) x (c - a), the way the game's meshes wind;
+// a height field's up) and that Bullet finds touching a box, ball or capsule instead gives one contact for each
+// of the shape's lowest points over it that is under (or just over) its plane, along its face:
+// a box's corners, a ball's bottom, a capsule's two ends. Walls and other steep triangles, and
+// other shapes, keep Bullet's contacts.
+// True when nearly all of a mesh's area (scaled, in its own frame) faces up.
+bool FacesUp(const CollisionMesh& mesh, const Vector3& scale) {
+  double up = 0, all = 0;
+  for (size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+    const Vector3 a = mesh.vertices[mesh.indices[k]] * scale, b = mesh.vertices[mesh.indices[k + 1]] * scale,
+                  c = mesh.vertices[mesh.indices[k + 2]] * scale;
+    const Vector3 n = glm::cross(b - a, c - a);
+    const double area = glm::length(n);
+    all += area;
+    if (area > 0 && n.y >= kGroundFacing * area) up += area;
+  }
+  return all > 0 && up >= kGroundShare * all;
+}
+
+class GroundResult : public btManifoldResult {
+ public:
+  using btManifoldResult::btManifoldResult;
+
+  // Points and normals come as Bullet's algorithms give them: A is the manifold's first body
+  // (whichever of this result's two sides that is), the normal points from B to A.
+  void addContactPoint(const btVector3& normalOnBInWorld, const btVector3& pointInWorld, btScalar depth) override {
+    const btCollisionObjectWrapper* tri = IsGroundTriangle(m_body0Wrap) ? m_body0Wrap
+                                          : IsGroundTriangle(m_body1Wrap) ? m_body1Wrap : nullptr;
+    const btCollisionObjectWrapper* other = tri == m_body0Wrap ? m_body1Wrap : m_body0Wrap;
+    if (!tri || !m_manifoldPtr ||
+        !FromAbove(tri, *other, m_manifoldPtr->getBody0() == tri->getCollisionObject()))
+      btManifoldResult::addContactPoint(normalOnBInWorld, pointInWorld, depth);
+  }
+
+ private:
+  static bool IsGroundTriangle(const btCollisionObjectWrapper* w) {
+    if (w->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE) return false;
+    const ObjectTag* t = TagOf(w->getCollisionObject());
+    return t && t->collider && t->collider->ground && !t->body;
+  }
+
+  // Adds the contacts from above; false when the triangle is no ground or the shape is of
+  // another kind (Bullet's contact stands).
+  bool FromAbove(const btCollisionObjectWrapper* tri, const btCollisionObjectWrapper& other, bool triangleIsA) {
+    const auto& t = *static_cast<const btTriangleShape*>(tri->getCollisionShape());
+    const btTransform& tt = tri->getWorldTransform();
+    const btVector3 a = tt * t.m_vertices1[0], b = tt * t.m_vertices1[1], c = tt * t.m_vertices1[2];
+    btVector3 face = (b - a).cross(c - a);
+    if (face.length2() < 1e-12f) return false;
+    face.normalize();
+    const btCollisionShape* whole = tri->getCollisionObject()->getCollisionShape();
+    if (whole->getShapeType() == TERRAIN_SHAPE_PROXYTYPE && (tt.getBasis().transpose() * face).y() < 0) face = -face;
+    if (face.y() < kGroundFacing) return false;
+
+    btVector3 low[8];
+    int count = 0;
+    const btTransform& ot = other.getWorldTransform();
+    const btCollisionShape* shape = other.getCollisionShape();
+    switch (shape->getShapeType()) {
+      case BOX_SHAPE_PROXYTYPE: {
+        const auto& box = *static_cast<const btBoxShape*>(shape);
+        for (int i = 0; i < 8; ++i) {
+          box.getVertex(i, low[count]);
+          low[count] = ot * low[count];
+          ++count;
+        }
+        break;
+      }
+      case SPHERE_SHAPE_PROXYTYPE:
+        low[count++] = ot.getOrigin() - face * static_cast<const btSphereShape*>(shape)->getRadius();
+        break;
+      case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto& capsule = *static_cast<const btCapsuleShape*>(shape);
+        btVector3 axis(0, 0, 0);
+        axis[capsule.getUpAxis()] = capsule.getHalfHeight();
+        for (const btScalar end : {btScalar(1), btScalar(-1)})
+          low[count++] = ot * (axis * end) - face * capsule.getRadius();
+        break;
+      }
+      default:
+        return false;
+    }
+
+    // Over the triangle: inside its three edges, seen along its face (a hair outside counts, so
+    // nothing slips between two triangles).
+    const btVector3 edges[3][2] = {{a, b}, {b, c}, {c, a}};
+    const btScalar reach = m_manifoldPtr->getContactBreakingThreshold();
+    for (int i = 0; i < count; ++i) {
+      const btVector3& p = low[i];
+      const btScalar depth = (p - a).dot(face);  // negative under the plane
+      if (depth > reach) continue;
+      bool over = true;
+      for (const auto& e : edges) {
+        const btVector3 inward = face.cross(e[1] - e[0]);
+        over = over && (p - e[0]).dot(inward) >= -kOverEdge * inward.length();
+      }
+      if (!over) continue;
+      const btVector3 onFace = p - face * depth;
+      if (triangleIsA) btManifoldResult::addContactPoint(-face, p, depth);
+      else btManifoldResult::addContactPoint(face, onFace, depth);
+    }
+    return true;
+  }
+};
+
+// Bullet's own near callback, with ground met from above.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (!dispatcher.needsCollision(o0, o1)) return;
+  btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
+  btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
+  if (!pair.m_algorithm) pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  if (!pair.m_algorithm) return;
+  GroundResult result(&w0, &w1);
+  if (info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE) {
+    pair.m_algorithm->processCollision(&w0, &w1, info, &result);
+  } else {
+    const btScalar toi = pair.m_algorithm->calculateTimeOfImpact(o0, o1, info, &result);
+    if (info.m_timeOfImpact > toi) info.m_timeOfImpact = toi;
+  }
+}
+
 // Bikes ride over road and terrain meshes of many thousand triangles, and the narrow phase would
 // walk the mesh's tree for every collider of every bike at every step. While a large mesh's
 // height map (or the merged one) proves the other object's bounds (the broadphase's, widened by
@@ -351,7 +442,7 @@ void GuardedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatch
     }
     return;
   }
-  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  NearCallback(pair, dispatcher, info);
 }
 
 }  // namespace
@@ -629,6 +720,7 @@ void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
   r.keepAlive.reset();
   r.shapeOffset.setIdentity();
   r.volume = 0;
+  r.ground = false;
   const Vector3 s = glm::abs(Vector3(r.key[0], r.key[1], r.key[2]));
   auto offset = [&](const Vector3& center) { r.shapeOffset.setOrigin(ToBt(center * Vector3(r.key[0], r.key[1], r.key[2]))); };
   switch (c.kind()) {
@@ -689,6 +781,7 @@ void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
           break;
         }
         r.shape = BuildTriangleMeshShape(m.sharedMesh, scale, r.meshArray, r.keepAlive);
+        r.ground = FacesUp(mesh, scale);
       }
       btVector3 mn, mx;
       r.shape->getAabb(btTransform::getIdentity(), mn, mx);
@@ -713,6 +806,7 @@ void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
       // Bullet centres the grid on its middle and on (min + max) / 2 of the heights.
       r.shapeOffset.setOrigin(btVector3(d->size.x * 0.5f, (mn + mx) * 0.5f * d->size.y, d->size.z * 0.5f));
       r.shape = std::move(shape);
+      r.ground = true;
       break;
     }
     case Collider::Kind::Wheel: break;

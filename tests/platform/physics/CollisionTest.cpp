@@ -306,7 +306,7 @@ TEST_F(CollisionTest, AShapeDrivenPastHalfwayIntoTheGroundComesBackOutOnTop) {
         rb.mass = 430;
         auto& press = body.AddComponent<PressDown>();
         press.force = 20000;
-        press.seconds = 0.5f;
+        press.seconds = 1.5f;
         Step(150);
         EXPECT_GT(body.transform().position().y, 0.1f);
         EXPECT_LT(glm::length(rb.velocity()), 0.5f);
@@ -314,6 +314,33 @@ TEST_F(CollisionTest, AShapeDrivenPastHalfwayIntoTheGroundComesBackOutOnTop) {
       }
     world.DestroyImmediate(ground);
   }
+}
+
+TEST_F(CollisionTest, ABikeShovedIntoABarrierIsNotLiftedOntoItsTop) {
+  // A barrier is mostly sides: only ground meets shapes from above, so a bike's box pushed a
+  // little into the barrier's side is pushed back out, not up onto the barrier's top.
+  GameObject& road = world.CreateObject("Road");
+  road.AddComponent<MeshCollider>().sharedMesh = Strip(30, -30, 30, 0, 2);
+  // A barrier 1 m high and 0.3 m thick along z at x = 2: its top and both sides.
+  auto barrier = std::make_shared<CollisionMesh>();
+  const float x0 = 2.0f, x1 = 2.3f, h = 1.0f, z0 = -20, z1 = 20;
+  barrier->vertices = {{x0, 0, z0}, {x0, h, z0}, {x0, h, z1}, {x0, 0, z1}, {x1, 0, z0}, {x1, h, z0}, {x1, h, z1}, {x1, 0, z1}};
+  barrier->indices = {0, 3, 2, 0, 2, 1,   // the side facing the road (-x)
+                      4, 5, 6, 4, 6, 7,   // the far side (+x)
+                      1, 2, 6, 1, 6, 5};  // the top
+  world.CreateObject("Barrier").AddComponent<MeshCollider>().sharedMesh = barrier;
+  // 3 cm into the barrier's side, its top just over the barrier's.
+  GameObject& bike = Box("Bike", {1.855f, 0.8f, 0}, {0.35f, 0.5f, 1.5f});
+  auto& rb = bike.AddComponent<Rigidbody>();
+  rb.mass = 430;
+  rb.set_velocity({3, 0, 0});
+  float highest = 0;
+  for (int k = 0; k < 50; ++k) {
+    Step(1);
+    highest = std::max(highest, bike.transform().position().y);
+  }
+  EXPECT_LT(highest, 0.85f);
+  EXPECT_LT(bike.transform().position().x, 1.83f);  // back on the road's side
 }
 
 TEST_F(CollisionTest, AFastBodyStopsAtAThinWallPutInItsWayWhileItMoves) {

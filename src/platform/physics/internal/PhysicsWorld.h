@@ -78,6 +78,9 @@ struct ColliderRec {
   bool rayGridTried = false;
   bool hullWarned = false;
   bool pending = true;  // needs attaching at the next flush
+  // A terrain, or a triangle mesh whose triangles nearly all face up (a road, a verge): shapes
+  // meet it from above (not a barrier, whose sides make most of it).
+  bool ground = false;
 };
 
 struct Applied {
