@@ -59,7 +59,7 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
 }
 
 namespace {
-constexpr float kSteepestGround = 0.34f;  // up·n of the steepest face a wheel rolls on (70°)
+constexpr float kSteepestGround = 0.34f;  // up·n of the steepest face a wheel rolls on (70°), to its up and the world's
 float Sign(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
 }  // namespace
 
@@ -118,10 +118,13 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   ray.Finish();
   Vector3 normal = ray.hasHit() ? Vec3::Normalized(FromBt(ray.m_hitNormalWorld)) : up;
   if (normal == Vector3(0)) normal = up;
-  // A face too steep to roll onto (a barrier's side, met by a wheel pushed against it) is no
-  // ground: the body's colliders meet it. Carried by the suspension, riding into it at walking
-  // pace read as a compression of tens of metres a second and threw the bike metres into the air.
-  if (!ray.hasHit() || Vec3::Dot(up, normal) < kSteepestGround) {
+  // A face too steep to roll onto (a barrier's side, met by a wheel pushed against it, or by the
+  // front wheel of a bike reared up) is no ground: the body's colliders meet it. Carried by the
+  // suspension, riding into it at walking pace read as a compression of tens of metres a second
+  // and threw the bike metres into the air.
+  const Vector3 pull = system.gravity();
+  const Vector3 worldUp = glm::length(pull) > 0 ? -Vec3::Normalized(pull) : up;
+  if (!ray.hasHit() || Vec3::Dot(up, normal) < kSteepestGround || Vec3::Dot(worldUp, normal) < kSteepestGround) {
     ClearContact();
     spinFreely(0);
     spinAngle_ = std::fmod(spinAngle_ + omega_ * dt * Mathf::Rad2Deg, 360.0f);

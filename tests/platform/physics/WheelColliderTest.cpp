@@ -283,25 +283,27 @@ TEST_F(WheelColliderTest, BoxOnTwoWheelsWithFrozenRollStaysUprightWhileDrivingAn
 
 TEST_F(WheelColliderTest, AFaceTooSteepToRollOnIsNoGround) {
   // A bike pushed against a barrier at walking pace, its front wheel's ray meeting the barrier's
-  // side: the suspension would read the approach as a compression of tens of metres a second and
-  // throw the bike into the air. A face up to 60° from level still carries the wheel.
+  // side (or a reared-up bike's front wheel meeting it): the suspension would read the approach
+  // as a compression of tens of metres a second and throw the bike into the air. A face up to
+  // 60° from level still carries the wheel.
   struct Case {
     float slope;  // degrees from level, facing the bike
+    float pitch;  // the bike's nose up, degrees
     bool ground;
   };
-  const Case cases[] = {{75, false}, {85, false}, {0, true}, {60, true}};
+  const Case cases[] = {{75, 0, false}, {85, 0, false}, {80, 45, false}, {0, 0, true}, {60, 0, true}, {30, 20, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.slope << "° face");
-    GameObject& floor = Ground();
+    SCOPED_TRACE(::testing::Message() << c.slope << "° face, bike " << c.pitch << "° nose up");
     Vehicle v = Bike(200);
-    Step(100);  // settled on both wheels
+    v.body->useGravity = false;  // held where it is: one step against the face
+    v.root->transform().SetPositionAndRotation({0, 5, 0}, Quat::Euler(-c.pitch, 0, 0));
     WheelCollider& front = *v.wheels[0];
-    ASSERT_TRUE(front.isGrounded());
     const Vector3 mount = front.transform().position();
-    // A slab whose top face passes 0.45 m under the front wheel's mount, turned to face the bike.
+    const Vector3 down = front.transform().rotation() * Vector3(0, -1, 0);
+    // A slab whose top face crosses the front wheel's ray 0.45 m from its mount, turned to face the bike.
     const Quaternion turn = Quat::Euler(-c.slope, 0, 0);
     const Vector3 faceNormal = turn * Vec3::up;
-    GameObject& face = Box("Face", mount - Vector3(0, 0.45f, 0) - faceNormal * 0.025f, {1.0f, 0.05f, 0.3f}, turn);
+    GameObject& face = Box("Face", mount + down * 0.45f - faceNormal * 0.025f, {1.0f, 0.05f, 0.3f}, turn);
     v.body->set_velocity({0, 0, 8});
     Step(1);
     EXPECT_EQ(front.isGrounded(), c.ground);
@@ -315,7 +317,6 @@ TEST_F(WheelColliderTest, AFaceTooSteepToRollOnIsNoGround) {
     }
     world.DestroyImmediate(face);
     world.DestroyImmediate(*v.root);
-    world.DestroyImmediate(floor);
   }
 }
 
