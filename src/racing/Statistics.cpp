@@ -11,6 +11,7 @@
 #include "race/RaceGlobalData.h"
 #include "race/RaceManager.h"
 #include "race/RaceUI.h"
+#include "racing/ProgressTracker.h"
 #include "racing/RankManager.h"
 
 #if REDLINE_RACING_WITH_PHYSICS
@@ -184,6 +185,7 @@ void Statistics::RespawnCheck(float dt) {
   // race (longer than a crash's rest, which ends on its own), it is put back there too.
   if (!IsPlayer || finishedRace || knockedOut || !race || !race->raceStarted || !lastPassedNode) {
     stillTimer = 0;
+    headwayTimer = 0;
     return;
   }
   if (lastPassedNode->position().y - transform().position().y > kFellThroughDepth) {
@@ -199,9 +201,23 @@ void Statistics::RespawnCheck(float dt) {
       rl::Log("Player stuck: back on the route");
       race->RespawnRacer(gameObject(), *lastPassedNode, 1.0f);
       stillTimer = 0;
+      headwayTimer = 0;
+      return;
     }
   }
 #endif
+  // Wedged but not still (rocking against a barrier, turning on the spot off the track): no
+  // headway along the route for kNoHeadwaySeconds puts it back too.
+  if (const ProgressTracker* tracker = GetComponent<ProgressTracker>()) {
+    if (tracker->progressDistance >= bestProgress + 1.0f) {
+      bestProgress = tracker->progressDistance;
+      headwayTimer = 0;
+    } else if ((headwayTimer += dt) >= kNoHeadwaySeconds) {
+      rl::Log("Player making no headway: back on the route");
+      race->RespawnRacer(gameObject(), *lastPassedNode, 1.0f);
+      headwayTimer = 0;
+    }
+  }
 }
 
 // ---- on trigger ----

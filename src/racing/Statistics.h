@@ -41,10 +41,15 @@ class Statistics : public rl::Component {
   float reviveTimer = 0;
   float wrongwayTimer = 0;
   // The player's way back onto the track when it cannot ride on (see RespawnCheck): seconds it
-  // has stood still in a started race, and how long that may last; how far below the node it
-  // last passed means it fell through the track.
+  // has stood still in a started race, and how long that may last; seconds it has gone without
+  // reaching farther along the route than its best (rocking against a barrier, turning on the
+  // spot), and how long that may last; how far below the node it last passed means it fell
+  // through the track.
   float stillTimer = 0;
   static constexpr float kStuckSeconds = 12.0f;
+  float headwayTimer = 0;
+  float bestProgress = 0;  // metres along the route
+  static constexpr float kNoHeadwaySeconds = 25.0f;
   static constexpr float kFellThroughDepth = 12.0f;
   rl::Handle<rl::Transform> lastPassedNode;
   rl::Handle<rl::Transform> target;  // the progress marker, from the racer's ProgressTracker

@@ -11,6 +11,7 @@
 #include "race/RaceUI.h"
 #include "racing/Checkpoint.h"
 #include "platform/physics/Rigidbody.h"
+#include "racing/ProgressTracker.h"
 #include "racing/Statistics.h"
 
 namespace racing_test {
@@ -451,6 +452,40 @@ TEST_F(Racer, APlayerStandingStillForTheStuckTimeIsPutBackOnTheLastNode) {
   EXPECT_EQ(race->respawnCalls[0].node.get(), nodes[1]);
   // Not while the race has not started.
   race->raceStarted = false;
+  for (int k = 0; k < 2 * steps; ++k) s.RespawnCheck(0.02f);
+  EXPECT_EQ(race->respawnCalls.size(), 1u);
+}
+
+TEST_F(Racer, APlayerMakingNoHeadwayAlongTheRouteIsPutBackOnTheLastNode) {
+  // Rocking against a barrier or turning on the spot off the track, never still for long, the
+  // player gets no farther along the route than its best: put back once that has lasted.
+  Statistics& s = AddRacer(true);
+  auto& tracker = s.gameObject().AddComponent<Zelvo::ProgressTracker>();
+  tracker.set_enabled(false);  // its progress is set by hand below
+  s.target = *marker;
+  for (int k = 1; k <= 2; ++k) {
+    marker->set_position(nodes[size_t(k)]->position());
+    s.RegisterNodes();
+  }
+  const int steps = int(Statistics::kNoHeadwaySeconds / 0.02f);
+  // Riding on: headway all the time, never put back.
+  for (int k = 0; k < 3 * steps; ++k) {
+    tracker.progressDistance = 0.2f * float(k);
+    s.RespawnCheck(0.02f);
+  }
+  EXPECT_TRUE(race->respawnCalls.empty());
+  // Back and forth just short of its best: put back once the time has passed.
+  const float best = tracker.progressDistance;
+  for (int k = 0; k < steps - 10; ++k) {  // its last headway was up to four steps before
+    tracker.progressDistance = best - 3.0f + 2.5f * std::fabs(std::sin(0.05f * float(k)));
+    s.RespawnCheck(0.02f);
+  }
+  EXPECT_TRUE(race->respawnCalls.empty());
+  for (int k = 0; k < 12; ++k) s.RespawnCheck(0.02f);
+  ASSERT_EQ(race->respawnCalls.size(), 1u);
+  EXPECT_EQ(race->respawnCalls[0].node.get(), nodes[1]);
+  // A finished player is left alone.
+  s.finishedRace = true;
   for (int k = 0; k < 2 * steps; ++k) s.RespawnCheck(0.02f);
   EXPECT_EQ(race->respawnCalls.size(), 1u);
 }
