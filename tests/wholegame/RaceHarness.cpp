@@ -442,6 +442,9 @@ void RaceHarness::TracePlayer() const {
               "speed %.1f state %d",
               levelTime(), x.x, x.y, x.z, v.x, v.y, v.z, w.x, w.y, w.z, e.x, e.y, e.z, bike->grounded ? " grounded" : "",
               bike->crash ? " crashed" : "", bike->speed, race() ? int(race()->_raceState) : -1);
+  if (const Zelvo::Statistics* s = p->GetComponent<Zelvo::Statistics>())
+    std::printf(" | still %.1f s, no headway %.1f s (best %.0f m)%s", s->stillTimer, s->headwayTimer, s->bestProgress,
+                s->finishedRace ? ", finished" : "");
   for (const WheelComponent& wc : bike->wheels)
     if (const rl::WheelCollider* col = wc.collider.get()) {
       rl::WheelHit hit;

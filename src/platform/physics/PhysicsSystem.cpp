@@ -1106,6 +1106,10 @@ void PhysicsSystem::Impl::PlaceTriggers(BodyRec& b) {
     if (t->object) t->object->setWorldTransform(pose * t->localToBody * t->shapeOffset);
 }
 
+bool BodyRec::Teleported() const {
+  return !kinematic() && comp && comp->transform().version() != writtenVersion;
+}
+
 void PhysicsSystem::Impl::WritePose(BodyRec& b, const Vector3& p, const Quaternion& q) {
   Transform& t = b.comp->transform();
   t.SetPositionAndRotation(p, q);
@@ -1120,18 +1124,22 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
     Transform& t = b.comp->transform();
     if (!b.kinematic()) {
       bool moved = t.version() != b.writtenVersion;
-      if (moved || b.hasMovePos || b.hasMoveRot) {
+      // A move asked for before the Transform was set again (a respawn later in the frame) was
+      // worked out from where the body was: the Transform wins. One asked for after it stands.
+      const bool stands = !moved || b.moveVersion == t.version();
+      const bool movePos = b.hasMovePos && stands, moveRot = b.hasMoveRot && stands;
+      if (moved || movePos || moveRot) {
         Vector3 p = moved ? t.position() : b.curPos;
         Quaternion q = moved ? t.rotation() : b.curRot;
-        if (b.hasMovePos) p = b.movePos;
-        if (b.hasMoveRot) q = b.moveRot;
+        if (movePos) p = b.movePos;
+        if (moveRot) q = b.moveRot;
         btTransform w = b.BodyFromPose(p, q);
         body.setWorldTransform(w);
         body.setInterpolationWorldTransform(w);
         body.activate(true);
         b.prevPos = b.curPos = p;
         b.prevRot = b.curRot = q;
-        if (b.hasMovePos || b.hasMoveRot) WritePose(b, p, q);
+        if (movePos || moveRot) WritePose(b, p, q);
         else b.writtenVersion = t.version();
       }
       float maxW = std::max(b.comp->maxAngularVelocity, 0.0f);

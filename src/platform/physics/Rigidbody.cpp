@@ -54,13 +54,15 @@ void Rigidbody::set_angularVelocity(const Vector3& w) {
 // it. Game code moves bodies relative to this pose every frame (a roll correction of
 // rotation() * delta); reading the waiting move back made those corrections compound once per
 // frame, so a run with many short frames between two steps over-turned the body.
+// A body put somewhere by its Transform since the last step (a respawn) will be there at the next
+// one: that is its pose, not where the last step left it.
 Vector3 Rigidbody::position() const {
-  if (!rec_) return transform().position();
+  if (!rec_ || rec_->Teleported()) return transform().position();
   return rec_->curPos;
 }
 
 Quaternion Rigidbody::rotation() const {
-  if (!rec_) return transform().rotation();
+  if (!rec_ || rec_->Teleported()) return transform().rotation();
   return rec_->curRot;
 }
 
@@ -193,6 +195,7 @@ void Rigidbody::MovePosition(const Vector3& p) {
     return;
   }
   rec_->hasMovePos = true;
+  rec_->moveVersion = transform().version();
   rec_->movePos = p;
 }
 
@@ -202,6 +205,7 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
     return;
   }
   rec_->hasMoveRot = true;
+  rec_->moveVersion = transform().version();
   rec_->moveRot = Quat::Normalize(q);
 }
 

@@ -321,5 +321,28 @@ TEST_F(RigidbodyTest, PoseReadsTheSimulatedPoseUntilTheStepAppliesAMove) {
   EXPECT_NEAR(Quat::Angle(rb.rotation(), Quat::Euler(0, 90, 0)), 0.0f, 0.05f);
 }
 
+TEST_F(RigidbodyTest, ABodyPutSomewhereByItsTransformIsThereWhateverMoveWasAskedForBefore) {
+  // A rider's bike turns itself every frame (MoveRotation from rotation()); a respawn later in the
+  // same frame sets its Transform upright on the route. The respawn's pose is the body's at once,
+  // and the turn worked out from the old pose does not undo it at the next step.
+  GameObject& go = Box("Bike", {0, 10, 0}, {0.4f, 0.5f, 1.8f});
+  auto& rb = go.AddComponent<Rigidbody>();
+  rb.useGravity = false;
+  go.transform().set_rotation(Quat::Euler(0, 90, 180));  // lying on its back
+  Step(1);
+  rb.MoveRotation(rb.rotation() * Quat::Euler(0, 5, 0));
+  go.transform().SetPositionAndRotation({40, 2, 7}, Quat::Euler(0, 170, 0));
+  EXPECT_NEAR(glm::distance(rb.position(), Vector3(40, 2, 7)), 0.0f, 1e-5f);
+  EXPECT_NEAR(Quat::Angle(rb.rotation(), Quat::Euler(0, 170, 0)), 0.0f, 0.05f);
+  Step(1);
+  EXPECT_NEAR(glm::distance(go.transform().position(), Vector3(40, 2, 7)), 0.0f, 1e-3f);
+  EXPECT_NEAR(Quat::Angle(go.transform().rotation(), Quat::Euler(0, 170, 0)), 0.0f, 0.05f);
+  // A turn asked for after the Transform was set is turned from the new pose.
+  go.transform().set_rotation(Quat::Euler(0, 10, 0));
+  rb.MoveRotation(rb.rotation() * Quat::Euler(0, 5, 0));
+  Step(1);
+  EXPECT_NEAR(Quat::Angle(go.transform().rotation(), Quat::Euler(0, 15, 0)), 0.0f, 0.05f);
+}
+
 }  // namespace
 }  // namespace rl::test

@@ -137,6 +137,7 @@ struct BodyRec {
   bool dirty = true;       // compound needs a rebuild
   bool kinematicMoved = false;
   bool hasMovePos = false, hasMoveRot = false;
+  uint64_t moveVersion = 0;  // the Transform's version when the last of them was asked for
   Vector3 movePos{0, 0, 0};
   Quaternion moveRot{1, 0, 0, 0};
   Vector3 prevPos{0, 0, 0}, curPos{0, 0, 0};
@@ -156,6 +157,8 @@ struct BodyRec {
   bool untouched = false;  // scratch of Interpolate: its Transform still shows our last write
 
   bool kinematic() const { return applied.kinematic == 1; }
+  // Its Transform was set since the last step wrote it (the body takes that pose at the next step).
+  bool Teleported() const;
   btTransform ComFrame() const { return btTransform(btQuaternion::getIdentity(), ToBt(com)); }
   // Object pose <-> Bullet world transform (whose origin is the centre of mass).
   btTransform BodyFromPose(const Vector3& p, const Quaternion& q) const { return ToBt(p, q) * ComFrame(); }
