@@ -96,17 +96,6 @@ uint64_t SoakSeed() {
   return env ? std::strtoull(env, nullptr, 10) : 40;
 }
 
-struct TraceWindow {
-  int level = -1;
-  double from = 0, to = 0;
-};
-TraceWindow SoakTrace() {
-  TraceWindow w;
-  if (const char* env = std::getenv("REDLINE_SOAK_TRACE"))
-    if (std::sscanf(env, "%d,%lf,%lf", &w.level, &w.from, &w.to) != 3) w.level = -1;
-  return w;
-}
-
 int LevelsToRun() {
   const char* env = std::getenv("REDLINE_SOAK_LEVELS");
   const int n = env ? std::atoi(env) : 3;
@@ -133,13 +122,9 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
     ASSERT_TRUE(rl::PrefStore::Instance().IsPersistent());
     h.SetCareer(0, 0, 0);
     ASSERT_TRUE(h.LoadLevel(0));
-    const TraceWindow trace = SoakTrace();
+    const TraceWindow trace = TraceWindowFrom("REDLINE_SOAK_TRACE");
     for (int level = 0; level < levels; ++level) {
-      h.onFrame = nullptr;
-      if (level == trace.level)
-        h.onFrame = [&h, trace] {
-          if (h.levelTime() >= trace.from && h.levelTime() <= trace.to) h.TracePlayer();
-        };
+      h.TraceBetween(level == trace.which, trace.from, trace.to);
       ASSERT_EQ(h.activeScene(), RaceGlobalData::SceneForLevel(level)) << "level " << level;
       ASSERT_NE(h.director(), nullptr);
       ASSERT_EQ(h.director()->CurrentLevel, level);

@@ -31,22 +31,10 @@ void SeedRange(int& first, int& last) {
   if (last < first) last = first;
 }
 
-struct TraceWindow {
-  int run = -1;
-  double from = 0, to = 0;
-};
-
-TraceWindow TraceFromEnvironment() {
-  TraceWindow w;
-  if (const char* env = std::getenv("REDLINE_HUNT_TRACE"))
-    if (std::sscanf(env, "%d,%lf,%lf", &w.run, &w.from, &w.to) != 3) w.run = -1;
-  return w;
-}
-
 TEST(FaultHunt, RacesFromManySeedsStayOnTheRoad) {
   int first = 0, last = 0;
   SeedRange(first, last);
-  const TraceWindow trace = TraceFromEnvironment();
+  const TraceWindow trace = TraceWindowFrom("REDLINE_HUNT_TRACE");
   std::vector<BikeSpec> bikes;
   std::string error;
   ASSERT_TRUE(LoadBikeCatalogue(BikeCatalogueFile(), bikes, error)) << error;
@@ -64,11 +52,7 @@ TEST(FaultHunt, RacesFromManySeedsStayOnTheRoad) {
     garage.Select(bike);
     ASSERT_TRUE(h.LoadLevel(level)) << "seed " << seed;
     for (int run = 0; run < 3; ++run) {
-      h.onFrame = nullptr;
-      if (run == trace.run)
-        h.onFrame = [&h, trace] {
-          if (h.levelTime() >= trace.from && h.levelTime() <= trace.to) h.TracePlayer();
-        };
+      h.TraceBetween(run == trace.which, trace.from, trace.to);
       h.RunRace(300);
       EXPECT_FALSE(h.faults().any()) << "seed " << seed << " level " << level << " bike " << bike << " speed " << speed
                                      << " run " << run << ": " << h.faults().Summary();

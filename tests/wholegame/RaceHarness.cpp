@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "ads/KavoAds.h"
@@ -429,6 +430,21 @@ bool RaceHarness::Leave(Exit how, double maxRealSeconds) {
     if (world_->currentScene() == before) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return true;
+}
+
+TraceWindow TraceWindowFrom(const char* variable) {
+  TraceWindow w;
+  if (const char* env = std::getenv(variable))
+    if (std::sscanf(env, "%d,%lf,%lf", &w.which, &w.from, &w.to) != 3) w.which = -1;
+  return w;
+}
+
+void RaceHarness::TraceBetween(bool on, double from, double to) {
+  onFrame = nullptr;
+  if (on)
+    onFrame = [this, from, to] {
+      if (levelTime() >= from && levelTime() <= to) TracePlayer();
+    };
 }
 
 void RaceHarness::TracePlayer() const {

@@ -147,8 +147,12 @@ class RaceHarness {
   // Called after every frame, once the harness has looked at it (a trace, a test's own checks).
   std::function<void()> onFrame;
   // Prints one line on the player's bike: its body (position, velocity, spin, Euler angles),
-  // whether it is grounded or crashed, its speed figure and the race state, each wheel's contact.
+  // whether it is grounded or crashed, its speed figure and the race state, its respawn timers,
+  // each wheel's contact.
   void TracePlayer() const;
+  // From now on TracePlayer runs after every frame from `from` to `to` s of the scene's level time
+  // (replacing onFrame); `on` false clears onFrame.
+  void TraceBetween(bool on, double from, double to);
   // Racers neither finished nor advanced along the route for `seconds`.
   std::vector<RacerState> StuckRacers(double seconds) const;
   // The highest surface of the track (road, verge, terrain) under `p`, or false off the map.
@@ -169,6 +173,14 @@ class RaceHarness {
   mutable std::unordered_map<uint64_t, RacerState> tracked_;  // by the racer object's id
   std::vector<Zelvo::Statistics*> scratch_;
 };
+
+// A trace asked for in an environment variable as "which,from,to" (which race or level, and
+// seconds of it); `which` is -1 when the variable is unset or unreadable.
+struct TraceWindow {
+  int which = -1;
+  double from = 0, to = 0;
+};
+TraceWindow TraceWindowFrom(const char* variable);
 
 // The race set-up a race scene carries once it is wired, made in code for a scene that has only
 // the static track: the career's data loader, race manager, ranking, race interface and director,
