@@ -293,17 +293,6 @@ bool ClearOfSharedMap(const btCollisionObject* mesh, const btBroadphaseProxy* ot
   return b.clearOfShared;
 }
 
-// Ground meets shapes as a height field does: from above, straight up. Bullet meets a triangle
-// from either side and pushes a shape out the nearer way, one point a triangle a step: a crashed
-// bike's box pressed past halfway into a thin road or the terrain was pushed on down through it,
-// one near a triangle's edge was pushed sideways along the ground, and a box lying on the ground
-// rocked on one corner at a time and, pressed down hard, sank while it rocked. A triangle of
-// ground (a terrain, or a static mesh whose area nearly all faces up: a road, a verge, not a
-// barrier) that faces up (a mesh's faces along (b - a) x (c - a), the way the game's meshes wind;
-// a height field's up) and that Bullet finds touching a box, ball or capsule instead gives one contact for each
-// of the shape's lowest points over it that is under (or just over) its plane, along its face:
-// a box's corners, a ball's bottom, a capsule's two ends. Walls and other steep triangles, and
-// other shapes, keep Bullet's contacts.
 // True when nearly all of a mesh's area (scaled, in its own frame) faces up.
 bool FacesUp(const CollisionMesh& mesh, const Vector3& scale) {
   double up = 0, all = 0;
@@ -318,6 +307,17 @@ bool FacesUp(const CollisionMesh& mesh, const Vector3& scale) {
   return all > 0 && up >= kGroundShare * all;
 }
 
+// Ground meets shapes as a height field does: from above, straight up. Bullet meets a triangle
+// from either side and pushes a shape out the nearer way, one point a triangle a step: a crashed
+// bike's box pressed past halfway into a thin road or the terrain was pushed on down through it,
+// one near a triangle's edge was pushed sideways along the ground, and a box lying on the ground
+// rocked on one corner at a time and, pressed down hard, sank while it rocked. Where Bullet finds
+// a box, ball or capsule touching an up-facing triangle of ground (a terrain, or a static mesh
+// whose area nearly all faces up: a road, a verge, not a barrier; a mesh's triangle faces along
+// (b - a) x (c - a), the way the game's meshes wind, a height field's up), it gets instead one
+// contact for each of the shape's lowest points over that triangle that is under (or just over)
+// its plane, along its face: a box's corners, a ball's bottom, a capsule's two ends. Walls and
+// other steep triangles, and other shapes, keep Bullet's contacts.
 class GroundResult : public btManifoldResult {
  public:
   using btManifoldResult::btManifoldResult;
