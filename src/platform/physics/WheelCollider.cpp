@@ -156,7 +156,7 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   if (forward == Vector3(0)) forward = Vec3::Normalized(hq * Vec3::forward);
   Vector3 sideways = Vec3::Cross(normal, forward);
   const float vx = Vec3::Dot(v, forward), vy = Vec3::Dot(v, sideways);
-  const float g = std::max(glm::length(system.gravity()), 0.1f);
+  const float g = std::max(glm::length(pull), 0.1f);
   const float gripMass = load / g;
 
   // How much of the body's mass a push at the contact moves: a push below the centre of mass
