@@ -5,6 +5,7 @@
 #include "audio_settings/SoundXYZ.h"
 #include "content/ContentTypes.h"
 #include "game/PlatformTypes.h"
+#include "garage/GarageTypes.h"
 #include "menus/MenuTypes.h"
 #include "platform/data/Reflection.h"
 #include "presentation/PresentationTypes.h"
@@ -28,6 +29,7 @@ void RegisterGameTypes(rl::TypeRegistry& registry) {
   RegisterAdsTypes(registry);
   RegisterMenuTypes(registry);
   RegisterProgressTypes(registry);
+  RegisterGarageTypes(registry);
   RegisterRaceTypes(registry);
   RegisterContentTypes(registry);
   // The player's bike stays silent while the sound switch is off.

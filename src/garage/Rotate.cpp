@@ -1,0 +1,13 @@
+#include "garage/Rotate.h"
+
+#include "platform/core/Object.h"
+#include "platform/core/Time.h"
+
+void Rotate::Start() { angle = transform().eulerAngles(); }
+
+void Rotate::Update() {
+  angle.y += rl::Time::deltaTime() * 100;
+  transform().set_eulerAngles(angle);
+}
+
+RL_COMPONENT(Rotate) { f.Field("angle", &Rotate::angle); }
