@@ -8,6 +8,7 @@
 #include "audio_settings/Setting_Manager.h"
 #include "audio_settings/SoundManager.h"
 #include "audio_settings/SoundXYZ.h"
+#include "audio_settings/SteeringMarks.h"
 
 void RegisterAudioSettingsTypes(rl::TypeRegistry& registry) {
   // Enumerations and records before the components whose fields use them.
@@ -20,6 +21,7 @@ void RegisterAudioSettingsTypes(rl::TypeRegistry& registry) {
   RegisterSoundXYZ(registry);
   RegisterBackGroundSound(registry);
   RegisterSetting_Manager(registry);
+  RegisterSteeringMarks(registry);
   RegisterRamChecker(registry);
   RegisterQualitySetting(registry);
   RegisterPosthandler(registry);

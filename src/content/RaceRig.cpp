@@ -364,7 +364,10 @@ Json Cameras(const Json& objects, const RaceRigIds& ids, Json& uiRefs) {
   o["components"].push_back(Comp("QualitySetting",
                                  {{"AllCams", Json::array({Ref("rig_playercam_camera"), Ref("rig_introcam_camera"),
                                                            Ref("rig_gridcam_camera"), Ref("rig_finishcam_camera")})}}));
-  o["components"].push_back(Comp("Posthandler", {{"_post3", Ref("rig_post_player")}, {"_post2", Ref("rig_post_finish")}}));
+  // The handler's scene-named effect is for a scene called "Track03", which the career has not:
+  // it stays unset, and the gameplay camera's effect is the one every race scene uses. The finish
+  // camera's effect follows the quality tier alone.
+  o["components"].push_back(Comp("Posthandler", {{"_post2", Ref("rig_post_player")}}));
   return o;
 }
 
@@ -604,6 +607,9 @@ Json RaceScreen() {
   useTilt["children"].push_back(markTilt);
   steer["children"].push_back(useButtons);
   steer["children"].push_back(useTilt);
+  // The marks show the stored mode whenever the card opens (the race applied it at the start).
+  steer["components"].push_back(Comp("SteeringMarks", {{"tiltMark", Ref("rig_pause_steer_tilt_on")},
+                                                       {"buttonsMark", Ref("rig_pause_steer_buttons_on")}}));
   card["children"].push_back(steer);
   pause["children"].push_back(card);
   top.push_back(pause);
@@ -778,6 +784,8 @@ Json Director(const Json& objects, const RaceRigIds& ids) {
 
 // ---- sound, settings, ads ----
 
+// The race's sounds. A race scene holds no menu sound handler (SoundXYZ): with none alive, the
+// sound and music switches act on this manager's music volume and on the shared mute flag.
 Json Sounds() {
   Json o = Obj("SoundManager", "rig_soundmanager");
   o["components"].push_back(Comp("AudioSource", {{"loop", false}, {"volume", 1}, {"spatialBlend", 0}}));
@@ -797,34 +805,6 @@ Json Sounds() {
                                   {"musicVolume", 0.35},
                                   {"backgroundMusic", Json::array({"audio/music_1.wav", "audio/music_2.wav", "audio/music_3.wav"})}},
                                  "rig_racesound"));
-  // The menu's sound handler: the button clicks (the menu's own sounds) and the music switch's
-  // background source. That source stays without a clip: the race's music is the sound manager's
-  // playlist, and the background source, started every frame while music is on, would play a
-  // second track over it.
-  Json handler = Obj("SoundHandler", "rig_soundhandler");
-  const std::pair<const char*, const char*> sources[] = {
-      {"BackGroundMusic", nullptr},
-      {"Button", "audio/checkpoint.wav"},
-      {"BackButtonSound", "audio/gear_change.wav"},
-      {"GarrageBackSound", "audio/gear_change.wav"},
-      {"BuySuccessSound", "audio/countdown_go.wav"},
-      {"NotEnoughCoinsSound", "audio/countdown_1.wav"},
-      {"CrossButtonSound", "audio/countdown_3.wav"}};
-  Json fields = Json::object();
-  for (auto [name, clip] : sources) {
-    const std::string id = std::string("rig_sfx_") + name;
-    Json s = Obj(name, id);
-    Json source = {{"loop", std::string(name) == "BackGroundMusic"}, {"volume", 0.6}, {"spatialBlend", 0},
-                   {"playOnAwake", false}};
-    if (clip) source["clip"] = clip;
-    s["components"].push_back(Comp("AudioSource", source, id + "_source"));
-    if (std::string(name) == "BackGroundMusic")
-      s["components"].push_back(Comp("BackGroundSound", {{"audio", Ref(id + "_source")}}));
-    handler["children"].push_back(s);
-    fields[name] = Ref(id + "_source");
-  }
-  handler["components"].push_back(Comp("SoundXYZ", fields));
-  o["children"].push_back(handler);
   return o;
 }
 

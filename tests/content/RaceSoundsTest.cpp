@@ -1,7 +1,6 @@
-// Every sound source of the race scenes has a clip from its file, except the two that code feeds:
-// the race sound manager's own source (it plays one-shots of its named sounds) and the sound
-// handler's background-music source (the race's music is the sound manager's playlist). A source
-// written without a clip is silent in the race, so a new one shows up here.
+// Every sound source of the race scenes has a clip from its file, except the one that code feeds:
+// the race sound manager's own source (it plays one-shots of its named sounds). A source written
+// without a clip is silent in the race, so a new one shows up here.
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -36,7 +35,7 @@ void CollectSources(const nlohmann::json& object, std::vector<Source>& out) {
 }
 
 TEST(RaceSounds, EveryRaceSceneSourceButTheCodeFedOnesHasAClipThatLoads) {
-  const std::set<std::string> kFedByCode = {"SoundManager", "BackGroundMusic"};
+  const std::set<std::string> kFedByCode = {"SoundManager"};
   const auto previous = rl::Resources::GeneratedRoot();
   rl::Resources::SetGeneratedRoot(std::filesystem::path(REDLINE_GENERATED_AUDIO).parent_path());
   for (const char* scene : {"GameScene1", "GameScene2", "GameScene3", "GameScene4"}) {
@@ -60,10 +59,9 @@ TEST(RaceSounds, EveryRaceSceneSourceButTheCodeFedOnesHasAClipThatLoads) {
       EXPECT_GT(clip->length(), 0.0f) << s.clip;
       named.insert(s.object);
     }
-    // The intro's sound and the six interface sounds of the sound handler.
-    for (const char* object : {"CutScene", "Button", "BackButtonSound", "GarrageBackSound", "BuySuccessSound",
-                               "NotEnoughCoinsSound", "CrossButtonSound"})
-      EXPECT_TRUE(named.count(object)) << object;
+    // The intro's sound. (The interface sounds belong to the menu's sound handler, which a race
+    // scene does not hold.)
+    EXPECT_TRUE(named.count("CutScene"));
   }
   rl::Resources::SetGeneratedRoot(previous);
 }
