@@ -3,13 +3,15 @@
 #include <string>
 
 #include "ads/AnalyticsCall.h"
-#include "audio_settings/SoundXYZ.h"
+#include "garage/WardrobeShelf.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 #include "progress/PlayerProfileManager.h"
 
 namespace keys = rl::keys;
+using wardrobe::Play;
+using wardrobe::SetActive;
 
 // One upgradeable attribute: where its value, maximum and level live on a record, its step, its
 // two keys, and the panel's price label, button and bar that show it.
@@ -30,16 +32,8 @@ namespace {
 using A = BikeAttributes;
 using G = GarageHandler;
 
-void Play(const char* sound) {
-  if (SoundXYZ::_soundhandler) SoundXYZ::_soundhandler->PlayButtonSound(sound);
-}
-
 void LogAnalytics(const std::string& event) {
   if (AnalyticsCall::analyticsEventsFirebase) AnalyticsCall::analyticsEventsFirebase->LogEvent(event);
-}
-
-void SetActive(const rl::Handle<rl::GameObject>& object, bool active) {
-  if (rl::GameObject* o = object.get()) o->SetActive(active);
 }
 
 void SetText(const rl::Handle<rl::Text>& label, std::string text) {

@@ -1,6 +1,8 @@
 #include "garage/GarageTypes.h"
 
+#include "garage/CharacterManager.h"
 #include "garage/GarageHandler.h"
+#include "garage/HelmetManager.h"
 #include "garage/Rotate.h"
 #include "garage/Scrollcontroller.h"
 #include "garage/SmoothgRotation.h"
@@ -11,4 +13,9 @@ void RegisterGarageTypes(rl::TypeRegistry& registry) {
   RegisterSmoothgRotation(registry);
   RegisterScrollcontroller(registry);
   RegisterRotate(registry);
+  RegisterCharacterSpecifications(registry);
+  RegisterCharacterManager(registry);
+  RegisterHelmetSpecifications(registry);
+  RegisterHelmetManager(registry);
+  RegisterHelmetLoader(registry);
 }

@@ -1,4 +1,4 @@
-// The garage's registered types (scene files name these).
+// The garage and wardrobe types the scene files name (bikes, upgrades, riders, helmets, showroom).
 #pragma once
 
 #include "platform/data/Reflection.h"
