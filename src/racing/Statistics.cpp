@@ -13,6 +13,7 @@
 #include "race/RaceUI.h"
 #include "racing/ProgressTracker.h"
 #include "racing/RankManager.h"
+#include "racing/WaypointCircuit.h"
 
 #if REDLINE_RACING_WITH_PHYSICS
 #include "platform/physics/Collider.h"
@@ -232,7 +233,7 @@ void Statistics::OnTriggerEnter(rl::Collider& other) {
 
 void Statistics::HandleTrigger(rl::GameObject& other) {
   if (other.CompareTag("FinishLine") || other.CompareTag("Finish")) {
-    if (!gameObject().CompareTag("Player") || passedAllNodes) NewLap();
+    if ((!gameObject().CompareTag("Player") || passedAllNodes) && RodeTheLap()) NewLap();
   }
   if (const Checkpoint* c = other.GetComponent<Checkpoint>()) {
     const size_t n = std::min(checkpoints.size(), passedcheckpoints.size());
@@ -246,6 +247,21 @@ void Statistics::HandleTrigger(rl::GameObject& other) {
 }
 
 // ---- laps and the finish ----
+
+bool Statistics::RodeTheLap() const {
+  // Without a tracker on a route there is nothing to measure the lap by.
+  const ProgressTracker* tracker = GetComponent<ProgressTracker>();
+  const WaypointCircuit* route = tracker ? tracker->circuit.get() : nullptr;
+  if (!route || route->Length <= 0) return true;
+  return tracker->progressDistance >= (float(lap) - kLapShareToRide) * route->Length;
+}
+
+int Statistics::FinishingPlace() const {
+  int ahead = 0;
+  for (const Statistics* other : world().FindObjectsOfType<Statistics>())
+    if (other != this && other->finishedRace && !other->knockedOut) ++ahead;
+  return ahead + 1;
+}
 
 void Statistics::NewLap() {
   if (finishedRace || knockedOut) return;
@@ -305,6 +321,10 @@ void Statistics::CheckForBestTime() {
 
 void Statistics::FinishRace() {
   if (finishedRace) return;
+  // The place is the order of arrival: the ranking writes `rank` only twice a second, and a rival
+  // that crossed the line just before this racer may not have been ranked ahead of it yet.
+  if (!knockedOut && (!RaceManager::instance || RaceManager::instance->_raceType != RaceType::Drift))
+    rank = FinishingPlace();
   finishedRace = true;
   RaceManager* race = RaceManager::instance.get();
 

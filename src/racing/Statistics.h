@@ -82,6 +82,14 @@ class Statistics : public rl::Component {
   // The racer's body entered the trigger volume of `other`: the finish line and checkpoints.
   void HandleTrigger(rl::GameObject& other);
 
+  // The finish line closes a lap only when the racer rode it: its progress along the route has
+  // come to within kLapShareToRide of a lap of the lap's end (crossing the line backwards, or being
+  // put back onto it, closes nothing). True without a tracker on a route.
+  bool RodeTheLap() const;
+  static constexpr float kLapShareToRide = 0.25f;
+  // 1 + the racers that finished before this one (knocked-out racers aside).
+  int FinishingPlace() const;
+
   void NewLap();
   void FinishRace();
   void CheckForBestTime();
