@@ -112,8 +112,10 @@ class OneLapFinish : public Racer, public ::testing::WithParamInterface<FinishCa
 TEST_P(OneLapFinish, FirstPassOverTheLineFinishes) {
   race->continueAfterFinish = GetParam().continueAfterFinish;
   finishLine->set_tag(GetParam().tag);
+  // A rival crossed the line first; the ranking has not written the places since.
+  AddRacer(false).finishedRace = true;
   Statistics& s = AddRacer(GetParam().player, false);
-  s.rank = 2;
+  s.rank = 1;
   world.RunFrames(1, 0.02);
   s.HandleTrigger(*finishLine);
 
