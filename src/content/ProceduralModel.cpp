@@ -23,7 +23,7 @@ using C = rl::Color;
 
 C Shade(const C& c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a}; }
 
-const C kTyre{0.06f, 0.06f, 0.065f}, kRim{0.55f, 0.56f, 0.6f}, kChrome{0.78f, 0.79f, 0.82f}, kBlack{0.05f, 0.05f, 0.06f};
+const C kTyre{0.06f, 0.06f, 0.065f}, kChrome{0.78f, 0.79f, 0.82f}, kBlack{0.05f, 0.05f, 0.06f};
 const C kEngine{0.22f, 0.22f, 0.24f}, kGlass{0.10f, 0.14f, 0.22f}, kLamp{1.0f, 0.97f, 0.85f}, kSkin{0.86f, 0.66f, 0.52f};
 const C kVisor{0.08f, 0.1f, 0.14f};
 

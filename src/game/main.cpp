@@ -37,6 +37,13 @@ int main(int argc, char** argv) {
     return faults == 0 ? 0 : 1;
   }
 
+  if (!o.dataDir.empty()) {
+    if (const std::string problem = rl::DataDirProblem(o.dataDir); !problem.empty()) {
+      std::fprintf(stderr, "redline: %s\n", problem.c_str());
+      return 73;  // cannot create the output (sysexits)
+    }
+  }
+
   rl::Random::InitState(o.seed.value_or(0));
   // Progress lives in the per-user data folder unless a run names its own.
   rl::PrefStore::Open(o.dataDir.empty() ? rl::PrefStore::DefaultDataDir() : o.dataDir);

@@ -1,7 +1,10 @@
 #include "platform/app/CommandLine.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <string_view>
 
 namespace rl {
@@ -18,15 +21,10 @@ bool ParseUInt(std::string_view s, uint64_t& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+// Plain decimal only ("16", "0.5", "1e-3"): no hexadecimal, no "inf" or "nan", nothing after it.
 bool ParseDouble(std::string_view s, double& out) {
-  try {
-    size_t used = 0;
-    std::string str(s);
-    out = std::stod(str, &used);
-    return used == str.size() && std::isfinite(out);
-  } catch (...) {
-    return false;
-  }
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
 }  // namespace
@@ -116,7 +114,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else if (a == "--frame-time") {
       if (!value(v)) return r;
       double s;
-      if (!ParseDouble(v, s) || s <= 0 || s > 1) { r.error = "--frame-time needs a number of seconds between 0 and 1, not '" + std::string(v) + "'"; return r; }
+      // Shorter frames than this would take a headless run years to reach a few seconds.
+      if (!ParseDouble(v, s) || s < kMinFrameTime || s > 1) {
+        r.error = "--frame-time needs a number of seconds from 0.0001 to 1, not '" + std::string(v) + "'";
+        return r;
+      }
       o.frameTime = s;
     } else if (a == "--size") {
       if (!value(v)) return r;
@@ -136,6 +138,25 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   if (o.frames && o.seconds) r.error = "--frames and --seconds cannot be used together";
   return r;
+}
+
+std::string DataDirProblem(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string shown = "--data-dir '" + dir.string() + "'";
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return shown + " is not a folder";
+  if (!fs::is_directory(dir, ec) && !fs::create_directories(dir, ec))
+    return shown + ": cannot create the folder (" + ec.message() + ")";
+  // Only a write shows whether saving will work (a read-only disk, a folder we may not write).
+  const fs::path probe = dir / (".redline-write-test-" + std::to_string(::getpid()));
+  bool written = false;
+  {
+    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+    written = out && (out << "ok").flush();
+  }
+  fs::remove(probe, ec);
+  if (!written) return shown + ": cannot write in the folder, so progress could not be saved";
+  return "";
 }
 
 }  // namespace rl

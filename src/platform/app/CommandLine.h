@@ -13,6 +13,9 @@
 
 namespace rl {
 
+// The shortest headless frame (--frame-time): 10,000 frames per second of game time.
+inline constexpr double kMinFrameTime = 1e-4;
+
 struct AppOptions {
   bool headless = false;
   std::string scene;                  // start here instead of the splash (build index 0)
@@ -38,5 +41,9 @@ struct ParsedCommandLine {
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
 std::string UsageText();
+
+// Why the save database cannot live in `dir` (--data-dir): "" when it can. Creates the folder when
+// it is missing; refuses a path that is not a folder or where no file can be written.
+std::string DataDirProblem(const std::filesystem::path& dir);
 
 }  // namespace rl

@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -492,7 +494,7 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
   else std::free(idx);
   g.indexCount = ni;
   const Vector3 c = m.bounds.center, e = m.bounds.extents;
-  g.box = fl::Box({c.x, c.y, -c.z}, {std::max(e.x, 1e-3f), std::max(e.y, 1e-3f), std::max(e.z, 1e-3f)});
+  g.box = fl::Box{{c.x, c.y, -c.z}, {std::max(e.x, 1e-3f), std::max(e.y, 1e-3f), std::max(e.z, 1e-3f)}};
 }
 
 // ---- materials ----
@@ -1000,6 +1002,34 @@ void RenderDevice::SetSkipFramesWhenBehind(bool skip) noexcept { impl_->skipWhen
 void RenderDevice::SetPostProcessingOverride(std::optional<bool> on) noexcept { impl_->postOverride = on; }
 const RenderDevice::Stats& RenderDevice::stats() const noexcept { return impl_->stats; }
 
+namespace {
+// Encodes in memory, then writes and closes the file checking each step: a full disk shows only
+// when the buffered bytes reach it.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h, std::string& why) {
+  int size = 0;
+  unsigned char* png = stbi_write_png_to_mem(rgba.data(), w * 4, w, h, 4, &size);
+  if (!png) {
+    why = "the image could not be encoded";
+    return false;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    why = std::string("the file could not be opened (") + std::strerror(errno) + ")";
+    STBIW_FREE(png);
+    return false;
+  }
+  bool ok = std::fwrite(png, 1, size_t(size), f) == size_t(size);
+  int err = ok ? 0 : errno;
+  ok = std::fflush(f) == 0 && ok;
+  if (!ok && err == 0) err = errno;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok && err == 0) err = errno;
+  STBIW_FREE(png);
+  if (!ok) why = std::string("the file could not be written (") + std::strerror(err) + ")";
+  return ok;
+}
+}  // namespace
+
 bool RenderDevice::SaveScreenshot(World& world, const std::string& path) {
   Impl& d = *impl_;
   d.Sync(world);
@@ -1036,8 +1066,9 @@ bool RenderDevice::SaveScreenshot(World& world, const std::string& path) {
     return false;
   }
   for (size_t i = 3; i < bytes; i += 4) rb.pixels[i] = 255;  // the window has no alpha
-  if (!stbi_write_png(path.c_str(), int(w), int(h), 4, rb.pixels.data(), int(w) * 4)) {
-    Log("Screenshot not saved to " + path + ": the file could not be written");
+  std::string why;
+  if (!WritePng(path, rb.pixels, int(w), int(h), why)) {
+    Log("Screenshot not saved to " + path + ": " + why);
     return false;
   }
   Log("Screenshot saved to " + path);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/app/CommandLine.h"
@@ -63,11 +67,50 @@ TEST(CommandLine, BadInputNamesTheProblem) {
       {{"--quality", "high"}, "--quality"},
       {{"--post", "yes"}, "--post needs on or off, not 'yes'"},
       {{"--post"}, "needs a value"},
+      // 1e28 frames to reach 0.01 s: the run would never end.
+      {{"--frame-time", "1e-30", "--seconds", "0.01"}, "--frame-time needs a number of seconds from 0.0001 to 1"},
+      {{"--seconds", "0x10"}, "--seconds needs a number of seconds, not '0x10'"},
+      {{"--seconds", "16s"}, "--seconds"},
+      {{"--seconds", "inf"}, "--seconds"},
+      {{"--frame-time", " 0.5"}, "--frame-time"},
   };
   for (const Case& c : cases) {
     auto r = Parse(c.args);
     EXPECT_NE(r.error.find(c.fragment), std::string::npos) << "got: " << r.error;
   }
+}
+
+TEST(CommandLine, DecimalNumbersStillRead) {
+  auto r = Parse({"--seconds", "16", "--frame-time", "0.0001"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.seconds, 16.0);
+  EXPECT_EQ(r.options.frameTime, 0.0001);
+  EXPECT_EQ(Parse({"--seconds", "2.5e1"}).options.seconds, 25.0);
+}
+
+TEST(CommandLine, DataDirThatCannotHoldTheSaveIsRefused) {
+  namespace fs = std::filesystem;
+  const fs::path scratch = fs::temp_directory_path() / ("redline-datadir-" + std::to_string(::getpid()));
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  { std::ofstream(scratch / "a-file") << "x"; }
+  struct Case { fs::path dir; const char* fragment; };
+  const Case cases[] = {
+      {scratch / "a-file", "is not a folder"},
+      {scratch / "a-file" / "below", "cannot create the folder"},
+      {"/proc/redline-data", "cannot"},   // nothing can be made there, even by root
+      {"/dev/full", "is not a folder"},
+  };
+  for (const Case& c : cases) {
+    const std::string problem = DataDirProblem(c.dir);
+    EXPECT_NE(problem.find(c.fragment), std::string::npos) << c.dir << ": " << problem;
+    EXPECT_NE(problem.find(c.dir.string()), std::string::npos) << problem;
+  }
+  // A missing folder is made; a writable one is taken and left as it was.
+  EXPECT_EQ(DataDirProblem(scratch / "new" / "save"), "");
+  EXPECT_TRUE(fs::is_directory(scratch / "new" / "save"));
+  EXPECT_TRUE(fs::is_empty(scratch / "new" / "save"));
+  fs::remove_all(scratch);
 }
 
 // Frame times 1…100 ms in shuffled order after a warm-up of slow frames that must not count.

@@ -407,6 +407,20 @@ TEST(WindowHost, RunAppSavesTheLastFrameAsPng) {
   rl::SetWindowHostFactory({});
 }
 
+// A device that is always full takes the open and the buffered write; only the flush fails.
+TEST(WindowHost, ScreenshotOnAFullDeviceIsReportedAsNotSaved) {
+  if (!HaveX()) GTEST_SKIP() << "no X display";
+  rl::World world;
+  rl::AppOptions o = DemoRun(world, 3);
+  o.screenshot = "/dev/full";
+  rl::Application::ResetQuit();
+  rl::LogCapture log;
+  EXPECT_EQ(rl::RunApp(world, o), 1);
+  EXPECT_TRUE(log.Contains("Screenshot not saved to /dev/full: the file could not be written")) << log.Lines().size();
+  EXPECT_FALSE(log.Contains("Screenshot saved"));
+  rl::SetWindowHostFactory({});
+}
+
 TEST(WindowHost, BenchRunPrintsFrameTimesAfterTheWarmUp) {
   if (!HaveX()) GTEST_SKIP() << "no X display";
   rl::World world;
