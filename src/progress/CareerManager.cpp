@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/SceneManager.h"
+#include "platform/prefs/Career.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
@@ -19,7 +20,7 @@ void PlaySound(const char* name) {
 
 void CareerManager::Awake() {
   rl::Time::set_timeScale(1);
-  InProgressLevel = rl::PrefStore::Instance().GetInt(rl::keys::UnlockedLevel, 0);
+  InProgressLevel = rl::career::UnlockedLevel(rl::PrefStore::Instance());
   // The board opens on the frontier level.
   CurrentLevel = InProgressLevel;
 }

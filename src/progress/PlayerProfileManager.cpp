@@ -1,10 +1,10 @@
 #include "progress/PlayerProfileManager.h"
 
 #include <charconv>
-#include <climits>
 
 #include "audio_settings/SoundXYZ.h"
 #include "menus/MainMenu12.h"
+#include "platform/prefs/Career.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
@@ -27,7 +27,7 @@ void PlayerProfileManager::Start() {
     if (_tirmMenu) _tirmMenu->SetScreen(MainMenu12::kHomeScreen);
     GetPlayerName();
   }
-  TotalCoins = prefs.GetInt(rl::keys::TotalCoins, 0);
+  TotalCoins = rl::career::Coins(prefs);
   ResetCoins();
 }
 
@@ -39,19 +39,16 @@ void PlayerProfileManager::ResetCoins() {
     if (rl::Text* t = label.get()) t->text.assign(text);
 }
 
-void PlayerProfileManager::SetTotal(long long total) {
-  // Saturate instead of wrapping round: a huge grant must not turn the total negative.
-  if (total > INT_MAX) total = INT_MAX;
-  if (total < INT_MIN) total = INT_MIN;
-  TotalCoins = int(total);
+void PlayerProfileManager::SetTotal(int total) {
+  TotalCoins = total;
   rl::PrefStore::Instance().SetInt(rl::keys::TotalCoins, TotalCoins);
   ResetCoins();
 }
 
-void PlayerProfileManager::AddCoins(int amount) { SetTotal((long long)TotalCoins + amount); }
+void PlayerProfileManager::AddCoins(int amount) { SetTotal(rl::career::AddCoins(TotalCoins, amount)); }
 
 void PlayerProfileManager::DeductCoins(int amount) {
-  const long long total = (long long)TotalCoins - amount;
+  const int total = rl::career::AddCoins(TotalCoins, -(long long)amount);
   if (amount > 0 && total < 0) {
     // The player cannot pay this: charge nothing and say so, as every purchase screen does.
     if (NotEnoughCoinsPnl) NotEnoughCoinsPnl->SetActive(true);
@@ -64,14 +61,14 @@ void PlayerProfileManager::DeductCoins(int amount) {
 
 void PlayerProfileManager::GetPlayerName() {
   rl::PrefStore& prefs = rl::PrefStore::Instance();
-  PlayerName = prefs.GetString(rl::keys::PlayerName, kNoName);
+  PlayerName = rl::career::PlayerName(prefs, kNoName, NameLimit());
   CurrentAvataar = prefs.GetInt(rl::keys::CurrentAvataar, 0);
   ShowPlayerName();
   ShowAvatar();
 }
 
 void PlayerProfileManager::SetPlayerName() {
-  PlayerName = NameInput ? NameInput->text : std::string();
+  PlayerName = rl::career::CleanName(NameInput ? NameInput->text : std::string(), NameLimit());
   ShowPlayerName();
   rl::PrefStore::Instance().SetString(rl::keys::PlayerName, PlayerName);
   if (FirstLogIn) {
@@ -100,6 +97,11 @@ void PlayerProfileManager::ClaimSignUpReward() {
     AddCoins(SignUpReward);
   }
   if (SignUpRewardPnl) SignUpRewardPnl->SetActive(false);
+}
+
+int PlayerProfileManager::NameLimit() const {
+  const rl::InputField* field = NameInput.get();
+  return field && field->characterLimit > 0 ? field->characterLimit : rl::career::kPlayerNameLimit;
 }
 
 void PlayerProfileManager::ShowPlayerName() {

@@ -70,7 +70,8 @@ class PlayerProfileManager : public rl::Component {
   void ClaimSignUpReward();
 
  private:
-  void SetTotal(long long total);
+  void SetTotal(int total);
+  int NameLimit() const;  // characters a name may hold: the name field's limit
   void ShowPlayerName();
   void ShowAvatar();
   bool signUpRewardClaimed_ = false;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/data/Resources.h"
+#include "platform/prefs/Career.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 #include "race/RaceManager.h"
@@ -40,7 +41,7 @@ void DataLoader::LoadRacePreferences() {
   if (!BikeNames.empty()) race->playerCar = rl::Resources::Load(ResourceFolder + BikeNames[size_t(bike)]);
 
   if (prefs.HasKey(rl::keys::PlayerName)) {
-    const std::string name = prefs.GetString(rl::keys::PlayerName, "");
+    const std::string name = rl::career::PlayerName(prefs, "");
     if (!name.empty()) {
       rl::Log("Loading Player Name : " + name);
       race->playerName = name;
@@ -48,7 +49,7 @@ void DataLoader::LoadRacePreferences() {
   }
 
   LevelSettings row{};
-  if (!LevelRow(prefs.GetInt(rl::keys::CurrentLevel, 0), row)) return;
+  if (!LevelRow(rl::career::CurrentLevel(prefs), row)) return;
   race->totalLaps = 1;
   race->totalRacers = row.totalRacers;
   race->aiDifficulty = AiDifficulty::Hard;

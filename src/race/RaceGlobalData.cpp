@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/data/SceneManager.h"
+#include "platform/prefs/Career.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"
@@ -42,8 +43,8 @@ bool Paused() {
 void RaceGlobalData::Awake() {
   if (!_racesStartUp) _racesStartUp = this;
   rl::PrefStore& prefs = rl::PrefStore::Instance();
-  CurrentLevel = prefs.GetInt(rl::keys::CurrentLevel, 0);
-  TotalCoins = prefs.GetInt(rl::keys::TotalCoins, 0);
+  CurrentLevel = rl::career::CurrentLevel(prefs);
+  TotalCoins = rl::career::Coins(prefs);
   rl::Log("CurrentLevel" + std::string(85, '>') + std::to_string(CurrentLevel));
   // A scene entered from a paused race runs at normal speed.
   rl::Time::set_timeScale(1);
@@ -118,7 +119,7 @@ void RaceGlobalData::PlayerWon() {
   SetText(gameplay, "50");
   SetText(totalReward, std::to_string(TotalReward + 50));
   rl::PrefStore& prefs = rl::PrefStore::Instance();
-  const int unlocked = prefs.GetInt(rl::keys::UnlockedLevel, 0);
+  const int unlocked = rl::career::UnlockedLevel(prefs);
   const int next = CurrentLevel + 1;
   if (next >= unlocked && next < TotalLevels) prefs.SetInt(rl::keys::UnlockedLevel, next);
   Zelvo::links::LogEvent("complete_lvl_" + std::to_string(next));

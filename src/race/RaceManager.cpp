@@ -12,6 +12,7 @@
 #include "platform/data/Resources.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/prefs/Career.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Image.h"
@@ -356,7 +357,7 @@ rl::Coroutine RaceManager::EndRaceRoutine() {
 
 void RaceManager::CalculateRaceRewards(int pos) {
   rl::PrefStore& prefs = rl::PrefStore::Instance();
-  const int unlocked = prefs.GetInt(rl::keys::UnlockedLevel, 0);
+  const int unlocked = rl::career::UnlockedLevel(prefs);
   RaceGlobalData* director = Director();
   const int level = director ? director->CurrentLevel : 0;
   // A position the ranking never wrote (0) has no reward entry either.

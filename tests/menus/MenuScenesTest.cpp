@@ -1,13 +1,18 @@
 // The shipped Splash and MainMenu scenes with every game type registered: every reference of the
 // menu's components is set, every button reaches an operation, every control is big enough for a
-// finger, and a first run goes from the profile through the career board to a race request by taps.
+// finger, a first run goes from the profile through the career board to a race request by taps,
+// and a saved career holding values the game cannot use opens in range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "../platform/prefs/PrefsTestSupport.h"
 #include "MenuTestWorld.h"
 #include "ads/KavoAds.h"
 #include "game/GameSetup.h"
@@ -246,6 +251,89 @@ TEST_F(RealMenu, BackFromTheCareerBoardReturnsHome) {
   Frames(1);
   EXPECT_TRUE(world.Find("MenuCanvas/HomeScreen"));
   EXPECT_FALSE(world.Find("MenuCanvas/CareerScreen"));
+}
+
+// ---- a saved career the game cannot use as it stands ----
+
+struct StoredMenuCase {
+  const char* name;
+  std::function<void(rl::PrefStore&)> store;
+  int frontier;              // the board's tile "In Progress"
+  const char* coins;         // the home screen's coin label
+  std::string playerName;    // the home screen's name label
+  const char* logFragment;   // the one line that says what was wrong
+};
+
+const std::string kMegabyteName(1 << 20, 'x');
+
+const StoredMenuCase kStoredMenuCases[] = {
+    {"FrontierAtIntMax", [](rl::PrefStore& p) { p.SetInt(keys::UnlockedLevel, INT_MAX); }, 39, "0", "NoName",
+     "prefs: \"UnlockedLevel\" holds 2147483647, outside 0 to 39; using 39"},
+    {"FrontierAtTwoBillion", [](rl::PrefStore& p) { p.SetInt(keys::UnlockedLevel, 2000000000); }, 39, "0", "NoName",
+     "prefs: \"UnlockedLevel\" holds 2000000000, outside 0 to 39; using 39"},
+    {"NegativeFrontier", [](rl::PrefStore& p) { p.SetInt(keys::UnlockedLevel, -7); }, 0, "0", "NoName",
+     "prefs: \"UnlockedLevel\" holds -7, outside 0 to 39; using 0"},
+    {"NegativeCoins", [](rl::PrefStore& p) { p.SetInt(keys::TotalCoins, -250); }, 0, "0", "NoName",
+     "prefs: \"TotalCoins\" holds -250, outside 0 to 2147483647; using 0"},
+    {"NameWithTerminalControls",
+     [](rl::PrefStore& p) { p.SetString(keys::PlayerName, "Ana\x1b[2J\x07\r\nprefs: forged"); }, 0, "0",
+     "Ana[2Jprefs: for", "prefs: \"PlayerName\" holds a name of 23 bytes, with control characters, more than 16"},
+    {"MegabyteName", [](rl::PrefStore& p) { p.SetString(keys::PlayerName, kMegabyteName); }, 0, "0",
+     std::string(16, 'x'), "prefs: \"PlayerName\" holds a name of 1048576 bytes, with more than 16 characters"},
+};
+
+void PrintTo(const StoredMenuCase& c, std::ostream* os) { *os << c.name; }
+
+class StoredMenu : public RealMenu, public ::testing::WithParamInterface<StoredMenuCase> {};
+
+TEST_P(StoredMenu, OpensInRangeWithOneLineSayingWhatWasWrong) {
+  const StoredMenuCase& c = GetParam();
+  rl::test::TempDir dir;
+  const auto file = dir / std::string(rl::PrefStore::kFileName);
+  {
+    rl::PrefStore saved(file);
+    saved.SetString(keys::FirstInstall, "NO");
+    c.store(saved);
+  }
+  rl::PrefStore::Instance() = rl::PrefStore(file);
+  rl::LogCapture log;
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  Frames(2);
+  EXPECT_EQ(Object("MenuCanvas/HomeScreen/CoinsPill/Coins").GetComponent<rl::Text>()->text, c.coins);
+  EXPECT_EQ(Object("MenuCanvas/HomeScreen/ProfileButton/PlayerName").GetComponent<rl::Text>()->text, c.playerName);
+  ASSERT_TRUE(Tap("MenuCanvas/HomeScreen/PlayButtonFrame/PlayButton"));
+  Frames(1);
+  const auto progress = [&](int level) {
+    return Object("MenuCanvas/CareerScreen/Board/Level" + std::to_string(level + 1) + "/Tile/Progress")
+        .GetComponent<rl::Text>()
+        ->text;
+  };
+  EXPECT_EQ(progress(c.frontier), "In Progress");
+  if (c.frontier > 0) {
+    EXPECT_EQ(progress(c.frontier - 1), "UnLocked");
+  }
+  if (c.frontier < 39) {
+    EXPECT_EQ(progress(c.frontier + 1), "Locked");
+  }
+  EXPECT_EQ(log.Count("prefs: "), 1) << ::testing::PrintToString(log.Lines());
+  EXPECT_EQ(log.Count(c.logFragment), 1) << ::testing::PrintToString(log.Lines());
+  for (const std::string& line : log.Lines())
+    for (unsigned char ch : line) EXPECT_GE(ch, 0x20) << line;
+  rl::PrefStore::Instance() = rl::PrefStore();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredMenu, ::testing::ValuesIn(kStoredMenuCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RealMenu, ATypedNameIsSavedWithoutControlCharacters) {
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  Frames(2);
+  ASSERT_TRUE(Tap("MenuCanvas/ProfilePnl/Card/NameInput"));
+  ui->TextInput("Ay\x1b]0;x\x07rton\x7f");
+  ASSERT_TRUE(Tap("MenuCanvas/ProfilePnl/Card/SaveButtonFrame/SaveButton"));
+  Frames(1);
+  EXPECT_EQ(rl::PrefStore::Instance().GetString(keys::PlayerName), "Ay]0;xrton");
+  EXPECT_EQ(Object("MenuCanvas/HomeScreen/ProfileButton/PlayerName").GetComponent<rl::Text>()->text, "Ay]0;xrton");
 }
 
 }  // namespace

@@ -63,13 +63,15 @@ TEST_F(Career, EveryLevelOfTheTable) {
       world.UnloadScene();
     }
   }
+  // A stored level that is no level races the career frontier's row (here level 8).
+  Prefs().SetInt(rl::keys::UnlockedLevel, 8);
   for (int level : {-1, 40}) {
     SCOPED_TRACE(level);
     RaceManager& rm = Configure(level);
-    EXPECT_EQ(rm.totalLaps, 3);
-    EXPECT_EQ(rm.totalRacers, 4);
-    EXPECT_EQ(rm.aiDifficulty, Zelvo::AiDifficulty::Custom);
-    EXPECT_EQ(rm.raceRewards[0].currency, 100);
+    EXPECT_EQ(rm.totalLaps, 1);
+    EXPECT_EQ(rm.totalRacers, 6);
+    EXPECT_EQ(rm.aiDifficulty, Zelvo::AiDifficulty::Hard);
+    EXPECT_EQ(rm.raceRewards[0].currency, 600);
     world.UnloadScene();
   }
 }

@@ -395,9 +395,11 @@ PrefStore::~PrefStore() { Release(); }
 PrefStore::PrefStore(PrefStore&& other) noexcept
     : entries_(std::move(other.entries_)),
       backing_(std::move(other.backing_)),
-      kindWarned_(std::move(other.kindWarned_)) {
+      kindWarned_(std::move(other.kindWarned_)),
+      valueWarned_(std::move(other.valueWarned_)) {
   other.entries_.clear();
   other.kindWarned_.clear();
+  other.valueWarned_.clear();
 }
 
 PrefStore& PrefStore::operator=(PrefStore&& other) noexcept {
@@ -406,8 +408,10 @@ PrefStore& PrefStore::operator=(PrefStore&& other) noexcept {
     entries_ = std::move(other.entries_);
     backing_ = std::move(other.backing_);
     kindWarned_ = std::move(other.kindWarned_);
+    valueWarned_ = std::move(other.valueWarned_);
     other.entries_.clear();
     other.kindWarned_.clear();
+    other.valueWarned_.clear();
   }
   return *this;
 }
@@ -468,6 +472,23 @@ T PrefStore::Read(std::string_view key, T def) const {
 }
 
 int PrefStore::GetInt(std::string_view key, int def) const { return Read<int>(key, def); }
+
+int PrefStore::GetIntInRange(std::string_view key, int def, int lo, int hi) const {
+  const int held = Read<int>(key, def);
+  if (held >= lo && held <= hi) return held;
+  const int used = held < lo ? lo : hi;
+  ReportUnusable(key, std::to_string(held), "outside " + std::to_string(lo) + " to " + std::to_string(hi),
+                 std::to_string(used));
+  return used;
+}
+
+void PrefStore::ReportUnusable(std::string_view key, std::string_view held, std::string_view why,
+                               std::string_view used) const {
+  if (valueWarned_.find(key) != valueWarned_.end()) return;
+  valueWarned_.emplace(key);
+  Log("prefs: \"" + std::string(key) + "\" holds " + std::string(held) + ", " + std::string(why) + "; using " +
+      std::string(used));
+}
 float PrefStore::GetFloat(std::string_view key, float def) const { return Read<float>(key, def); }
 
 std::string PrefStore::GetString(std::string_view key, std::string_view def) const {
@@ -490,6 +511,7 @@ fs::path PrefStore::File() const { return backing_ ? backing_->file : fs::path()
 std::size_t PrefStore::PendingWrites() const noexcept { return backing_ ? backing_->dirty.size() : 0; }
 
 void PrefStore::Write(std::string_view key, Value value) {
+  if (auto warned = valueWarned_.find(key); warned != valueWarned_.end()) valueWarned_.erase(warned);
   auto it = entries_.find(key);
   if (it == entries_.end()) {
     it = entries_.emplace(std::string(key), std::move(value)).first;

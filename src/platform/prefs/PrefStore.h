@@ -65,6 +65,9 @@ class PrefStore {
   static std::filesystem::path DefaultDataDir();
 
   int GetInt(std::string_view key, int def = 0) const;
+  // The stored integer brought into lo…hi (lo ≤ hi): a value outside gives the nearest bound and
+  // one log line naming the key, the value held and the value used. Absent: `def`, unchanged.
+  int GetIntInRange(std::string_view key, int def, int lo, int hi) const;
   void SetInt(std::string_view key, int value);
   float GetFloat(std::string_view key, float def = 0.0f) const;
   void SetFloat(std::string_view key, float value);
@@ -72,6 +75,10 @@ class PrefStore {
   void SetString(std::string_view key, std::string_view value);
   // True when an entry with that key exists, of any kind.
   bool HasKey(std::string_view key) const noexcept;
+  // Says once (until the key is written again) that the stored `held` is not a value the game can
+  // use and `used` stands in for it: `prefs: "<key>" holds <held>, <why>; using <used>`.
+  void ReportUnusable(std::string_view key, std::string_view held, std::string_view why,
+                      std::string_view used) const;
 
   // True when backed by a database file (even one that cannot be written at the moment).
   bool IsPersistent() const noexcept { return backing_ != nullptr; }
@@ -100,6 +107,7 @@ class PrefStore {
   Map entries_;
   std::unique_ptr<Backing> backing_;
   mutable std::unordered_set<std::string, KeyHash, std::equal_to<>> kindWarned_;
+  mutable std::unordered_set<std::string, KeyHash, std::equal_to<>> valueWarned_;
 };
 
 }  // namespace rl

@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/prefs/Career.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 #include "race/RaceGlobalData.h"
@@ -36,7 +37,7 @@ int LevelOf(const Director* director) {
   if constexpr (requires(const Director& d) { int(d.CurrentLevel); }) {
     if (director) return int(director->CurrentLevel);
   }
-  return rl::PrefStore::Instance().GetInt(rl::keys::CurrentLevel, 0);
+  return rl::career::CurrentLevel(rl::PrefStore::Instance());
 }
 
 // General format, up to seven significant digits ("57.25", "60").
