@@ -818,17 +818,20 @@ Json Services() {
   return o;
 }
 
-// Wheel surfaces and both skid-mark meshes, at the world origin.
+// Wheel surfaces and both skid-mark meshes, at the world origin. The rivals' wheels know a surface
+// by the physics material of the collider under them, as the circuit builder names them; the
+// terrain's collider is "Grass", so the table needs no terrain-texture records (the terrain's
+// layers are plain colours, and a record without a texture would match every ground there is).
 Json Surfaces() {
   Json o = Obj("Surfaces", "rig_surfaces");
-  o["components"].push_back(Comp("SurfaceManager",
-                                 {{"terrainSurfaceTypes", Json::array({{{"surfaceName", "Grass"}, {"surfaceType", "OffRoad"},
-                                                                         {"allowSkidmark", false}}})},
-                                  {"physicMaterialSurface",
-                                   Json::array({{{"surfaceName", "Road"}, {"surfaceType", "OnRoad"}, {"allowSkidmark", true}},
-                                                {{"surfaceName", "Kerb"}, {"surfaceType", "OnRoad"}, {"allowSkidmark", true}},
-                                                {{"surfaceName", "Gravel"}, {"surfaceType", "OffRoad"}, {"allowSkidmark", false}},
-                                                {{"surfaceName", "Grass"}, {"surfaceType", "OffRoad"}, {"allowSkidmark", false}}})}}));
+  Json known = Json::array();
+  for (auto [label, material, type, marks, sound] :
+       {std::tuple{"Road", "Asphalt", "OnRoad", true, "audio/skid.wav"}, std::tuple{"Kerb", "Kerb", "OnRoad", true, "audio/skid.wav"},
+        std::tuple{"Gravel", "Sand", "OffRoad", false, "audio/surface_gravel.wav"},
+        std::tuple{"Grass", "Grass", "OffRoad", false, "audio/surface_grass.wav"}})
+    known.push_back({{"surfaceName", label}, {"surfaceType", type}, {"physicMaterial", {{"name", material}}},
+                     {"skidSound", sound}, {"allowSkidmark", marks}});
+  o["components"].push_back(Comp("SurfaceManager", {{"terrainSurfaceTypes", Json::array()}, {"physicMaterialSurface", known}}));
   Json opp = Obj("Skidmark", "rig_skidmark");
   opp["components"].push_back(Comp("Skidmark", Json::object()));
   Json player = Obj("Skidmarks", "rig_skidmarks");

@@ -205,7 +205,27 @@ void RegisterTerrainData(TypeRegistry& r) {
   RegisterSharedRecord<std::shared_ptr<TerrainData>>(r, "TerrainData", [] { return std::make_shared<TerrainData>(); });
 }
 
+// A texture named by a file (PNG/JPEG/TGA): read while the scene is built; the path stays on the
+// texture for saving. A file that cannot be read leaves the member empty.
+bool LoadTexture(std::shared_ptr<Texture2D>& texture, const std::string& path, const std::filesystem::path& file,
+                 std::string& error) {
+  texture.reset();
+  if (path.empty()) return true;
+  texture = Texture2D::Load(file.string());
+  if (!texture) {
+    error = "not a readable image";
+    return false;
+  }
+  texture->set_assetPath(path);
+  return true;
+}
+
+std::string TexturePath(const std::shared_ptr<Texture2D>& texture) {
+  return texture ? texture->assetPath() : std::string();
+}
+
 void RegisterRenderRecords(TypeRegistry& r) {
+  r.LoadedAsset<std::shared_ptr<Texture2D>>("texture", &TexturePath, &LoadTexture);
   r.Record<Rect>("Rect", [](auto& f) {
     f.Field("x", &Rect::x);
     f.Field("y", &Rect::y);

@@ -23,11 +23,13 @@
 //                                    was read from (null for clips made in code). A file that cannot
 //                                    be read logs one line naming the scene file, object and field,
 //                                    and the source has no clip.
+//   a game record's Texture2D        a path under assets/ to an image, read while the scene is built
+//                                    (null: none), as a clip is
 // Saving a component whose pointer field is empty writes (and gives the component) that field's
 // default record.
 //
 // Registered elsewhere or not at all (the data layer has no field kind for them): animator
-// controllers, textures, MeshCollider meshes — set them from code.
+// controllers, terrain layer and material textures, MeshCollider meshes — set them from code.
 #pragma once
 
 #include <memory>

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "OpponentFixture.h"
+#include "audio_settings/RaceSoundManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Collision.h"
 
@@ -218,9 +219,10 @@ TEST_F(MotorbikeTest, NitroNeedsThrottleAndAReserve) {
   EXPECT_EQ(c.topSpeed, 150);
 }
 
-TEST_F(MotorbikeTest, CrashSoundOnlyFromFiveMetresPerSecond) {
+TEST_F(MotorbikeTest, CrashSoundOnlyFromFiveMetresPerSecondThroughTheSoundManager) {
   Bike b = StartedBike();
   Motorbike_Controller& c = *b.controller;
+  Zelvo::SoundManager::instance = nullptr;
   const std::vector<int16_t> samples(4410, 1000);
   c.crashSounds = {std::make_shared<rl::AudioClip>("crash", samples, 1, 44100)};
   c.currentSpeed = 52.5f;
@@ -237,10 +239,42 @@ TEST_F(MotorbikeTest, CrashSoundOnlyFromFiveMetresPerSecond) {
       }
     return n;
   };
+  c.CrashSound(5.0f, contacts);
+  EXPECT_EQ(oneShots(), 0) << "no race sound manager in the scene";
+  rl::GameObject& manager = world.CreateObject("Sounds");
+  manager.AddComponent<rl::AudioSource>();
+  manager.AddComponent<Zelvo::SoundManager>();
   c.CrashSound(4.0f, contacts);
   EXPECT_EQ(oneShots(), 0);
   c.CrashSound(5.0f, contacts);
   EXPECT_EQ(oneShots(), 2);  // one per contact point
+}
+
+// A loop source keeps the clip it came with unless the controller names one of its own.
+TEST_F(MotorbikeTest, SoundSourcesTakeTheControllersClipsOnlyWhenItHasThem) {
+  const std::vector<int16_t> samples(441, 500);
+  const auto own = std::make_shared<rl::AudioClip>("own", samples, 1, 44100);
+  const auto named = std::make_shared<rl::AudioClip>("named", samples, 1, 44100);
+  for (const bool controllerNames : {false, true}) {
+    SCOPED_TRACE(controllerNames ? "controller names clips" : "controller names none");
+    Ground();
+    rl::AudioSource* engine = nullptr;
+    rl::AudioSource* nitro = nullptr;
+    Bike b = AddBike("Opponent", {0, 0, 0}, 0, [&](rl::GameObject& root) {
+      engine = &root.AddComponent<rl::AudioSource>();
+      nitro = &world.CreateObject("Nitro", &root.transform()).AddComponent<rl::AudioSource>();
+      engine->clip = nitro->clip = own;
+    });
+    b.controller->engineAudioSource = engine;
+    b.controller->nitroAudioSource = nitro;
+    if (controllerNames) b.controller->engineSound = b.controller->nitroSound = named;
+    Step(1);
+    EXPECT_EQ(engine->clip, controllerNames ? named : own);
+    EXPECT_EQ(nitro->clip, controllerNames ? named : own);
+    EXPECT_TRUE(engine->isPlaying() && engine->loop);
+    EXPECT_FALSE(nitro->isPlaying());
+    world.UnloadScene();
+  }
 }
 
 TEST_F(MotorbikeTest, RaceManagerHoldsTheBikeUntilTheStart) {

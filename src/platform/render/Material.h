@@ -39,11 +39,15 @@ class Texture2D {
   // Call after editing pixels so the renderer uploads them again.
   void Apply() noexcept { ++version_; }
   uint64_t version() const noexcept { return version_; }
+  // The asset path a scene file named it by ("" for textures made in code).
+  const std::string& assetPath() const noexcept { return assetPath_; }
+  void set_assetPath(std::string path) { assetPath_ = std::move(path); }
 
  private:
   int width_, height_;
   std::vector<uint8_t> pixels_;
   uint64_t version_ = 1;
+  std::string assetPath_;
 };
 
 enum class MaterialShader { Lit, LitVertexColor, Unlit, TransparentVertexColor, Particle };

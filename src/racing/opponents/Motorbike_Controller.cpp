@@ -9,6 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/Physics.h"
+#include "audio_settings/RaceSoundManager.h"
 #include "race/RaceManager.h"
 #include "racing/Statistics.h"
 #include "racing/opponents/EnemySpeedHandler.h"
@@ -82,15 +83,16 @@ void Motorbike_Controller::SetupGears() {
 }
 
 void Motorbike_Controller::SetupSounds() {
+  // A source keeps the clip it came with when the controller names none.
   if (rl::AudioSource* engine = engineAudioSource.get()) {
-    engine->clip = engineSound;
+    if (engineSound) engine->clip = engineSound;
     engine->loop = true;
     engine->spatialBlend = 1;
     engine->minDistance = 3;
     engine->Play();
   }
   if (rl::AudioSource* nitro = nitroAudioSource.get()) {
-    nitro->clip = nitroSound;
+    if (nitroSound) nitro->clip = nitroSound;
     nitro->loop = true;
     nitro->spatialBlend = 1;
     nitro->minDistance = 3;
@@ -372,12 +374,14 @@ void Motorbike_Controller::OnCollisionEnter(const rl::Collision& collision) {
 }
 
 void Motorbike_Controller::CrashSound(float relativeSpeed, std::span<const rl::ContactPoint> contacts) {
-  if (relativeSpeed < 5 || crashSounds.empty()) return;
+  if (relativeSpeed < 5) return;
   const float volume = rl::Mathf::InverseLerp(5, 100, currentSpeed);
   for (const rl::ContactPoint& contact : contacts) {
+    // The race's sound manager plays them; a scene without one has no crash sounds.
+    SoundManager* sounds = SoundManager::instance.get();
+    if (!sounds || crashSounds.empty()) continue;
     const auto& clip = crashSounds[size_t(rl::Random::Range(0, int(crashSounds.size())))];
-    if (!clip) continue;
-    if (rl::AudioSource* s = rl::AudioSource::PlayClipAtPoint(clip, contact.point, volume).get()) s->minDistance = 1;
+    if (clip) sounds->PlayClip(clip, contact.point, volume, 1);
   }
 }
 

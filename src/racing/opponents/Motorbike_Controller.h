@@ -132,7 +132,8 @@ class Motorbike_Controller : public rl::Component {
   void Downforce();
   void Lean(float dt);
 
-  // The hard-contact sound for an impact of `relativeSpeed` m/s at the given contact points.
+  // The hard-contact sound for an impact of `relativeSpeed` m/s at the given contact points, played
+  // by the race's sound manager (Zelvo::SoundManager); none without one.
   void CrashSound(float relativeSpeed, std::span<const rl::ContactPoint> contacts);
 
   // Speed figure (in `_speedUnit`) of a physics speed in m/s, and back.

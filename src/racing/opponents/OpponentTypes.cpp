@@ -31,7 +31,9 @@ RL_ENUM(SurfaceType) {
 RL_RECORD(TerrainSurface) {
   f.Field("surfaceName", &TerrainSurface::surfaceName);
   f.Field("surfaceType", &TerrainSurface::surfaceType);
+  f.Field("texture", &TerrainSurface::texture);
   f.Field("skidParticle", &TerrainSurface::skidParticle);
+  f.Field("skidSound", &TerrainSurface::skidSound);
   f.Field("allowSkidmark", &TerrainSurface::allowSkidmark);
   f.Field("isPenaltySurface", &TerrainSurface::isPenaltySurface);
 }
@@ -39,7 +41,9 @@ RL_RECORD(TerrainSurface) {
 RL_RECORD(PhysicMaterialSurface) {
   f.Field("surfaceName", &PhysicMaterialSurface::surfaceName);
   f.Field("surfaceType", &PhysicMaterialSurface::surfaceType);
+  f.Field("physicMaterial", &PhysicMaterialSurface::physicMaterial);
   f.Field("skidParticle", &PhysicMaterialSurface::skidParticle);
+  f.Field("skidSound", &PhysicMaterialSurface::skidSound);
   f.Field("allowSkidmark", &PhysicMaterialSurface::allowSkidmark);
   f.Field("isPenaltySurface", &PhysicMaterialSurface::isPenaltySurface);
 }
@@ -69,6 +73,9 @@ RL_COMPONENT(Motorbike_Controller) {
   f.Field("traction", &M::traction);
   f.Field("engineAudioSource", &M::engineAudioSource);
   f.Field("nitroAudioSource", &M::nitroAudioSource);
+  f.Field("engineSound", &M::engineSound);
+  f.Field("nitroSound", &M::nitroSound);
+  f.Field("crashSounds", &M::crashSounds);
   f.Field("controllable", &M::controllable);
   f.Field("enableSlipstream", &M::enableSlipstream);
   f.Field("enableNitro", &M::enableNitro);
