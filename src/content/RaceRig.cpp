@@ -432,7 +432,22 @@ Json StandingsRows(const std::string& prefix, int rows, Json& refs, bool results
   return list;
 }
 
-Json RaceScreen() {
+// The race screen's count-down clock (TimeCounter) runs from the scene's start: the intro, the
+// countdown and a lap at a steady 80 km/h, rounded up to ten seconds. Reaching 0 ends nothing.
+double ClockSeconds(const Json& objects, const RaceRigIds& ids, double introSeconds) {
+  double lap = 0;
+  if (const Json* path = FindById(objects, ids.path); path && path->contains("children")) {
+    const Json& nodes = (*path)["children"];
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const Json a = TransformOf(&nodes[i])["position"], b = TransformOf(&nodes[(i + 1) % nodes.size()])["position"];
+      lap += std::hypot(a[0].get<double>() - b[0].get<double>(), a[1].get<double>() - b[1].get<double>(),
+                        a[2].get<double>() - b[2].get<double>());
+    }
+  }
+  return std::ceil((introSeconds + 5 + lap / (80 / 3.6)) / 10) * 10;
+}
+
+Json RaceScreen(double clockSeconds) {
   Json canvas = UiObj("RaceCanvas", "rig_canvas", Fill());
   canvas["components"].push_back(Comp("Canvas", {{"uiScaleMode", "ScaleWithScreenSize"},
                                                  {"referenceResolution", Json::array({1280, 720})},
@@ -458,6 +473,20 @@ Json RaceScreen() {
     times["children"].push_back(Label(tnames[i], tids[i], At(0, 1, 14, -6 - i * 27.0, 210, 27), "", 19, "MiddleLeft",
                                       i == 2 ? kAccent : kWhite));
   rc.push_back(times);
+  // The count-down clock and the race's lap total, top centre under the message line; its
+  // component sits on the canvas, which stays active (the race panel hides on pause, and a
+  // hidden clock would stop its one-second step for good).
+  Json clock = UiObj("Clock", "rig_ui_clock", At(0.5, 1, 0, -78, 250, 44));
+  clock["components"].push_back(ImageComp(kPanel));
+  clock["children"].push_back(Label("Caption", "rig_ui_clockcaption", At(0, 0.5, 12, 0, 90, 40, 0, 0.5), "TARGET", 18,
+                                    "MiddleLeft", Col(0.7, 0.75, 0.8)));
+  clock["children"].push_back(Label("Time", "rig_ui_clocktime", At(0, 0.5, 96, 0, 90, 40, 0, 0.5), "", 28, "MiddleLeft", kWhite));
+  clock["children"].push_back(Label("Laps", "rig_ui_clocklaps", At(1, 0.5, -12, 0, 50, 40, 1, 0.5), "", 22, "MiddleRight", kAccent));
+  rc.push_back(clock);
+  canvas["components"].push_back(Comp("TimeCounter", {{"timeLeft", clockSeconds},
+                                                      {"TotalLapText", Ref("rig_ui_clocklaps_text")},
+                                                      {"Total_Lap", 1},
+                                                      {"text", Ref("rig_ui_clocktime_text")}}));
   // Standings, left.
   Json standings = UiObj("Standings", "rig_ui_standings", At(0, 1, 20, -282, 250, 6 * 34));
   Json standingRefs = Json::array();
@@ -859,13 +888,16 @@ void AppendRaceRig(Json& objects, const RaceRigIds& ids, const std::string& scen
   rig["children"].push_back(RacerTemplates());
   // The director and the race screen before the race manager: it wires the spawned bike into them.
   rig["children"].push_back(Director(objects, ids));
-  rig["children"].push_back(RaceScreen());
+  Json intro = Intro(objects, ids, introSeconds);
+  rig["children"].push_back(RaceScreen(ClockSeconds(objects, ids, introSeconds)));
+  // The race manager next: its start-up spawns the field, so the player's bike exists when the
+  // components after it start (the minimap camera looks for the player once, when it starts).
+  rig["children"].push_back(RaceManagerObj(ids));
   rig["children"].push_back(Cameras(objects, ids, uiRefs));
-  rig["children"].push_back(Intro(objects, ids, introSeconds));
+  rig["children"].push_back(std::move(intro));
   rig["children"].push_back(Sounds());
   rig["children"].push_back(Services());
   rig["children"].push_back(Surfaces());
-  rig["children"].push_back(RaceManagerObj(ids));
   objects.push_back(std::move(rig));
   // The ads wrapper on a root object of its own, as in the menu scenes: the first one of a run is
   // kept across scene loads with its whole tree, and a later copy removes its object.

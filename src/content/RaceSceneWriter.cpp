@@ -129,11 +129,10 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
   }
   {
     Json o = Object("Checkpoints", "checkpoints", Transform({0, 0, 0}));
-    Json refs = Json::array(), children = Json::array();
+    Json children = Json::array();
     for (size_t i = 0; i < plan.checkpoints.size(); ++i) {
       const Placement& c = plan.checkpoints[i];
       const std::string id = Num("checkpoint", int(i + 1));
-      refs.push_back(Ref(id));
       Json g = Object(Num("CheckPoint", int(i + 1)), id, Transform(c.position, c.rotation));
       g["tag"] = "CheckPoint";
       g["layer"] = kMarkerLayer;
@@ -148,7 +147,6 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
       g["children"] = Json::array({arch});
       children.push_back(g);
     }
-    o["components"] = Json::array({Comp("CheckPoints", {{"CheckPointsArray", refs}})});
     o["children"] = children;
     objects.push_back(o);
   }

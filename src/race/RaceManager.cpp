@@ -185,7 +185,9 @@ void RaceManager::SpawnRacers() {
   if (RankManager::instance) RankManager::instance->RefreshRacerCount();
   if (RaceUI* ui = Interface()) ui->RefreshInRaceStandings();
   SetRacerPreferences();
-  SwitchRaceState(RaceState::Racing);
+  // The field waits on the grid through the intro; the countdown's start makes the race Racing
+  // (a time trial has no countdown and races at once).
+  SwitchRaceState(_raceType == RaceType::TimeTrial ? RaceState::Racing : RaceState::StartingGrid);
 }
 
 void RaceManager::SetRacerPreferences() {

@@ -3,10 +3,16 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
 
 #if REDLINE_RACING_WITH_PHYSICS
 #include "platform/physics/Collider.h"
 #endif
+
+void CheckPoints::Start() {
+  if (!CheckPointsArray.empty()) return;
+  for (rl::GameObject* gate : world().FindGameObjectsWithTag("CheckPoint")) CheckPointsArray.push_back(gate->handle());
+}
 
 void CheckPoints::Update() {
   // Only the due gate is switched on; gates the scene leaves active stay so.

@@ -3,7 +3,9 @@
 // makes the following one due (the last wraps to the first). Works beside the race framework
 // without talking to it.
 //
-// Added by the scene to the player's bike; the gates (`CheckPointsArray`) are scene data.
+// On the player's bike (its templates carry it). The gates (`CheckPointsArray`) are data; a bike
+// template cannot name a scene's gates, so a ring left empty takes, when it starts, the scene's
+// objects tagged "CheckPoint" in scene order.
 #pragma once
 
 #include <vector>
@@ -18,6 +20,7 @@ class CheckPoints : public rl::Component {
   int Index = 0;  // the gate due next
   int Count = 0;  // passes since the scene started
 
+  void Start() override;
   void Update() override;
   void OnTriggerEnter(rl::Collider& other) override;
   // A collider of `other` entered the bike's trigger volume.

@@ -185,6 +185,7 @@ TEST_F(Countdown, SecondPressResumesWithAnInterstitialAndTheVolume) {
   rl::GameObject& pausePanel = world.CreateObject("PausePanel");
   ui->pausePanel = pausePanel.handle();
   racePanel->SetActive(false);
+  race->SwitchRaceState(RaceState::Racing);  // the countdown has begun
   race->PauseRace();
   EXPECT_EQ(race->_raceState, RaceState::Paused);
   EXPECT_EQ(world.clock().timeScale, 0);

@@ -190,7 +190,8 @@ TEST_F(Spawn, SpawnedPlayerIsFrozenAndWiredIntoTheDirector) {
   // Any non-zero stored mode selects tilt and is stored back as 1.
   EXPECT_EQ(control->BikeControlMode, 1);
   EXPECT_EQ(rl::PrefStore::Instance().GetInt(rl::keys::ControlsType), 1);
-  EXPECT_EQ(rm._raceState, Zelvo::RaceState::Racing);
+  // On the grid through the intro: the countdown's start makes the race Racing.
+  EXPECT_EQ(rm._raceState, Zelvo::RaceState::StartingGrid);
   EXPECT_FALSE(rm.raceStarted);
 }
 
