@@ -55,7 +55,7 @@ bool StoreManager::AddCoinsToWallet(int amount) {
 }
 
 RL_COMPONENT(StoreManager) {
-  f.Field("playerProfileHandler", &StoreManager::playerProfileHandler);
+  f.Field("playerProfileHandler", &StoreManager::playerProfileHandler).Refers("PlayerProfileManager");
   f.Field("DoubleRewardButton", &StoreManager::DoubleRewardButton);
   f.Field("_garrageManager", &StoreManager::_garrageManager);
   f.Operation("ShowRewardedAd", &StoreManager::ShowRewardedAd);

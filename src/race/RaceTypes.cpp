@@ -262,7 +262,7 @@ RL_COMPONENT(RaceGlobalData) {
   f.Field("cam3", &RaceGlobalData::cam3);
   f.Field("CurrentLevel", &RaceGlobalData::CurrentLevel);
   f.Field("TotalLevels", &RaceGlobalData::TotalLevels);
-  f.Field("_bikeanaimation", &RaceGlobalData::_bikeanaimation);
+  f.Field("_bikeanaimation", &RaceGlobalData::_bikeanaimation).Refers("BikeAnimation");
   f.Field("NextButton", &RaceGlobalData::NextButton);
   f.Field("MissionFail", &RaceGlobalData::MissionFail);
   f.Field("MissionComplete", &RaceGlobalData::MissionComplete);
@@ -275,8 +275,8 @@ RL_COMPONENT(RaceGlobalData) {
   f.Field("GyroBreak", &RaceGlobalData::GyroBreak);
   f.Field("ButtonControle", &RaceGlobalData::ButtonControle);
   f.Field("GyroControl", &RaceGlobalData::GyroControl);
-  f.Field("sound1", &RaceGlobalData::sound1);
-  f.Field("Sound2", &RaceGlobalData::Sound2);
+  f.Field("sound1", &RaceGlobalData::sound1).Refers("SoundManager");
+  f.Field("Sound2", &RaceGlobalData::Sound2).Refers("SoundManager");
   f.Field("CutSceneSound", &RaceGlobalData::CutSceneSound);
   f.Field("cutsceneImage", &RaceGlobalData::cutsceneImage);
   f.Field("CutsceneCamera", &RaceGlobalData::CutsceneCamera);
@@ -291,7 +291,7 @@ RL_COMPONENT(RaceGlobalData) {
   f.Field("YellowImg", &RaceGlobalData::YellowImg);
   f.Field("GreenImg", &RaceGlobalData::GreenImg);
   f.Field("TotalCoins", &RaceGlobalData::TotalCoins);
-  f.Field("BikePlayer", &RaceGlobalData::BikePlayer);
+  f.Field("BikePlayer", &RaceGlobalData::BikePlayer).Refers("BikeControl");
   f.Operation("CheckControls", &RaceGlobalData::CheckControls);
   f.Operation("ChangetoButtons", &RaceGlobalData::ChangetoButtons);
   f.Operation("ChangeToTilt", &RaceGlobalData::ChangeToTilt);

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "../common/PlayerFinger.h"
 #include "../platform/prefs/PrefsTestSupport.h"
 #include "MenuTestWorld.h"
 #include "ads/KavoAds.h"
+#include "ads/StoreManager.h"
+#include "platform/ads/AdsLayer.h"
 #include "game/GameSetup.h"
 #include "menus/MainMenu12.h"
 #include "platform/app/CommandLine.h"
@@ -57,6 +60,9 @@ struct RealMenu : ::testing::Test {
     ui = world.GetSystem<rl::UISystem>();
     rl::PrefStore::Instance() = rl::PrefStore();
     rl::Time::set_timeScale(1);
+    rl::Input::Reset();
+    KavoAds::_KavoAds = nullptr;
+    StoreManager::_storeManager = nullptr;
   }
   ~RealMenu() override { rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR); }
 
@@ -70,12 +76,29 @@ struct RealMenu : ::testing::Test {
   }
   bool Tap(const std::string& path) { return ui->Tap(Object(path)); }
 
-  // Every reference field (and list of them) of the scene's game components resolves.
+  // Every reference field (and list of them) of the scene's game components resolves, to a
+  // component of the type the field holds (and, for a field held as any component, the type it
+  // is registered as referring to).
   void ExpectReferencesSet(const char* scene) {
     const std::vector<std::string> gameTypes = {"Splashmanager", "MainMenu12", "PlayerProfileManager",
                                                 "CareerManager", "StoreManager", "KavoAds", "SoundXYZ"};
     rl::TypeRegistry& registry = rl::TypeRegistry::Instance();
     int checked = 0;
+    auto expectFits = [&](const rl::FieldInfo& f, const rl::ValueType& t, rl::SlotId id, const std::string& where) {
+      if (t.kind != rl::ValueKind::ComponentRef) {
+        EXPECT_TRUE(world.ResolveObject(id) != nullptr) << where;
+        return;
+      }
+      const rl::Component* target = world.ResolveComponent(id);
+      ASSERT_TRUE(target != nullptr) << where;
+      EXPECT_TRUE(t.acceptsInstance(target)) << where;
+      if (f.refersTo.empty()) return;
+      const rl::ComponentType* wanted = registry.Find(f.refersTo);
+      ASSERT_TRUE(wanted) << where << ": " << f.refersTo << " is not registered";
+      const rl::ComponentType* got = registry.TypeOf(*target);
+      EXPECT_TRUE(wanted->IsInstance(*target)) << where << " refers to a " << (got ? got->name() : "?") << ", not a "
+                                               << f.refersTo;
+    };
     for (rl::GameObject* go : world.AllObjects())
       for (const auto& c : go->components()) {
         const rl::ComponentType* type = registry.TypeOf(*c);
@@ -87,18 +110,11 @@ struct RealMenu : ::testing::Test {
           const std::string where = std::string(scene) + ": " + go->name() + ": " + type->name() + "." + f.name;
           if (IsRef(f.type->kind)) {
             if (LeftForTheGarage(type->name(), f.name)) continue;
-            const rl::SlotId id = f.type->getRef(value);
-            const bool live = f.type->kind == rl::ValueKind::ComponentRef ? world.ResolveComponent(id) != nullptr
-                                                                           : world.ResolveObject(id) != nullptr;
-            EXPECT_TRUE(live) << where;
+            expectFits(f, *f.type, f.type->getRef(value), where);
           } else if (f.type->kind == rl::ValueKind::List && IsRef(f.type->element->kind)) {
-            const rl::ValueType& e = *f.type->element;
-            for (size_t i = 0; i < f.type->size(value); ++i) {
-              const rl::SlotId id = e.getRef(f.type->at(value, i));
-              const bool live = e.kind == rl::ValueKind::ComponentRef ? world.ResolveComponent(id) != nullptr
-                                                                       : world.ResolveObject(id) != nullptr;
-              EXPECT_TRUE(live) << where << "[" << i << "]";
-            }
+            for (size_t i = 0; i < f.type->size(value); ++i)
+              expectFits(f, *f.type->element, f.type->element->getRef(f.type->at(value, i)),
+                         where + "[" + std::to_string(i) + "]");
           }
         }
       }
@@ -334,6 +350,24 @@ TEST_F(RealMenu, ATypedNameIsSavedWithoutControlCharacters) {
   Frames(1);
   EXPECT_EQ(rl::PrefStore::Instance().GetString(keys::PlayerName), "Ay]0;xrton");
   EXPECT_EQ(Object("MenuCanvas/HomeScreen/ProfileButton/PlayerName").GetComponent<rl::Text>()->text, "Ay]0;xrton");
+}
+
+TEST_F(RealMenu, TheFreeCoinsButtonsRewardedAdPaysFiftyCoinsIntoTheStore) {
+  rl::PrefStore::Instance().SetString(keys::FirstInstall, "NO");
+  rl::PrefStore::Instance().SetInt(keys::TotalCoins, 120);
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  rl::AdsLayer* ads = rl::AdsLayer::Current();
+  ASSERT_TRUE(ads);
+  for (int i = 0; i < 600 && !ads->IsRewardedReady(rl::AdNetwork::AppLovin); ++i) Frames(1);
+  ASSERT_TRUE(ads->IsRewardedReady(rl::AdNetwork::AppLovin));
+
+  // The "+" beside the coin total, pressed by a finger; the ad is watched to its end.
+  ASSERT_TRUE(testsupport::PressControl(Object("MenuCanvas/HomeScreen/CoinsPill/FreeCoins"), [&] { Frames(1); }));
+  ASSERT_EQ(ads->showing(), rl::AdsLayer::Showing::Rewarded);
+  for (int i = 0; i < 3000 && ads->showing() != rl::AdsLayer::Showing::None; ++i) Frames(1);
+  Frames(2);
+  EXPECT_EQ(rl::PrefStore::Instance().GetInt(keys::TotalCoins), 170);
+  EXPECT_EQ(Object("MenuCanvas/HomeScreen/CoinsPill/Coins").GetComponent<rl::Text>()->text, "170");
 }
 
 }  // namespace

@@ -412,7 +412,7 @@ def menu_scene():
         "LoadingScreen": ref(loading),
     })
     store = comp("StoreManager", {
-        "playerProfileHandler": ref(managers),
+        "playerProfileHandler": ref(ppm),
         "DoubleRewardButton": ref(free_coins),
         "_garrageManager": None,
     })

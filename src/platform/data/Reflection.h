@@ -30,7 +30,7 @@
 // rl::Vector2/3/4, rl::Quaternion (euler degrees [x,y,z] or {"x","y","z","w"}), rl::Color,
 // registered records, std::vector<T> and std::array<T, N> / T[N] of any of these,
 // rl::Handle<GameObject>, rl::Handle<Transform>, rl::Handle<AnyComponentType> (references by id
-// within the file, type-checked), rl::AssetRef (a path under assets/, checked to exist), members
+// within the file, type-checked; a handle of a base type narrowed with Refers("TypeName")), rl::AssetRef (a path under assets/, checked to exist), members
 // holding a loaded asset registered with TypeRegistry::LoadedAsset (a path in the file) and
 // rl::Event (button events, see Event.h). Fields of a base class may be registered on the derived
 // type directly (`f.Field("speed", &Base::speed)`), or copied from a registered base with
@@ -126,6 +126,9 @@ struct FieldInfo {
   std::string name;
   const ValueType* type = nullptr;
   std::function<void*(void*)> access;  // owner (the concrete type, as void*) → member
+  // A component reference held by a handle of a base type (rl::Handle<rl::Component>, for a type
+  // the owner's library cannot name): the registered name of the type it must refer to ("" any).
+  std::string refersTo;
 };
 
 // The argument of a bindable operation or of a button event.
@@ -167,6 +170,8 @@ class ComponentType {
   Component& AddTo(GameObject& go) const;
   // True when the component is of this type (or derives from it).
   bool IsInstance(const Component& c) const noexcept { return isInstance_(&c); }
+  // True when the type whose ComponentType::thrower is given is this type or derives from it.
+  bool Accepts(void (*otherThrower)()) const { return catches_(otherThrower); }
   // The component as the registered type (what FieldInfo::access expects).
   void* Self(Component& c) const noexcept { return self_(&c); }
   const void* Self(const Component& c) const noexcept { return self_(const_cast<Component*>(&c)); }
@@ -183,6 +188,7 @@ class ComponentType {
   std::unique_ptr<Component> (*create_)() = nullptr;
   std::unique_ptr<Component> (*clone_)(const Component&) = nullptr;
   bool (*isInstance_)(const Component*) = nullptr;
+  bool (*catches_)(void (*)()) = nullptr;
   void* (*self_)(Component*) = nullptr;
   const std::type_info* cppType_ = nullptr;
 };
@@ -439,6 +445,15 @@ class FieldBuilder {
     return *this;
   }
 
+  // Narrows the last registered field, a component reference (or a list or array of them) held by
+  // a handle of a base type, to a registered component type by name: a scene whose reference
+  // finds no component of that type fails to load. For a type this library cannot include.
+  //   f.Field("playerProfileHandler", &StoreManager::playerProfileHandler).Refers("PlayerProfileManager");
+  FieldBuilder& Refers(std::string componentType) {
+    if (!fields_.empty()) fields_.back().refersTo = std::move(componentType);
+    return *this;
+  }
+
   // A bindable operation: a member function with no argument or one int/float/bool/string/object.
   template <class R, class C, class... A>
   FieldBuilder& Operation(std::string name, R (C::*fn)(A...)) {
@@ -581,6 +596,7 @@ ComponentType& TypeRegistry::Component(std::string name, Describe&& describe) {
   ct->isInstance_ = [](const rl::Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
   ct->self_ = [](rl::Component* c) -> void* { return static_cast<T*>(c); };
   ct->thrower = &detail::ThrowNull<T>;
+  ct->catches_ = &detail::CatchAs<T>;
   FieldBuilder<T> b(ct->fields_, &ct->operations_);
   describe(b);
   return *ct;

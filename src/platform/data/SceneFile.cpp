@@ -148,6 +148,7 @@ struct ValueCtx {
   int object = -1;                 // object index in desc, for messages
   std::string prefix;              // "RaceManager" / "overrides 'Body' WheelCollider"
   std::vector<Seg> segs;
+  const std::string* refersTo = nullptr;  // the field being read narrows its component references
 
   std::string FieldPath() const {
     std::string s = prefix;
@@ -257,6 +258,15 @@ class Checker {
 };
 
 bool ReadValue(const json& j, const ValueType& t, void* dst, ValueCtx& c);
+
+// One field's value, with the field's own narrowing of component references (FieldInfo::refersTo).
+bool ReadFieldValue(const json& j, const FieldInfo& f, void* dst, ValueCtx& c) {
+  const std::string* outer = c.refersTo;
+  c.refersTo = f.refersTo.empty() ? nullptr : &f.refersTo;
+  const bool ok = ReadValue(j, *f.type, dst, c);
+  c.refersTo = outer;
+  return ok;
+}
 
 void Fault(ValueCtx& c, const std::string& message) {
   if (c.checker) c.checker->Error(c.object, c.FieldPath(), message);
@@ -385,18 +395,30 @@ bool ReadReference(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
   RefFound f;
   if (!CheckRef(j, c, f)) return false;
   if (t.kind == ValueKind::ComponentRef) {
+    const ComponentType* narrowed = nullptr;
+    if (c.refersTo) {
+      narrowed = TypeRegistry::Instance().Find(*c.refersTo);
+      if (!narrowed) {
+        Fault(c, "the field refers to " + *c.refersTo + ", which is not a registered component type");
+        return false;
+      }
+    }
+    auto fits = [&](const CompDesc& cd) {
+      return t.accepts(cd.type->thrower) && (!narrowed || narrowed->Accepts(cd.type->thrower));
+    };
+    const std::string wanted = narrowed ? narrowed->name() : detail::ShortTypeName(*t.refType);
     if (f.comp) {
-      if (!t.accepts(f.comp->type->thrower)) {
-        Fault(c, "reference " + IdText(j.at("ref")) + " is a " + f.comp->type->name() + ", not a " + detail::ShortTypeName(*t.refType));
+      if (!fits(*f.comp)) {
+        Fault(c, "reference " + IdText(j.at("ref")) + " is a " + f.comp->type->name() + ", not a " + wanted);
         return false;
       }
       return true;
     }
     bool any = false;
-    ForEachEffectiveComponent(f.loc, [&](const CompDesc& cd) { any = any || t.accepts(cd.type->thrower); });
+    ForEachEffectiveComponent(f.loc, [&](const CompDesc& cd) { any = any || fits(cd); });
     if (!any) {
       Fault(c, "reference " + IdText(j.at("ref")) + " ('" + ObjectPath(*f.loc.desc, f.loc.object) + "') has no " +
-                   detail::ShortTypeName(*t.refType) + " component");
+                   wanted + " component");
       return false;
     }
   }
@@ -587,7 +609,7 @@ bool ReadRecord(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
       continue;
     }
     c.segs.push_back({f->name});
-    ok = ReadValue(it.value(), *f->type, dst ? f->access(dst) : nullptr, c) && ok;
+    ok = ReadFieldValue(it.value(), *f, dst ? f->access(dst) : nullptr, c) && ok;
     c.segs.pop_back();
   }
   return ok;
@@ -814,9 +836,11 @@ bool BuildRef(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
     return false;
   }
   if (t.kind == ValueKind::ComponentRef) {
+    // The file was checked: the object has a component of the field's type (narrowed or not).
+    const ComponentType* narrowed = c.refersTo ? TypeRegistry::Instance().Find(*c.refersTo) : nullptr;
     SlotId cid{};
     for (const auto& comp : go->components())
-      if (t.acceptsInstance(comp.get())) {
+      if (t.acceptsInstance(comp.get()) && (!narrowed || narrowed->IsInstance(*comp))) {
         cid = detail::IdOf(comp.get());
         break;
       }
@@ -882,7 +906,7 @@ void ApplyFields(const SceneDescription& d, BuildScope& s, int object, Component
     if (const FieldInfo* f = type.FindField(it.key())) {
       c.segs.clear();
       c.segs.push_back({f->name});
-      ReadValue(it.value(), *f->type, f->access(self), c);
+      ReadFieldValue(it.value(), *f, f->access(self), c);
     }
 }
 
@@ -1213,7 +1237,7 @@ void Checker::CheckOverrides(int index) {
             }
             c.segs.clear();
             c.segs.push_back({f->name});
-            ReadValue(ft.value(), *f->type, nullptr, c);
+            ReadFieldValue(ft.value(), *f, nullptr, c);
           }
         }
       } else {
@@ -1241,7 +1265,7 @@ void Checker::CheckComponents() {
         }
         c.segs.clear();
         c.segs.push_back({f->name});
-        ReadValue(it.value(), *f->type, nullptr, c);
+        ReadFieldValue(it.value(), *f, nullptr, c);
       }
     }
     if (o.overrides) CheckOverrides(int(i));

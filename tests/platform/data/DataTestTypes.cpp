@@ -67,6 +67,7 @@ RL_COMPONENT(Probe) {
   f.Field("xf", &Probe::xf);
   f.Field("probe", &Probe::probe);
   f.Field("anyComp", &Probe::anyComp);
+  f.Field("anyTarget", &Probe::anyTarget).Refers("Target");
   f.Field("objs", &Probe::objs);
   f.Field("asset", &Probe::asset);
   f.Field("onClick", &Probe::onClick);

@@ -56,6 +56,7 @@ struct Probe : rl::Component {
   rl::Handle<rl::Transform> xf;
   rl::Handle<Probe> probe;
   rl::Handle<rl::Component> anyComp;
+  rl::Handle<rl::Component> anyTarget;  // held as any component, registered as referring to a Target
   std::vector<rl::Handle<rl::GameObject>> objs;
   rl::AssetRef asset;
   rl::Event onClick;

@@ -237,9 +237,11 @@ TEST_F(RoundTrip, FieldsAndReferencesAreSetBeforeAnyAwake) {
 TEST_F(RoundTrip, ComponentFieldGivenAnObjectTakesItsComponentOfThatType) {
   rl::World w;
   const char* text = R"({"objects": [
-    {"name": "P", "components": [{"type": "Probe", "fields": {"probe": {"ref": "other"}, "anyComp": {"ref": "t"}}}]},
+    {"name": "P", "components": [{"type": "Probe", "fields": {"probe": {"ref": "other"}, "anyComp": {"ref": "t"},
+                                                                "anyTarget": {"ref": "managers"}}}]},
     {"name": "Other", "id": "other", "components": [{"type": "Target"}, {"type": "Probe", "fields": {"i": 4}}]},
-    {"name": "T", "components": [{"type": "Target", "id": "t", "enabled": false}]}
+    {"name": "T", "components": [{"type": "Target", "id": "t", "enabled": false}]},
+    {"name": "Managers", "id": "managers", "components": [{"type": "Ticker"}, {"type": "LoudTarget"}]}
   ]})";
   ASSERT_TRUE(rl::SceneFile::LoadText(text, "refs.json", w, assets_.root()));
   Probe* p = w.Find("P")->GetComponent<Probe>();
@@ -247,6 +249,9 @@ TEST_F(RoundTrip, ComponentFieldGivenAnObjectTakesItsComponentOfThatType) {
   EXPECT_EQ(p->probe->i, 4);
   EXPECT_EQ(p->anyComp.get(), w.Find("T")->GetComponent<Target>());
   EXPECT_FALSE(p->anyComp->enabled());
+  // A field held as any component but registered as a Target's takes the object's Target (here
+  // a subclass of it), not its first component.
+  EXPECT_EQ(p->anyTarget.get(), w.Find("Managers")->GetComponent<LoudTarget>());
 }
 
 TEST_F(RoundTrip, InheritedFieldsAndOperationsWorkOnTheSubclass) {
