@@ -7,6 +7,7 @@
 #include "game/PlatformTypes.h"
 #include "garage/GarageTypes.h"
 #include "menus/MenuTypes.h"
+#include "menus/QuickPlayTypes.h"
 #include "platform/data/Reflection.h"
 #include "presentation/PresentationTypes.h"
 #include "progress/ProgressTypes.h"
@@ -28,6 +29,7 @@ void RegisterGameTypes(rl::TypeRegistry& registry) {
   RegisterAudioSettingsTypes(registry);
   RegisterAdsTypes(registry);
   RegisterMenuTypes(registry);
+  RegisterQuickPlayTypes(registry);
   RegisterProgressTypes(registry);
   RegisterGarageTypes(registry);
   RegisterRaceTypes(registry);

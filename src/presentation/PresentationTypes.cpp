@@ -2,9 +2,12 @@
 
 #include "platform/data/Reflection.h"
 #include "presentation/BikeAnimation.h"
+#include "presentation/Cameracontroller.h"
 #include "presentation/DevBike.h"
+#include "presentation/Movement.h"
 #include "presentation/RaceCameras.h"
 #include "presentation/CrowdAndHandsIK.h"
+#include "presentation/carScript.h"
 #include "racing/bike/PlayerSpeedManager.h"
 
 RL_RECORD(IKPointsClass) {
@@ -107,4 +110,7 @@ void RegisterPresentationTypes(rl::TypeRegistry& registry) {
   RegisterDevBikeTuning(registry);
   RegisterDevBikeAssembly(registry);
   RegisterPlayerSpeedManager(registry);
+  RegisterCameracontroller(registry);
+  RegisterMovement(registry);
+  RegistercarScript(registry);
 }

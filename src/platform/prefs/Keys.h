@@ -79,6 +79,8 @@ inline constexpr std::string_view selectedEnvironment = "selectedEnvironment";  
 inline constexpr std::string_view selectedLevel = "selectedLevel";              // int
 inline constexpr std::string_view Control = "Control";        // int: 1 = buttons, 2 = tilt
 inline constexpr std::string_view playername = "playername";  // string: not "PlayerName"
+inline constexpr IndexedKey QuickPlayBikeUnlock{"QuickPlayBikeUnlock"};  // int: 1 = bought
+inline constexpr IndexedKey QuickPlayBikeLevel{"QuickPlayBikeLevel"};    // int: applied upgrades, 0…3
 
 // Race records.
 inline constexpr std::string_view BestTime = "BestTime";        // real: best time, no track suffix
@@ -102,7 +104,7 @@ inline constexpr std::array kPrefixes{
     Speed.prefix,      Breaking.prefix,      Handling.prefix,      Torque.prefix,
     SpeedLevel.prefix, BreakingLevel.prefix, HandlingLevel.prefix, TorqueLvel.prefix,
     LockStatus.prefix, CharacterLock.prefix, HelmetLock.prefix,    BestTimeFloat.prefix,
-    BestTimeText.prefix,
+    BestTimeText.prefix, QuickPlayBikeUnlock.prefix, QuickPlayBikeLevel.prefix,
 };
 
 // Names held back for the racing framework's own menus: no key of the game may take them.

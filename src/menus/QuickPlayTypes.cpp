@@ -1,0 +1,9 @@
+#include "menus/QuickPlayTypes.h"
+
+#include "menus/MainMenuController.h"
+#include "menus/UIManager.h"
+
+void RegisterQuickPlayTypes(rl::TypeRegistry& registry) {
+  RegisterUIManager(registry);
+  RegisterMainMenuController(registry);
+}

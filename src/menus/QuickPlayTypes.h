@@ -1,0 +1,7 @@
+// The quick-play flow's registered types: its menu (UIManager) and its race scene's controller
+// (MainMenuController).
+#pragma once
+
+#include "platform/data/Reflection.h"
+
+void RegisterQuickPlayTypes(rl::TypeRegistry& registry);

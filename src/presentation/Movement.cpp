@@ -1,0 +1,8 @@
+#include "presentation/Movement.h"
+
+#include "platform/core/Object.h"
+#include "platform/core/Time.h"
+
+void Movement::Update() { transform().set_position(transform().position() + movementVector * rl::Time::deltaTime()); }
+
+RL_COMPONENT(Movement) { f.Field("movementVector", &Movement::movementVector); }

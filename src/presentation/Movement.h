@@ -1,0 +1,16 @@
+// Movement: scenery that drifts at a constant velocity (world metres per second of game time, so a
+// time scale of 0 stops it). Added to scenery objects in the scenes.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/data/Reflection.h"
+
+class Movement : public rl::Component {
+ public:
+  rl::Vector3 movementVector{0, 0, 0};
+
+  void Update() override;
+};
+
+RL_DECLARE_REGISTRATION(Movement);
