@@ -45,11 +45,15 @@ void PrepareGameData(const std::filesystem::path& assets, const std::filesystem:
 
 void InstallGameSystems(rl::World& world, const rl::AppOptions& options) {
   rl::InstallInput(world);
+  // A headless run has no window to report its size: input and UI take the command line's.
+  if (options.headless) rl::Input::SimulateScreenSize({options.width, options.height});
   rl::Physics::Install(world);
   rl::InstallAudio(world, options.headless);
   world.AddSystem<rl::AnimationSystem>();
   // Name tags in the world are projected through the main camera.
-  rl::InstallUIInput(world).SetCameraProvider([](rl::UICameraView& view) {
+  rl::UISystem& ui = rl::InstallUIInput(world);
+  if (options.headless) ui.SetScreenSize({float(options.width), float(options.height)});
+  ui.SetCameraProvider([](rl::UICameraView& view) {
     rl::Camera* cam = rl::Camera::main();
     if (!cam) return false;
     view.position = cam->transform().position();
@@ -61,6 +65,10 @@ void InstallGameSystems(rl::World& world, const rl::AppOptions& options) {
   world.AddSystem<rl::AdsLayer>();
   world.AddSystem<rl::AnalyticsSink>();
   rl::SceneManager::Install(world);
+  // Headless frames take microseconds: a background load would span hundreds of game seconds
+  // of them. Each frame waits for the read instead, so a headless run loads in the same frames
+  // on every machine (the splash reaches the menu 2 s and a frame after it starts).
+  if (options.headless) rl::SceneManager::set_waitForLoads(true);
   // The built-in rider takes every player bike that appears, in every scene.
   if (options.autopilot) InstallAutopilot(world);
   if (!options.headless) {

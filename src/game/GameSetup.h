@@ -6,6 +6,8 @@
 // fresh World in the order the game runs them: input, physics, audio, animation, UI input (name
 // tags projected through the main camera), advertising, analytics, scenes, the built-in rider when
 // `options.autopilot` is set, and the renderer with the UI drawing unless `options.headless`.
+// A headless world takes its screen size from the options and waits in each frame for a
+// background scene read under way (SceneManager::set_waitForLoads), as the whole-game harness does.
 //
 //   rl::World world;
 //   redline::PrepareGameData(assets, generated);

@@ -1,10 +1,14 @@
 // redline: the game's entry point. Parses the command line, builds the world and runs it.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "game/GameSetup.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
+#include "platform/app/Script.h"
+#include "platform/app/ScriptPlayer.h"
 #include "platform/app/Services.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -44,6 +48,23 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A script is read whole before anything starts, so a mistake in it costs no run.
+  rl::ParsedScript script;
+  if (!o.script.empty()) {
+    std::ifstream in(o.script, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "Script %s: cannot be read\n", o.script.string().c_str());
+      return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    script = rl::ParseScript(text.str());
+    if (!script.error.empty()) {
+      std::fprintf(stderr, "Script %s:%d: %s\n", o.script.string().c_str(), script.errorLine, script.error.c_str());
+      return 1;
+    }
+  }
+
   rl::Random::InitState(o.seed.value_or(0));
   // Progress lives in the per-user data folder unless a run names its own.
   rl::PrefStore::Open(o.dataDir.empty() ? rl::PrefStore::DefaultDataDir() : o.dataDir);
@@ -66,5 +87,8 @@ int main(int argc, char** argv) {
     rl::Log("redline: cannot start in scene '" + (o.scene.empty() ? std::string("0") : o.scene) + "'");
     return 1;
   }
-  return rl::RunApp(world, o);
+  rl::ScriptPlayer* player = nullptr;
+  if (!o.script.empty()) player = &world.AddSystem<rl::ScriptPlayer>(o.script.string(), std::move(script.steps), !o.headless);
+  const int code = rl::RunApp(world, o);
+  return player ? player->ExitCode(code) : code;
 }

@@ -19,6 +19,7 @@ namespace {
 bool g_quit = false;
 WindowHostFactory g_factory;
 std::function<void(const void*)> g_sdlListener;
+WindowHost* g_host = nullptr;  // the window of the windowed loop while it runs
 
 // The window before the renderer arrives: a resizable SDL window cleared to the sky colour.
 class PlainWindowHost final : public WindowHost {
@@ -88,6 +89,14 @@ void ForwardSdlEvent(const void* sdlEvent) {
   if (g_sdlListener) g_sdlListener(sdlEvent);
 }
 
+bool SaveWindowScreenshot(const std::string& path) {
+  if (!g_host) {
+    Log("Screenshot not saved to " + path + ": a headless run draws nothing");
+    return false;
+  }
+  return g_host->SaveScreenshot(path);
+}
+
 namespace Application {
 void Quit() { g_quit = true; }
 bool quitRequested() { return g_quit; }
@@ -154,6 +163,7 @@ int RunApp(World& world, const AppOptions& o) {
   // skips a frame because the GPU is behind. A --bench run goes flat out to show the real cost.
   const double minFrame = o.bench ? 0.0 : 1.0 / 60.0;
   frameStart = BenchClock::now();
+  g_host = host.get();
   while (!StopNow(world, o)) {
     if (!host->PumpEvents(world)) break;
     uint64_t now = SDL_GetPerformanceCounter();
@@ -168,6 +178,7 @@ int RunApp(World& world, const AppOptions& o) {
     host->Present(world);
     if (times) times->Add(Since(frameStart));
   }
+  g_host = nullptr;
   if (times) Log(times->Report());
   int code = 0;
   if (!o.screenshot.empty() && !host->SaveScreenshot(o.screenshot.string())) code = 1;

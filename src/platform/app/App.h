@@ -45,6 +45,10 @@ void ForwardSdlEvent(const void* sdlEvent);
 // Runs frames until a stop condition. Returns the process exit code.
 int RunApp(World& world, const AppOptions& options);
 
+// Saves what the window shows now as PNG, from inside a frame of a windowed run (developer
+// tools: the script player's screenshot step). False with a log line in a headless run.
+bool SaveWindowScreenshot(const std::string& path);
+
 namespace Application {
 void Quit();            // ends the loop after the current frame
 bool quitRequested();

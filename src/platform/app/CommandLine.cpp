@@ -48,6 +48,9 @@ std::string UsageText() {
          "                      2, 3; 4 high) as the settings menu does, then start\n"
          "  --post on|off       draw every camera that has post-processing effects with them\n"
          "                      (even where the game switched them off), or none with them\n"
+         "  --script FILE       play the steps in FILE (taps, keys, text, checks, screenshots)\n"
+         "                      through the game's input, then exit; non-zero at the first\n"
+         "                      step that fails, naming its line (README: For developers)\n"
          "  --help              show this text\n";
 }
 
@@ -107,6 +110,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       if (!value(v)) return r;
       if (v.empty()) { r.error = "--screenshot needs a file name"; return r; }
       o.screenshot = std::string(v);
+    } else if (a == "--script") {
+      if (!value(v)) return r;
+      if (v.empty()) { r.error = "--script needs a file name"; return r; }
+      o.script = std::string(v);
     } else if (a == "--data-dir") {
       if (!value(v)) return r;
       if (v.empty()) { r.error = "--data-dir needs a folder"; return r; }

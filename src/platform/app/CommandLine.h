@@ -3,7 +3,7 @@
 //
 //   redline [--headless] [--scene NAME] [--frames N | --seconds S] [--seed N] [--autopilot]
 //           [--screenshot FILE] [--data-dir DIR] [--check-data] [--frame-time S] [--size WxH]
-//           [--bench] [--quality N] [--post on|off]
+//           [--bench] [--quality N] [--post on|off] [--script FILE]
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,7 @@ struct AppOptions {
   bool bench = false;                 // no frame pacing; print frame-time figures at the end
   std::optional<int> quality;         // quality tier 1…4 stored before the first scene (1: no post-processing)
   std::optional<bool> post;           // force every camera's post-processing on or off (unset: as the game sets it)
+  std::filesystem::path script;       // play these steps through the input path, then exit (ScriptPlayer)
   bool help = false;
 };
 

@@ -506,6 +506,12 @@ void PrefStore::SetString(std::string_view key, std::string_view value) {
 
 bool PrefStore::HasKey(std::string_view key) const noexcept { return entries_.find(key) != entries_.end(); }
 
+PrefStore::Kind PrefStore::KindOf(std::string_view key) const noexcept {
+  const auto it = entries_.find(key);
+  if (it == entries_.end()) return Kind::None;
+  return std::holds_alternative<int>(it->second) ? Kind::Int : std::holds_alternative<float>(it->second) ? Kind::Float : Kind::String;
+}
+
 fs::path PrefStore::File() const { return backing_ ? backing_->file : fs::path(); }
 
 std::size_t PrefStore::PendingWrites() const noexcept { return backing_ ? backing_->dirty.size() : 0; }

@@ -79,6 +79,9 @@ class PrefStore {
   // use and `used` stands in for it: `prefs: "<key>" holds <held>, <why>; using <used>`.
   void ReportUnusable(std::string_view key, std::string_view held, std::string_view why,
                       std::string_view used) const;
+  // The kind the entry was written with (None: no such entry). Reads nothing else, logs nothing.
+  enum class Kind { None, Int, Float, String };
+  Kind KindOf(std::string_view key) const noexcept;
 
   // True when backed by a database file (even one that cannot be written at the moment).
   bool IsPersistent() const noexcept { return backing_ != nullptr; }

@@ -1,0 +1,467 @@
+#include "platform/app/ScriptPlayer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/app/App.h"
+#include "platform/app/Screen.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/data/SceneManager.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/ui/EventTrigger.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransformData.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+
+namespace rl {
+
+namespace {
+
+using Kind = ScriptStep::Kind;
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string Trim(std::string_view s, bool symbolsToo) {
+  auto strip = [symbolsToo](unsigned char c) { return std::isspace(c) || (symbolsToo && !std::isalnum(c) && c < 0x80); };
+  size_t a = 0, b = s.size();
+  while (a < b && strip(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && strip(static_cast<unsigned char>(s[b - 1]))) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+// A control a player can press: an enabled Button, Toggle, Slider or InputField, or an
+// EventTrigger (the race's hold controls).
+bool IsControl(const GameObject& go) {
+  for (const auto& c : go.components()) {
+    if (!c->enabled()) continue;
+    if (FastCast<Selectable>(c.get()) || FastCast<EventTrigger>(c.get())) return true;
+  }
+  return false;
+}
+
+// The control a text belongs to: the nearest control at or above its object.
+GameObject* ControlOf(GameObject& textObject) {
+  for (Transform* t = &textObject.transform(); t; t = t->parent())
+    if (IsControl(t->gameObject())) return &t->gameObject();
+  return nullptr;
+}
+
+bool Interactable(const GameObject& go) {
+  for (const auto& c : go.components()) {
+    const Selectable* s = FastCast<Selectable>(c.get());
+    if (s && s->enabled() && !s->IsInteractable()) return false;
+  }
+  return true;
+}
+
+// Every line of text drawn on screen this frame, and each run of consecutive lines joined with
+// spaces (a wrapped label reads as one text).
+std::vector<std::string> VisibleTexts(UISystem& ui) {
+  const UIDrawList& list = ui.drawList();
+  const Vector2 screen = ui.screenSize();
+  std::vector<std::string> out;
+  std::string run;
+  for (const UIDrawCmd& c : list.cmds) {
+    if (c.type != UIDrawCmd::Type::Text) continue;
+    const bool onScreen = c.color.a > 0.01f && c.origin.x < screen.x && c.origin.y < screen.y &&
+                          c.origin.y + c.fontSize > 0;
+    if (!onScreen) continue;
+    const std::string line(list.TextOf(c));
+    out.push_back(line);
+    run += (run.empty() ? "" : " ") + line;
+  }
+  out.push_back(run);
+  return out;
+}
+
+bool AnyContains(const std::vector<std::string>& texts, const std::string& wanted) {
+  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(wanted) != std::string::npos; });
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// What the screen shows, for a failure's message: the first lines drawn.
+std::string Shown(UISystem& ui) {
+  std::vector<std::string> texts = VisibleTexts(ui);
+  texts.pop_back();  // the joined run
+  if (texts.empty()) return " (no text is drawn)";
+  std::string out = " (drawn:";
+  for (size_t i = 0; i < texts.size() && i < 12; ++i) out += (i ? ", " : " ") + Quoted(texts[i]);
+  return out + (texts.size() > 12 ? ", ...)" : ")");
+}
+
+}  // namespace
+
+ScriptPlayer::ScriptPlayer(std::string file, std::vector<ScriptStep> steps, bool windowed)
+    : file_(std::move(file)), steps_(std::move(steps)), windowed_(windowed) {
+  order = 1000;  // after every other system's end of frame
+}
+
+double ScriptPlayer::Now() const {
+  const World* w = World::Current();
+  return w ? w->clock().unscaledTime : 0;
+}
+
+void ScriptPlayer::OnFrameEnd() {
+  if (failed_) return;
+  while (next_ < steps_.size()) {
+    const ScriptStep& s = steps_[next_];
+    if (phase_ == 0) stepStart_ = Now();
+    const ScriptPlayer::Outcome r = Step(s);
+    if (r == Outcome::Running) break;
+    if (r == Outcome::Failed) {
+      Application::Quit();
+      break;
+    }
+    ++next_;
+    phase_ = 0;
+  }
+  if (World* w = World::Current()) lastSceneId_ = w->currentScene();
+  if (!failed_ && next_ >= steps_.size() && !reported_) {
+    reported_ = true;
+    Log("Script " + file_ + ": every step passed (" + std::to_string(steps_.size()) + " steps)");
+    Application::Quit();
+  }
+}
+
+int ScriptPlayer::ExitCode(int appCode) {
+  if (!failed_ && next_ < steps_.size()) {
+    const ScriptStep& s = steps_[next_];
+    failed_ = true;
+    failure_ = "Script " + file_ + ":" + std::to_string(s.line) + ": " + s.source +
+               ": the run ended before this step finished";
+    Log(failure_);
+    std::fprintf(stderr, "%s\n", failure_.c_str());
+  }
+  return failed_ ? 1 : appCode;
+}
+
+ScriptPlayer::Outcome ScriptPlayer::Fail(std::string why) {
+  const ScriptStep& s = steps_[next_];
+  failed_ = true;
+  failure_ = "Script " + file_ + ":" + std::to_string(s.line) + ": " + s.source + ": " + why;
+  Log(failure_);
+  std::fprintf(stderr, "%s\n", failure_.c_str());
+  return Outcome::Failed;
+}
+
+ScriptPlayer::Outcome ScriptPlayer::Step(const ScriptStep& s) {
+  World* world = World::Current();
+  UISystem* ui = UISystem::Current();
+  switch (s.kind) {
+    case Kind::Wait:
+      phase_ = 1;
+      return Elapsed() + 1e-9 >= s.seconds ? Outcome::Done : Outcome::Running;
+
+    case Kind::WaitScene: {
+      phase_ = 1;
+      // Done once the scene has run a whole frame: its components have started.
+      const bool active = SceneManager::GetActiveScene().name == s.text && world && world->currentScene() == lastSceneId_;
+      if (active) return Outcome::Done;
+      if (Elapsed() >= kScriptWaitLimit)
+        return Fail("the active scene is still '" + SceneManager::GetActiveScene().name + "' after " +
+                    std::to_string(int(kScriptWaitLimit)) + " s");
+      return Outcome::Running;
+    }
+
+    case Kind::ExpectScene: {
+      const std::string active = SceneManager::GetActiveScene().name;
+      return active == s.text ? Outcome::Done : Fail("the active scene is '" + active + "'");
+    }
+
+    case Kind::ExpectText:
+    case Kind::ExpectNoText:
+    case Kind::WaitText: {
+      phase_ = 1;
+      if (!ui) return Fail("the game has no user interface");
+      const bool seen = AnyContains(VisibleTexts(*ui), s.text);
+      if (s.kind == Kind::ExpectText) return seen ? Outcome::Done : Fail("no visible text contains " + Quoted(s.text) + Shown(*ui));
+      if (s.kind == Kind::ExpectNoText) return seen ? Fail("a visible text contains " + Quoted(s.text)) : Outcome::Done;
+      if (seen) return Outcome::Done;
+      if (Elapsed() >= kScriptWaitLimit)
+        return Fail("no visible text contained " + Quoted(s.text) + " within " + std::to_string(int(kScriptWaitLimit)) + " s" +
+                    Shown(*ui));
+      return Outcome::Running;
+    }
+
+    case Kind::TapText:
+    case Kind::TapPoint:
+      return Tap(s);
+    case Kind::Key:
+      return KeyStep(s);
+    case Kind::Type:
+      return TypeStep(s);
+    case Kind::Drag:
+      return DragStep(s);
+    case Kind::Resize:
+      return ResizeStep(s);
+    case Kind::ExpectPref:
+      return ExpectPref(s);
+
+    case Kind::Screenshot:
+      if (!windowed_) return Fail("screenshots need a window (this run is headless)");
+      return SaveWindowScreenshot(s.text) ? Outcome::Done : Fail("the screenshot could not be saved");
+  }
+  return Outcome::Done;
+}
+
+// ---------------- pointer ----------------
+
+ScriptPlayer::Outcome ScriptPlayer::Tap(const ScriptStep& s) {
+  if (phase_ == 0) {
+    if (s.kind == Kind::TapPoint) {
+      target_ = WindowPointOfReference(s.point);
+    } else {
+      UISystem* ui = UISystem::Current();
+      World* world = World::Current();
+      if (!ui || !world) return Fail("the game has no user interface");
+      // Controls whose own text matches (case aside); failing that, with the decoration round
+      // the words left out on both sides ("<  BACK" for "back").
+      const std::string exact = Lower(Trim(s.text, false)), bare = Lower(Trim(s.text, true));
+      std::vector<GameObject*> matches;
+      for (int pass = 0; pass < 2 && matches.empty(); ++pass) {
+        auto consider = [&](GameObject& owner, const std::string& shown) {
+          const std::string label = Lower(Trim(shown, pass == 1));
+          if (label.empty() || label != (pass == 0 ? exact : bare)) return;
+          GameObject* control = ControlOf(owner);
+          if (control && std::find(matches.begin(), matches.end(), control) == matches.end()) matches.push_back(control);
+        };
+        for (Text* t : world->FindObjectsOfType<Text>())
+          if (t->enabled()) consider(t->gameObject(), t->text);
+        // An input field shows its text, or its placeholder while empty.
+        for (InputField* f : world->FindObjectsOfType<InputField>())
+          if (f->enabled()) consider(f->gameObject(), f->text.empty() ? f->placeholder : f->text);
+      }
+      if (matches.empty()) return Fail("no control shows the text " + Quoted(s.text) + Shown(*ui));
+      // Of several, the first a reader meets: top to bottom, then left to right.
+      std::vector<std::pair<GameObject*, Vector2>> reachable;
+      std::string why;
+      for (GameObject* c : matches) {
+        RectTransformData* rt = c->GetComponent<RectTransformData>();
+        if (!rt || !rt->laidOut()) { why = "the control is not on a canvas"; continue; }
+        if (!Interactable(*c)) { why = "the control is not enabled"; continue; }
+        const Vector2 centre = rt->ScreenCenter();
+        const Vector2 screen = ui->screenSize();
+        if (centre.x < 0 || centre.y < 0 || centre.x >= screen.x || centre.y >= screen.y) {
+          why = "the control is off the screen";
+          continue;
+        }
+        if (ui->ControlAt(centre) != c) {
+          GameObject* over = ui->HitAt(centre);
+          why = "the control is covered by '" + (over ? over->name() : std::string("nothing")) + "'";
+          continue;
+        }
+        reachable.emplace_back(c, centre);
+      }
+      if (reachable.empty()) return Fail(why);
+      std::stable_sort(reachable.begin(), reachable.end(), [](const auto& a, const auto& b) {
+        if (std::fabs(a.second.y - b.second.y) > 1) return a.second.y < b.second.y;
+        return a.second.x < b.second.x;
+      });
+      if (reachable.size() > 1)
+        Log("Script " + file_ + ":" + std::to_string(s.line) + ": " + std::to_string(reachable.size()) +
+            " controls show " + Quoted(s.text) + "; pressing '" + reachable.front().first->name() + "', the first");
+      target_ = WindowPointOfUi(reachable.front().second);
+    }
+    SendMouse(SDL_MOUSEMOTION, target_);
+    SendMouse(SDL_MOUSEBUTTONDOWN, target_);
+    phase_ = 1;
+    return Outcome::Running;
+  }
+  if (phase_ == 1) {
+    SendMouse(SDL_MOUSEBUTTONUP, target_);
+    phase_ = 2;
+    return Outcome::Running;
+  }
+  return Outcome::Done;  // the frame that saw the release has run
+}
+
+ScriptPlayer::Outcome ScriptPlayer::DragStep(const ScriptStep& s) {
+  const Vector2 from = WindowPointOfReference(s.point), to = WindowPointOfReference(s.point2);
+  if (phase_ == 0) {
+    SendMouse(SDL_MOUSEMOTION, from);
+    SendMouse(SDL_MOUSEBUTTONDOWN, from);
+    phase_ = 1;
+    return Outcome::Running;
+  }
+  if (phase_ == 1) {
+    const double f = s.seconds > 0 ? std::min(1.0, Elapsed() / s.seconds) : 1.0;
+    target_ = from + (to - from) * float(f);
+    SendMouse(SDL_MOUSEMOTION, target_);
+    if (f >= 1) {
+      SendMouse(SDL_MOUSEBUTTONUP, to);
+      phase_ = 2;
+    }
+    return Outcome::Running;
+  }
+  return Outcome::Done;
+}
+
+Vector2 ScriptPlayer::WindowPointOfReference(Vector2 p) const {
+  return {p.x * float(Screen::width()) / kScriptWidth, p.y * float(Screen::height()) / kScriptHeight};
+}
+
+Vector2 ScriptPlayer::WindowPointOfUi(Vector2 p) const {
+  const UISystem* ui = UISystem::Current();
+  const Vector2 size = ui ? ui->screenSize() : Vector2{float(Screen::width()), float(Screen::height())};
+  return {p.x * float(Screen::width()) / size.x, p.y * float(Screen::height()) / size.y};
+}
+
+// ---------------- keys and text ----------------
+
+ScriptPlayer::Outcome ScriptPlayer::KeyStep(const ScriptStep& s) {
+  if (phase_ == 0) {
+    SendKey(true, s.key);
+    phase_ = 1;
+    return Outcome::Running;
+  }
+  // Held for at least one frame, however short the time asked for.
+  if (Elapsed() + 1e-9 < s.seconds) return Outcome::Running;
+  SendKey(false, s.key);
+  return Outcome::Done;
+}
+
+ScriptPlayer::Outcome ScriptPlayer::TypeStep(const ScriptStep& s) {
+  if (phase_ == 0) {
+    UISystem* ui = UISystem::Current();
+    if (!ui || !ui->focusedField()) return Fail("no input field has the keyboard (tap one first)");
+    SendText(s.text);
+    phase_ = 1;
+    return Outcome::Running;
+  }
+  return Outcome::Done;
+}
+
+// ---------------- window ----------------
+
+ScriptPlayer::Outcome ScriptPlayer::ResizeStep(const ScriptStep& s) {
+  if (!windowed_) return Fail("resizing needs a window (this run is headless)");
+  const int w = int(s.point.x), h = int(s.point.y);
+  if (phase_ == 0) {
+    SDL_Window* window = SDL_GetWindowFromID(WindowId());
+    if (!window) return Fail("the game's window was not found");
+    SDL_SetWindowSize(window, w, h);
+    phase_ = 1;
+  }
+  // Done once the window host has taken the new size (and a frame was drawn at it).
+  if (Screen::width() == w && Screen::height() == h) {
+    if (phase_ == 2) return Outcome::Done;
+    phase_ = 2;
+    return Outcome::Running;
+  }
+  if (Elapsed() > 10) return Fail("the window is still " + std::to_string(Screen::width()) + "x" + std::to_string(Screen::height()));
+  return Outcome::Running;
+}
+
+// ---------------- store ----------------
+
+ScriptPlayer::Outcome ScriptPlayer::ExpectPref(const ScriptStep& s) {
+  const PrefStore& store = PrefStore::Instance();
+  const std::string& v = s.value;
+  char* end = nullptr;
+  switch (store.KindOf(s.text)) {
+    case PrefStore::Kind::None:
+      return Fail("the store has no entry " + Quoted(s.text));
+    case PrefStore::Kind::Int: {
+      const int held = store.GetInt(s.text);
+      const long want = std::strtol(v.c_str(), &end, 10);
+      if (!v.empty() && end == v.c_str() + v.size() && want == held) return Outcome::Done;
+      return Fail("the store holds the whole number " + std::to_string(held));
+    }
+    case PrefStore::Kind::Float: {
+      const float held = store.GetFloat(s.text);
+      const double want = std::strtod(v.c_str(), &end);
+      if (!v.empty() && end == v.c_str() + v.size() && std::fabs(want - held) <= 1e-5 * std::max(1.0, std::fabs(want)))
+        return Outcome::Done;
+      return Fail("the store holds the number " + std::to_string(held));
+    }
+    case PrefStore::Kind::String: {
+      const std::string held = store.GetString(s.text);
+      return held == v ? Outcome::Done : Fail("the store holds the text " + Quoted(held));
+    }
+  }
+  return Outcome::Done;
+}
+
+// ---------------- events ----------------
+
+uint32_t ScriptPlayer::WindowId() const {
+  if (!windowed_ || SDL_WasInit(SDL_INIT_VIDEO) == 0) return 0;
+  // The game opens one window.
+  for (uint32_t id = 1; id < 64; ++id)
+    if (SDL_GetWindowFromID(id)) return id;
+  return 0;
+}
+
+void ScriptPlayer::Send(SDL_Event& e) {
+  e.common.timestamp = SDL_GetTicks();
+  if (windowed_) {
+    if (SDL_PushEvent(&e) < 0) Log(std::string("Script: an event was not queued: ") + SDL_GetError());
+  } else {
+    ForwardSdlEvent(&e);
+  }
+}
+
+void ScriptPlayer::SendMouse(uint32_t type, Vector2 p) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  const int x = int(std::lround(p.x)), y = int(std::lround(p.y));
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.windowID = WindowId();
+    e.motion.which = 0;
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.button.windowID = WindowId();
+    e.button.which = 0;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  Send(e);
+}
+
+void ScriptPlayer::SendKey(bool down, const std::string& name) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = WindowId();
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = SDL_GetKeyFromName(name.c_str());
+  e.key.keysym.scancode = SDL_GetScancodeFromName(name.c_str());
+  Send(e);
+}
+
+void ScriptPlayer::SendText(const std::string& utf8) {
+  // SDL's text events carry at most 31 bytes: split between characters.
+  size_t i = 0;
+  while (i < utf8.size()) {
+    size_t n = std::min<size_t>(utf8.size() - i, SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
+    while (n > 0 && i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) --n;
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = WindowId();
+    std::memcpy(e.text.text, utf8.data() + i, n);
+    Send(e);
+    i += n;
+  }
+}
+
+}  // namespace rl
