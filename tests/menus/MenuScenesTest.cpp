@@ -134,6 +134,8 @@ struct RealMenu : ::testing::Test {
 };
 
 TEST_F(RealMenu, SplashSceneIsCompleteAndLoadsTheMenuTwoSecondsLater) {
+  // The read runs in the background here, as in a window: the splash stays up while it lasts.
+  rl::SceneManager::set_waitForLoads(false);
   ASSERT_TRUE(rl::SceneManager::LoadScene("Splash"));
   ExpectReferencesSet("Splash");
   Frames(1);
