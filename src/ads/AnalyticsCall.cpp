@@ -16,7 +16,11 @@ void AnalyticsCall::Awake() {
   if (!analyticsEventsFirebase) analyticsEventsFirebase = this;
 }
 
-void AnalyticsCall::Start() { LogEvent(std::string(kAppOpen)); }
+void AnalyticsCall::Start() {
+  // Only the run's logger (the splash's, kept across scene loads with the ad wrapper) reports the
+  // app opening; the copies in later scenes would report it again at every race.
+  if (analyticsEventsFirebase == this) LogEvent(std::string(kAppOpen));
+}
 
 void AnalyticsCall::LogEvent(const std::string& evntName) { rl::Analytics::LogEvent(evntName); }
 

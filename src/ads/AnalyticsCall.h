@@ -1,7 +1,8 @@
 // AnalyticsCall: the one sink for the game's named events ("App Open", "complete_lvl_1", …).
 // Created by the scene; the first live one is `analyticsEventsFirebase`. LogEvent forwards nothing
 // to any service; the event reaches the platform's in-memory AnalyticsSink (when the World has one)
-// so it can be inspected. Logs "App Open" when its scene starts.
+// so it can be inspected. The registered one logs "App Open" when its scene starts: the splash's,
+// which rides with the ad wrapper across scene loads, so "App Open" comes once a run.
 #pragma once
 
 #include <string>

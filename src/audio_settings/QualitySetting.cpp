@@ -15,7 +15,9 @@ float QualitySetting::FarClipFor(int tier) noexcept {
 
 bool QualitySetting::PostProcessingFor(int tier) noexcept { return tier != 1; }
 
-void QualitySetting::Start() {
+void QualitySetting::Start() { Apply(); }
+
+void QualitySetting::Apply() {
   qualityLevel = rl::PrefStore::Instance().GetInt(rl::keys::QualityLevel, 0);
   const float farClip = FarClipFor(qualityLevel);
   const bool post = PostProcessingFor(qualityLevel);
@@ -32,4 +34,5 @@ RL_COMPONENT(QualitySetting) {
   f.Field("qualityLevel", &QualitySetting::qualityLevel);
   f.Field("AllCams", &QualitySetting::AllCams);
   f.Field("Audience", &QualitySetting::Audience);
+  f.Operation("Apply", &QualitySetting::Apply);
 }

@@ -26,6 +26,10 @@ class QualitySetting : public rl::Component {
 
   void Start() override;
   bool WantsUpdate() const override { return false; }
+
+  // Reads the stored tier and applies it (Start does this; the settings screen again after the
+  // player picks another tier).
+  void Apply();
 };
 
 RL_DECLARE_REGISTRATION(QualitySetting);

@@ -59,7 +59,21 @@ void MainMenu12::HelmetBackButton() {
   SetScreen(kGarageScreen);
 }
 
-void MainMenu12::RateUs() { rl::Application::OpenURL(PlayStoreRateUS); }
+void MainMenu12::RateUs() {
+  const bool opening = rl::Application::OpenURL(PlayStoreRateUS);
+  if (rl::Text* text = RateUsNoticeText.get())
+    text->text = opening ? "Opening the store page... thanks for rating REDLINE!"
+                         : "Could not open a web browser. Rate us at " + PlayStoreRateUS;
+  if (rl::GameObject* notice = RateUsNotice.get()) {
+    notice->SetActive(true);
+    CancelInvoke("HideRateUsNotice");
+    Invoke("HideRateUsNotice", kNoticeSeconds, [this] { HideRateUsNotice(); });
+  }
+}
+
+void MainMenu12::HideRateUsNotice() {
+  if (rl::GameObject* notice = RateUsNotice.get()) notice->SetActive(false);
+}
 
 void MainMenu12::exit() { rl::Application::Quit(); }
 
@@ -70,10 +84,13 @@ RL_COMPONENT(MainMenu12) {
   f.Field("IOSRateUS", &MainMenu12::IOSRateUS);
   f.Field("PlayStoreRateUS", &MainMenu12::PlayStoreRateUS);
   f.Field("_garageManger", &MainMenu12::_garageManger);
+  f.Field("RateUsNotice", &MainMenu12::RateUsNotice);
+  f.Field("RateUsNoticeText", &MainMenu12::RateUsNoticeText);
   f.Operation("SetScreen", &MainMenu12::SetScreen);
   f.Operation("OpenPreviousScreenScreen", &MainMenu12::OpenPreviousScreenScreen);
   f.Operation("HelmetScreen", &MainMenu12::HelmetScreen);
   f.Operation("HelmetBackButton", &MainMenu12::HelmetBackButton);
   f.Operation("RateUs", &MainMenu12::RateUs);
   f.Operation("exit", &MainMenu12::exit);
+  f.Operation("HideRateUsNotice", &MainMenu12::HideRateUsNotice);
 }

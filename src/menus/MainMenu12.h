@@ -5,7 +5,7 @@
 // navigator keeps exactly one of them active and remembers the screen the back button returns to:
 // the home screen (0) or the garage (2), whichever was left last. Opening the garage asks for an
 // AppLovin interstitial, puts the garage's bike showcase in place and shows the banner; the helmet
-// screen (8) comes with an interstitial. Advertising calls return at once and are skipped when the
+// screen (8) comes with an interstitial. RateUs says on screen whether the store page opens. Advertising calls return at once and are skipped when the
 // advertising wrapper is not alive.
 //
 //   menu->SetScreen(2);                 // garage
@@ -19,6 +19,7 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Object.h"
 #include "platform/data/Reflection.h"
+#include "platform/ui/Text.h"
 
 class MainMenu12 : public rl::Component {
  public:
@@ -36,6 +37,11 @@ class MainMenu12 : public rl::Component {
   // The garage handler; reached through its registered operation "BikeSetPos" so the navigator
   // builds before the garage does.
   rl::Handle<rl::Component> _garageManger;
+  // A short notice RateUs shows for a few seconds, saying whether the store page is opening; a
+  // desktop without a browser would otherwise leave the tap unanswered. May be left unset.
+  rl::Handle<rl::GameObject> RateUsNotice;
+  rl::Handle<rl::Text> RateUsNoticeText;
+  static constexpr float kNoticeSeconds = 3.0f;
 
   void Start() override;
   bool WantsUpdate() const override { return false; }
@@ -46,6 +52,7 @@ class MainMenu12 : public rl::Component {
   void HelmetBackButton();
   void RateUs();
   void exit();
+  void HideRateUsNotice();
 
  private:
   void SetPanelActive(int screen, bool active);

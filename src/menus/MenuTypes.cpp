@@ -3,6 +3,7 @@
 #include "menus/MainMenu12.h"
 #include "menus/MenuPanel.h"
 #include "menus/MenuSoundClip.h"
+#include "menus/Showroom.h"
 #include "menus/Splashmanager.h"
 
 void RegisterMenuTypes(rl::TypeRegistry& registry) {
@@ -10,4 +11,5 @@ void RegisterMenuTypes(rl::TypeRegistry& registry) {
   RegisterMainMenu12(registry);
   RegisterMenuPanel(registry);
   RegisterMenuSoundClip(registry);
+  RegisterShowroom(registry);
 }

@@ -1,5 +1,5 @@
 // MenuTypes: registers the boot and menu components (Splashmanager, MainMenu12, MenuPanel,
-// MenuSoundClip) with the TypeRegistry. Called once from the game's type registration, before
+// MenuSoundClip, Showroom) with the TypeRegistry. Called once from the game's type registration, before
 // any scene loads.
 #pragma once
 

@@ -1,7 +1,8 @@
 // Splashmanager: the splash scene's boot step. One in the splash scene (build index 0), created by
 // the scene and ended with it. Two seconds of game time after it starts it shows the loading
 // indicator and loads the menu scene (build index 1) in the background; the splash stays on screen
-// until the engine switches to the loaded scene.
+// until the engine switches to the loaded scene. While the menu loads, the indicator's bar
+// (`LoadingFill`, a filled image) and its text follow the load's progress.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,8 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Object.h"
 #include "platform/data/Reflection.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 namespace rl {
 class AsyncOperation;
@@ -18,6 +21,8 @@ class AsyncOperation;
 class Splashmanager : public rl::Component {
  public:
   rl::Handle<rl::GameObject> LoadingoBJ;  // inactive until the menu starts loading
+  rl::Handle<rl::Image> LoadingFill;      // its bar, filled 0…1 with the load (may be left unset)
+  rl::Handle<rl::Text> LoadingText;       // "LOADING 40%" (may be left unset)
 
   // Seconds of game time between the splash starting and the menu starting to load.
   static constexpr float kLoadDelay = 2.0f;
@@ -25,7 +30,7 @@ class Splashmanager : public rl::Component {
   static constexpr int kMenuSceneIndex = 1;
 
   void Start() override;
-  bool WantsUpdate() const override { return false; }
+  void Update() override;
 
   void LoadGameScene();
 

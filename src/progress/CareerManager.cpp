@@ -42,7 +42,7 @@ void CareerManager::SetPrgress() {
     SetActive(DisabledImages, i, false);
     SetActive(UnlockImage, i, true);
   }
-  if (SelectButton) SelectButton->interactable = CurrentLevel <= InProgressLevel;
+  ShowPlayable(CurrentLevel);
   SetActive(GlowImage, CurrentLevel, true);
 }
 
@@ -53,8 +53,24 @@ void CareerManager::LevelButton(int n) {
   prevLevel = n;
   SetActive(GlowImage, n, true);
   // A locked tile can be chosen and highlighted, but not started.
-  if (SelectButton) SelectButton->interactable = n <= InProgressLevel;
+  ShowPlayable(n);
   rl::Log(std::to_string(n));
+}
+
+void CareerManager::ShowPlayable(int level) {
+  const bool playable = level <= InProgressLevel;
+  if (SelectButton) SelectButton->interactable = playable;
+  if (rl::Text* notice = LockedText.get()) {
+    notice->text = playable ? std::string() : LockedReason(level, InProgressLevel);
+    notice->gameObject().SetActive(!playable);
+  }
+}
+
+std::string CareerManager::LockedReason(int level, int frontier) {
+  // Levels are shown to the player from 1; only a win on the frontier level opens the next one.
+  const std::string shown = std::to_string(level + 1), toWin = std::to_string(frontier + 1);
+  if (level == frontier + 1) return "LEVEL " + shown + " IS LOCKED: WIN LEVEL " + toWin + " TO UNLOCK IT";
+  return "LEVEL " + shown + " IS LOCKED: WIN LEVEL " + toWin + " AND THE LEVELS AFTER IT FIRST";
 }
 
 std::string_view CareerManager::SceneForLevel(int level) noexcept {
@@ -88,6 +104,7 @@ RL_COMPONENT(CareerManager) {
   f.Field("LoadingScreen", &CareerManager::LoadingScreen);
   f.Field("firstPlaying", &CareerManager::firstPlaying);
   f.Field("prevLevel", &CareerManager::prevLevel);
+  f.Field("LockedText", &CareerManager::LockedText);
   f.Operation("SetPrgress", &CareerManager::SetPrgress);
   f.Operation("LevelButton", &CareerManager::LevelButton);
   f.Operation("SelectLevel", &CareerManager::SelectLevel);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,9 @@ class CareerManager : public rl::Component {
   rl::Handle<rl::GameObject> LoadingScreen;
   bool firstPlaying = true;
   int prevLevel = 0;
+  // Shown while the chosen level is beyond the frontier, saying why it cannot be raced and what
+  // unlocks it (may be left unset).
+  rl::Handle<rl::Text> LockedText;
 
   // Reads the frontier; runs when the component is created with its scene.
   void Awake() override;
@@ -53,12 +57,16 @@ class CareerManager : public rl::Component {
 
   // The race scene of a level ("GameScene1" … "GameScene4"), or empty outside 0…39.
   static std::string_view SceneForLevel(int level) noexcept;
+  // What LockedText says for a chosen level `level` beyond the frontier `frontier` (0-based).
+  static std::string LockedReason(int level, int frontier);
 
   // The background load started by SelectLevel (null before it, or when nothing was loaded).
   const std::shared_ptr<rl::AsyncOperation>& loading() const noexcept { return loading_; }
 
  private:
   static void SetActive(const std::vector<rl::Handle<rl::GameObject>>& list, int index, bool active);
+  // The play button and the locked notice for the chosen level.
+  void ShowPlayable(int level);
   std::shared_ptr<rl::AsyncOperation> loading_;
 };
 

@@ -62,6 +62,8 @@ void PlayerProfileManager::DeductCoins(int amount) {
 void PlayerProfileManager::GetPlayerName() {
   rl::PrefStore& prefs = rl::PrefStore::Instance();
   PlayerName = rl::career::PlayerName(prefs, kNoName, NameLimit());
+  // A blank name stored by an older version would leave the header empty.
+  if (PlayerName.find_first_not_of(" \t") == std::string::npos) PlayerName.assign(kNoName);
   CurrentAvataar = prefs.GetInt(rl::keys::CurrentAvataar, 0);
   ShowPlayerName();
   ShowAvatar();
@@ -104,6 +106,20 @@ int PlayerProfileManager::NameLimit() const {
   return field && field->characterLimit > 0 ? field->characterLimit : rl::career::kPlayerNameLimit;
 }
 
+void PlayerProfileManager::ConfirmProfile() {
+  const std::string typed = rl::career::CleanName(NameInput ? NameInput->text : std::string(), NameLimit());
+  if (typed.find_first_not_of(" \t") == std::string::npos) {
+    // A blank name would leave every name label empty.
+    if (rl::Text* hint = NameHintText.get()) {
+      hint->text.assign(kAskForName);
+      hint->color = rl::Color(0.96f, 0.36f, 0.40f, 1);
+    }
+    return;
+  }
+  SetPlayerName();
+  OpenProfile(false);
+}
+
 void PlayerProfileManager::ShowPlayerName() {
   for (const auto& label : PlayerNameText)
     if (rl::Text* t = label.get()) t->text = PlayerName;
@@ -142,6 +158,7 @@ RL_COMPONENT(PlayerProfileManager) {
   f.Field("CoinsText", &PlayerProfileManager::CoinsText);
   f.Field("NotEnoughCoinsPnl", &PlayerProfileManager::NotEnoughCoinsPnl);
   f.Field("SignUpReward", &PlayerProfileManager::SignUpReward);
+  f.Field("NameHintText", &PlayerProfileManager::NameHintText);
   f.Operation("ResetCoins", &PlayerProfileManager::ResetCoins);
   f.Operation("AddCoins", &PlayerProfileManager::AddCoins);
   f.Operation("DeductCoins", &PlayerProfileManager::DeductCoins);
@@ -151,4 +168,5 @@ RL_COMPONENT(PlayerProfileManager) {
   f.Operation("OpenProfile", &PlayerProfileManager::OpenProfile);
   f.Operation("OpenAvatarPnl", &PlayerProfileManager::OpenAvatarPnl);
   f.Operation("ClaimSignUpReward", &PlayerProfileManager::ClaimSignUpReward);
+  f.Operation("ConfirmProfile", &PlayerProfileManager::ConfirmProfile);
 }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -54,6 +55,8 @@ class PlayerProfileManager : public rl::Component {
   rl::Handle<rl::GameObject> NotEnoughCoinsPnl;
   // Coins the sign-up reward panel's claim button grants, once per run.
   int SignUpReward = 500;
+  // The line under the name entry; ConfirmProfile uses it to ask for a name (may be left unset).
+  rl::Handle<rl::Text> NameHintText;
 
   void Start() override;
   bool WantsUpdate() const override { return false; }
@@ -68,6 +71,11 @@ class PlayerProfileManager : public rl::Component {
   void OpenAvatarPnl(bool active);
   // The sign-up reward panel's claim button: grants SignUpReward once and closes the panel.
   void ClaimSignUpReward();
+  // The profile panel's save button: a name of nothing but blanks is refused (the panel stays
+  // open and the hint asks for a name); any other name goes through SetPlayerName and the panel
+  // closes.
+  void ConfirmProfile();
+  static constexpr std::string_view kAskForName = "Type a name to save your profile";
 
  private:
   void SetTotal(int total);

@@ -205,13 +205,13 @@ TEST_F(Steering, ControlBtnStoresTheChoiceShowsItsMarkAndClicks) {
   }
 }
 
-TEST_F(Steering, OpeningTheScreenDoesNotRefreshTheMarksFromTheStore) {
+TEST_F(Steering, OpeningTheScreenShowsTheStoredChoice) {
   Setting_Manager& s = Screen();
   s.ControlBtn(0);
   prefs().SetInt(rl::keys::ControlsType, 1);  // the race switched to tilt
   s.setscreen(0);
-  EXPECT_TRUE(s.ButtonImage->activeSelf());
-  EXPECT_FALSE(s.TiltImgae->activeSelf());
+  EXPECT_FALSE(s.ButtonImage->activeSelf());
+  EXPECT_TRUE(s.TiltImgae->activeSelf());
   EXPECT_EQ(prefs().GetInt(rl::keys::ControlsType), 1);
 }
 

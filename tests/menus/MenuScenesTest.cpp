@@ -21,6 +21,8 @@
 #include "game/GameSetup.h"
 #include "menus/MainMenu12.h"
 #include "platform/app/CommandLine.h"
+#include "platform/app/Services.h"
+#include "platform/ui/Image.h"
 #include "platform/core/Log.h"
 #include "platform/data/Event.h"
 #include "platform/data/Reflection.h"
@@ -75,6 +77,36 @@ struct RealMenu : ::testing::Test {
     return *go;
   }
   bool Tap(const std::string& path) { return ui->Tap(Object(path)); }
+  rl::Text& TextAt(const std::string& path) { return *Object(path).GetComponent<rl::Text>(); }
+
+  // Where a label's glyphs are drawn, in screen pixels: its laid-out line placed by its alignment
+  // in its rectangle, as tall as a capital or a digit (0.75 of the font size).
+  static rl::Rect Glyphs(rl::Text& label) {
+    const auto* rt = label.GetComponent<rl::RectTransformData>();
+    const rl::Rect box = rt->ScreenRect();
+    const float scale = rt->canvasScale();
+    float width = 0;
+    for (const auto& line : label.lines()) width = std::max(width, line.width * scale);
+    const float height = 0.75f * float(label.fontSize) * scale;
+    float x = box.x + (box.width - width) * 0.5f;  // centred
+    if (label.alignment == rl::TextAnchor::MiddleLeft) x = box.x;
+    if (label.alignment == rl::TextAnchor::MiddleRight) x = box.x + box.width - width;
+    return {x, box.y + (box.height - height) * 0.5f, width, height};
+  }
+  // The screen bounds of an object and everything drawn under it.
+  static rl::Rect Bounds(rl::GameObject& go) {
+    rl::Rect r = go.GetComponent<rl::RectTransformData>()->ScreenRect();
+    for (auto* part : go.GetComponentsInChildren<rl::RectTransformData>()) {
+      const rl::Rect p = part->ScreenRect();
+      const float x0 = std::min(r.x, p.x), y0 = std::min(r.y, p.y);
+      const float x1 = std::max(r.x + r.width, p.x + p.width), y1 = std::max(r.y + r.height, p.y + p.height);
+      r = {x0, y0, x1 - x0, y1 - y0};
+    }
+    return r;
+  }
+  static bool Overlap(const rl::Rect& a, const rl::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  }
 
   // Every reference field (and list of them) of the scene's game components resolves, to a
   // component of the type the field holds (and, for a field held as any component, the type it
@@ -363,13 +395,130 @@ TEST_F(RealMenu, TheFreeCoinsButtonsRewardedAdPaysFiftyCoinsIntoTheStore) {
   for (int i = 0; i < 600 && !ads->IsRewardedReady(rl::AdNetwork::AppLovin); ++i) Frames(1);
   ASSERT_TRUE(ads->IsRewardedReady(rl::AdNetwork::AppLovin));
 
-  // The "+" beside the coin total, pressed by a finger; the ad is watched to its end.
+  // The "+" beside the coin total opens the store; its free-coins button, pressed by a finger,
+  // shows the ad, which is watched to its end.
   ASSERT_TRUE(testsupport::PressControl(Object("MenuCanvas/HomeScreen/CoinsPill/FreeCoins"), [&] { Frames(1); }));
+  Frames(1);
+  ASSERT_TRUE(testsupport::PressControl(Object("MenuCanvas/StoreScreen/FreeCoinsCard/WatchButtonFrame/WatchButton"),
+                                        [&] { Frames(1); }));
   ASSERT_EQ(ads->showing(), rl::AdsLayer::Showing::Rewarded);
   for (int i = 0; i < 3000 && ads->showing() != rl::AdsLayer::Showing::None; ++i) Frames(1);
   Frames(2);
   EXPECT_EQ(rl::PrefStore::Instance().GetInt(keys::TotalCoins), 170);
   EXPECT_EQ(Object("MenuCanvas/HomeScreen/CoinsPill/Coins").GetComponent<rl::Text>()->text, "170");
+}
+
+// Icons stand beside the figures they go with, never over them: the welcome popup's coin and its
+// amount, every career tile's padlock and its level number (one- and two-digit numbers).
+TEST_F(RealMenu, IconsDoNotCoverTheirFigures) {
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  Frames(1);
+  auto* profile = world.FindObjectOfType<PlayerProfileManager>();
+  ASSERT_TRUE(profile);
+  profile->SignUpRewardPnl->SetActive(true);
+  auto* menu = world.FindObjectOfType<MainMenu12>();
+  menu->SetScreen(1);
+  Frames(1);
+  ui->Layout();
+  struct Case {
+    const char* icon;
+    const char* figure;
+  };
+  for (const Case& c : {Case{"MenuCanvas/SignUpRewardPnl/Card/Coin", "MenuCanvas/SignUpRewardPnl/Card/Amount"},
+                        Case{"MenuCanvas/CareerScreen/Board/Level2/Tile/Disabled/Lock",
+                             "MenuCanvas/CareerScreen/Board/Level2/Tile/Number"},
+                        Case{"MenuCanvas/CareerScreen/Board/Level40/Tile/Disabled/Lock",
+                             "MenuCanvas/CareerScreen/Board/Level40/Tile/Number"}}) {
+    rl::Text& figure = TextAt(c.figure);
+    ASSERT_FALSE(figure.lines().empty()) << c.figure;
+    EXPECT_FALSE(Overlap(Bounds(Object(c.icon)), Glyphs(figure))) << c.icon << " covers " << figure.text;
+  }
+}
+
+// A blank name is refused on the profile panel: the panel stays, the hint asks for a name, nothing
+// is stored and the header keeps a name; a real name then goes through and closes the panel.
+TEST_F(RealMenu, TheProfileRefusesABlankName) {
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  Frames(2);
+  auto* profile = world.FindObjectOfType<PlayerProfileManager>();
+  ASSERT_TRUE(profile && profile->ProfilePnl->activeSelf());
+  for (const char* blank : {"", "   "}) {
+    ASSERT_TRUE(Tap("MenuCanvas/ProfilePnl/Card/NameInput"));
+    ui->TextInput(blank);
+    ASSERT_TRUE(Tap("MenuCanvas/ProfilePnl/Card/SaveButtonFrame/SaveButton"));
+    Frames(1);
+    EXPECT_TRUE(profile->ProfilePnl->activeSelf()) << "'" << blank << "'";
+    EXPECT_FALSE(rl::PrefStore::Instance().HasKey(keys::PlayerName)) << "'" << blank << "'";
+    EXPECT_FALSE(profile->SignUpRewardPnl->activeSelf());
+    EXPECT_EQ(TextAt("MenuCanvas/ProfilePnl/Card/NameHint").text, PlayerProfileManager::kAskForName);
+    EXPECT_EQ(TextAt("MenuCanvas/HomeScreen/ProfileButton/PlayerName").text, "NoName");
+  }
+  ASSERT_TRUE(Tap("MenuCanvas/ProfilePnl/Card/NameInput"));
+  ui->TextInput("Marc");
+  ASSERT_TRUE(Tap("MenuCanvas/ProfilePnl/Card/SaveButtonFrame/SaveButton"));
+  Frames(1);
+  EXPECT_FALSE(profile->ProfilePnl->activeSelf());
+  EXPECT_EQ(rl::PrefStore::Instance().GetString(keys::PlayerName), "   Marc");
+  EXPECT_TRUE(profile->SignUpRewardPnl->activeSelf());
+}
+
+// A locked tile says why RACE is dimmed and what opens it; a playable tile hides the notice.
+TEST_F(RealMenu, ALockedLevelSaysWhyItCannotBeRaced) {
+  rl::PrefStore::Instance().SetString(keys::FirstInstall, "NO");
+  rl::PrefStore::Instance().SetInt(keys::UnlockedLevel, 4);
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  Frames(2);
+  ASSERT_TRUE(Tap("MenuCanvas/HomeScreen/PlayButtonFrame/PlayButton"));
+  Frames(1);
+  const std::string notice = "MenuCanvas/CareerScreen/LockedNotice";
+  EXPECT_FALSE(world.Find(notice));  // the frontier level is chosen: nothing to say
+  struct Case {
+    const char* tile;
+    bool locked;
+    const char* says;
+  };
+  for (const Case& c : {Case{"Level6", true, "LEVEL 6 IS LOCKED: WIN LEVEL 5 TO UNLOCK IT"},
+                        Case{"Level9", true, "LEVEL 9 IS LOCKED: WIN LEVEL 5 AND THE LEVELS AFTER IT FIRST"},
+                        Case{"Level3", false, ""}, Case{"Level5", false, ""}}) {
+    ASSERT_TRUE(Tap(std::string("MenuCanvas/CareerScreen/Board/") + c.tile + "/Tile"));
+    Frames(1);
+    rl::GameObject* shown = world.Find(notice);
+    EXPECT_EQ(shown != nullptr, c.locked) << c.tile;
+    if (shown) {
+      EXPECT_EQ(shown->GetComponent<rl::Text>()->text, c.says) << c.tile;
+    }
+    EXPECT_EQ(Object("MenuCanvas/CareerScreen/RaceButtonFrame/RaceButton").GetComponent<rl::Button>()->interactable,
+              !c.locked)
+        << c.tile;
+  }
+}
+
+// RATE US answers on screen whether or not a browser could be started, and the notice goes away.
+TEST_F(RealMenu, RateUsSaysWhetherTheStorePageOpens) {
+  rl::PrefStore::Instance().SetString(keys::FirstInstall, "NO");
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  Frames(2);
+  struct Case {
+    bool browser;
+    const char* says;
+  };
+  for (const Case& c : {Case{false, "Could not open a web browser"}, Case{true, "Opening the store page"}}) {
+    std::vector<std::string> asked;
+    rl::Application::SetUrlOpener([&](const std::vector<std::string>& argv) {
+      asked.push_back(argv[1]);
+      return c.browser;
+    });
+    ASSERT_TRUE(Tap("MenuCanvas/HomeScreen/RateButtonFrame/RateButton"));
+    Frames(1);
+    rl::GameObject* notice = world.Find("MenuCanvas/RateUsNotice");
+    ASSERT_TRUE(notice) << c.says;
+    EXPECT_NE(TextAt("MenuCanvas/RateUsNotice/Text").text.find(c.says), std::string::npos)
+        << TextAt("MenuCanvas/RateUsNotice/Text").text;
+    EXPECT_EQ(asked.size(), 1u);
+    world.RunSeconds(MainMenu12::kNoticeSeconds + 0.1, menutest::kDt);
+    EXPECT_FALSE(world.Find("MenuCanvas/RateUsNotice")) << c.says;
+  }
+  rl::Application::SetUrlOpener({});
 }
 
 }  // namespace

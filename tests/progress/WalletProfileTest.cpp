@@ -177,7 +177,7 @@ TEST(ProfileRestartTest, NameAndAvatarSurviveTheNextMenuStart) {
   next.prefs().SetString(keys::FirstInstall, firstInstall);
   next.prefs().SetInt(keys::CurrentAvataar, avatar);
   next.Build();
-  next.ExpectNames("");  // an empty name was stored: not "NoName"
+  next.ExpectNames("NoName");  // a blank stored name would leave the header empty
   next.ExpectAvatar("avatars/a2.png");
   EXPECT_FALSE(next.profilePanel->activeSelf());
 }

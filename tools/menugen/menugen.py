@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
 """menugen: writes the splash and menu scenes (assets/scenes/Splash.json, MainMenu.json).
 
-The menu is a 1280 x 720 reference canvas built from flat rectangles and text, so it needs no
-artwork. Run it from anywhere; the output is deterministic (same input, same bytes):
+The menu is a 1280 x 720 reference canvas of flat rectangles and text over a 3-D showroom (a stage
+with lights, a floor and a camera where the chosen bike turns on a turntable), so it needs no
+artwork. Each screen of the navigator is built by its own function below (`home_screen`,
+`career_screen`, `garage_screen`, ...), each taking the shared `Menu` context: a screen adds its
+widgets there and wires them to the menu's components through the context, so one screen can be
+extended without touching the others. Run it from anywhere; the output is deterministic (same
+input, same bytes):
 
     python3 tools/menugen/menugen.py            # writes into the repository's assets/scenes/
     python3 tools/menugen/menugen.py OUT_DIR    # writes elsewhere (to compare)
@@ -16,6 +21,7 @@ BG = "#0B0F1A"
 BAR = "#121829"
 PANEL = "#151B2B"
 CARD = "#1E2638"
+CARD_EDGE = "#0E1322"
 TILE = "#232C40"
 RED = "#E63946"
 RED_DARK = "#9B1D27"
@@ -24,16 +30,26 @@ GOLD = "#FFC300"
 GOLD_DARK = "#C99700"
 GREEN = "#2EB872"
 GREEN_DARK = "#1E7D4D"
+BLUE = "#3A86FF"
 WHITE = "#F1F1F1"
 MUTED = "#8A93A6"
 LOCKED = "#2A3142"
 LOCK_ICON = "#5C6579"
 DIM = "#000000C0"
+WARN = "#FF6B6B"
 
 AVATAR_COLOURS = ["#E63946", "#3A86FF", "#2EB872", "#8338EC", "#F77F00", "#14B8A6"]
 LEVELS = 40
 COLUMNS = 10
 SIGN_UP_REWARD = 500
+# The garage's bikes, by stored bike index, as the race scenes' data loader names them.
+BIKE_NAMES = ["Roadster", "Streetfighter", "Tourer", "Supermoto", "CafeRacer"]
+BIKE_TITLES = ["ROADSTER", "STREETFIGHTER", "TOURER", "SUPERMOTO", "CAFE RACER"]
+STORE_LINK = "https://play.google.com/store/apps/details?id=com.redline.motorbike"
+
+# Screen numbers: the index of each panel in the navigator's GamePanels. 2, 3, 6, 8 and 9 are the
+# ones the game's code opens itself; the others are reached from buttons only.
+HOME, CAREER, GARAGE, SETTINGS, STORE, HELP, RIDER, ABOUT, HELMET, READY = range(10)
 
 
 class Ids:
@@ -50,6 +66,7 @@ ids = Ids()
 
 
 def ref(obj):
+    """A reference to an object, or to a component when given one (a component field)."""
     return {"ref": obj["id"]}
 
 
@@ -82,13 +99,23 @@ def node(name, r=None, comps=(), children=(), active=True, rotation=None):
     return o
 
 
+def node3d(name, position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1), comps=(), children=()):
+    o = {"name": name, "id": ids.take(),
+         "transform": {"position": list(position), "rotation": list(rotation), "scale": list(scale)}}
+    if comps:
+        o["components"] = list(comps)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
 def image(color, raycast=False):
     return comp("Image", {"color": color, "raycastTarget": raycast})
 
 
-def text(s, size, color=WHITE, align="MiddleCenter"):
+def text(s, size, color=WHITE, align="MiddleCenter", wrap=False):
     return comp("Text", {"text": s, "fontSize": size, "color": color, "alignment": align,
-                         "horizontalOverflow": "Overflow"})
+                         "horizontalOverflow": "Wrap" if wrap else "Overflow"})
 
 
 def call(target, component, operation, arg=None):
@@ -104,8 +131,8 @@ def button(on_click, interactable=True):
 
 
 def label(name, s, size, pos=(0, 0), box=(400, 60), color=WHITE, align="MiddleCenter", anchor=(0.5, 0.5),
-          pivot=(0.5, 0.5)):
-    return node(name, rect(pos, box, anchor, pivot), [text(s, size, color, align)])
+          pivot=(0.5, 0.5), wrap=False, active=True):
+    return node(name, rect(pos, box, anchor, pivot), [text(s, size, color, align, wrap)], active=active)
 
 
 def box(name, color, pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), children=(),
@@ -114,12 +141,17 @@ def box(name, color, pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5,
 
 
 def fancy_button(name, caption, size, pos, color, shade, on_click, anchor=(0.5, 0.5), pivot=(0.5, 0.5),
-                 caption_size=34, extra=()):
+                 caption_size=34, extra=(), caption_pos=(0, 0)):
     """A raised button: a darker edge under a coloured face with its caption."""
     w, h = size
     face = node(name, rect((0, 4), (w, h - 8)), [image(color, True), button(on_click)],
-                [label("Caption", caption, caption_size, box=(w, h - 8))] + list(extra))
+                [label("Caption", caption, caption_size, caption_pos, (w, h - 8))] + list(extra))
     return node(name + "Frame", rect(pos, size, anchor, pivot), [image(shade)], [face])
+
+
+def face_of(frame):
+    """The pressable face of a fancy button."""
+    return frame["children"][0]
 
 
 def coin_icon(name, pos, size=30):
@@ -145,25 +177,21 @@ def avatar(name, pos, size, colour=AVATAR_COLOURS[0]):
     return box(name, GOLD, pos, (size, size), children=[pic]), pic
 
 
-def coin_pill(name, pos, anchor, extra=()):
-    right = -66 if extra else -18
-    coins = label("Coins", "0", 30, (right, 0), (150, 50), GOLD, "MiddleRight", (1, 0.5), (1, 0.5))
-    pill = box(name, CARD, pos, (250, 60), anchor, (1, 1),
-               children=[coin_icon("CoinIcon", (-100, 0)), coins] + list(extra))
-    return pill, coins
-
-
 def dim_overlay(name, children, active=False, comps=()):
-    o = node(name, rect(stretch=True), [image(DIM, True)] + list(comps), children, active)
-    return o
+    return node(name, rect(stretch=True), [image(DIM, True)] + list(comps), children, active)
 
 
-def card(name, size, title, children):
+def card(name, size, title, children, pos=(0, 0), title_size=36, anchor=(0.5, 0.5), pivot=(0.5, 0.5)):
     w, h = size
-    return box(name, PANEL, size=size, children=[
+    return box(name, PANEL, pos, size, anchor, pivot, children=[
         box("Accent", RED, (0, h / 2 - 4), (w, 8)),
-        label("Title", title, 36, (0, h / 2 - 52), (w - 40, 50)),
+        label("Title", title, title_size, (0, h / 2 - 46), (w - 40, 50)),
     ] + list(children), raycast=True)
+
+
+def close_button(on_click):
+    return node("CloseButton", rect((-14, -14), (56, 56), (1, 1), (1, 1)), [image(RED, True), button(on_click)],
+                [label("X", "X", 30, box=(56, 56))])
 
 
 def canvas_root(name, children, sorting=0):
@@ -175,7 +203,7 @@ def canvas_root(name, children, sorting=0):
 
 
 def backdrop():
-    """The full-screen background with speed stripes behind every screen."""
+    """The full-screen background with speed stripes behind the screens that hide the showroom."""
     stripes = []
     for i, (x, w, c) in enumerate([(420, 70, RED), (520, 26, ORANGE), (600, 120, RED), (760, 18, GOLD)]):
         stripes.append(box("Stripe%d" % i, c + "30", (x, 0), (w, 1400), rotation=-28))
@@ -187,79 +215,176 @@ def backdrop():
     ])
 
 
+def progress_bar(name, pos, width):
+    """A loading bar: a track and a fill the loading code widens from 0 to 1."""
+    fill = node("Fill", rect((0, 0), (width, 10)), [comp("Image", {
+        "color": RED, "raycastTarget": False, "type": "Filled", "fillMethod": "Horizontal", "fillOrigin": 0,
+        "fillAmount": 0})])
+    return box(name, CARD, pos, (width, 10), children=[fill]), fill
+
+
 # ------------------------------------------------------------------ splash
 
 
 def splash_scene():
     ids.__init__()
-    loading = node("Loading", rect((0, 110), (600, 100), (0.5, 0), (0.5, 0)), [], [
-        label("LoadingText", "LOADING...", 26, (0, 30), (600, 40), MUTED),
-        box("Track", CARD, (0, -14), (420, 10), children=[
-            box("Fill", RED, (-60, 0), (300, 10)),
-        ]),
-    ], active=False)
+    bar, fill = progress_bar("Track", (0, -14), 420)
+    loading_text = label("LoadingText", "LOADING 0%", 26, (0, 30), (600, 40), MUTED)
+    loading = node("Loading", rect((0, 110), (600, 100), (0.5, 0), (0.5, 0)), [], [loading_text, bar],
+                   active=False)
     title = node("Title", rect((0, 40), (900, 300)), [], [
         label("Redline", "REDLINE", 140, (0, 40), (900, 170), WHITE),
         box("Underline", RED, (0, -50), (460, 12)),
         label("Subtitle", "MOTORBIKE RACING", 30, (0, -95), (900, 50), MUTED),
     ])
     ui = canvas_root("SplashCanvas", [backdrop(), title, loading])
-    ads = node("KavoAds", None, [comp("KavoAds", {})])
-    splash = node("SplashManager", None, [comp("Splashmanager", {"LoadingoBJ": ref(loading)})])
+    # The run's advertising wrapper and analytics logger: they stay for every later scene.
+    ads = node("KavoAds", None, [comp("KavoAds", {}), comp("AnalyticsCall", {})])
+    # The graphics quality tier is decided here, at boot, before any scene draws.
+    splash = node("SplashManager", None, [
+        comp("Splashmanager", {"LoadingoBJ": ref(loading), "LoadingFill": ref(fill["components"][1]),
+                               "LoadingText": ref(loading_text["components"][1])}),
+        comp("RamChecker", {})])
     return {"objects": [ads, ui, splash]}
 
 
 # ------------------------------------------------------------------ menu
 
 
-def menu_scene():
-    ids.__init__()
-    managers = node("Managers")  # components filled in at the end, once every widget exists
-    menu_target = managers
+class Menu:
+    """What the screens share: the menu's components, the labels they keep up to date and the
+    helpers that bind buttons to them."""
 
-    def snd(name="Button"):
-        return call(sound_obj, "SoundXYZ", "PlayButtonSound", name)
+    def __init__(self):
+        self.managers = node("Managers")  # components added at the end, once every widget exists
+        self.sound_obj = node("SoundHandler", None, [])
+        self.navigator = comp("MainMenu12")
+        self.profile = comp("PlayerProfileManager")
+        self.career = comp("CareerManager")
+        self.store = comp("StoreManager")
+        self.ram = comp("RamChecker", {})
+        self.quality = comp("QualitySetting")
+        self.showroom = comp("Showroom")
+        self.coin_labels, self.name_labels, self.avatar_images = [], [], []
+        self.panels = [None] * 10
+        self.overlays = []
 
-    sound_obj = node("SoundHandler", None, [])
-    ads = node("KavoAds", None, [comp("KavoAds", {})])
+    # ---- bindings ----
+    def snd(self, name="Button"):
+        return call(self.sound_obj, "SoundXYZ", "PlayButtonSound", name)
 
-    coin_labels, name_labels, avatar_images = [], [], []
+    def nav(self, operation, arg=None):
+        return call(self.managers, "MainMenu12", operation, arg)
 
-    # ---- screen 0: home ----
+    def go(self, screen, sound="Button"):
+        return [self.snd(sound), self.nav("SetScreen", screen)]
+
+    def back(self, operation="OpenPreviousScreenScreen", arg=None):
+        return [self.snd("BackButtonSound"), self.nav(operation, arg)]
+
+    def profile_op(self, operation, arg=None):
+        return call(self.managers, "PlayerProfileManager", operation, arg)
+
+    # ---- shared widgets ----
+    def coin_pill(self, name, pos, anchor=(1, 1)):
+        """The coin total with a "+" that opens the store."""
+        plus = node("FreeCoins", rect((-6, 0), (48, 48), (1, 0.5), (1, 0.5)),
+                    [image(GREEN, True), button(self.go(STORE))], [label("Plus", "+", 36, (0, 2), (48, 48))])
+        coins = label("Coins", "0", 30, (-66, 0), (150, 50), GOLD, "MiddleRight", (1, 0.5), (1, 0.5))
+        self.coin_labels.append(coins)
+        return box(name, CARD, pos, (250, 60), anchor, (1, 1),
+                   children=[coin_icon("CoinIcon", (-100, 0)), coins, plus])
+
+    def top_bar(self, title, back_click, coins=True):
+        """A screen's top bar: the back control on the left, the title, the coin total."""
+        kids = [
+            box("TopBar", BAR + "E8", (0, 0), (1280, 108), (0.5, 1), (0.5, 1)),
+            box("TopBarEdge", RED, (0, -108), (1280, 3), (0.5, 1), (0.5, 1)),
+            fancy_button("BackButton", "<  BACK", (190, 64), (30, -22), CARD, CARD_EDGE, back_click,
+                         (0, 1), (0, 1), 24),
+            label("Title", title, 44, (0, -54), (600, 60), WHITE, anchor=(0.5, 1)),
+        ]
+        if coins:
+            kids.append(self.coin_pill("CoinsPill", (-30, -24)))
+        return kids
+
+    def screen(self, index, name, children, opaque=True):
+        """A full-screen panel; an opaque one hides the showroom behind a backdrop."""
+        panel = node(name, rect(stretch=True), [], ([backdrop()] if opaque else []) + list(children),
+                     active=False)
+        self.panels[index] = panel
+        return panel
+
+
+def menu_tile(name, caption, sub, pos, on_click, accent=RED, size=(290, 74)):
+    """One entry of the home screen's menu column: caption, a line under it and a coloured edge."""
+    w, h = size
+    return node(name, rect(pos, size, (0, 0.5), (0, 0.5)), [image(CARD + "E6", True), button(on_click)], [
+        box("Edge", accent, (0, 0), (8, h), (0, 0.5), (0, 0.5)),
+        label("Caption", caption, 28, (28, 12), (w - 40, 34), WHITE, "MiddleLeft", (0, 0.5), (0, 0.5)),
+        label("Sub", sub, 15, (28, -16), (w - 40, 22), MUTED, "MiddleLeft", (0, 0.5), (0, 0.5)),
+        label("Arrow", ">", 30, (-18, 0), (30, 40), MUTED, "MiddleRight", (1, 0.5), (1, 0.5)),
+    ])
+
+
+def next_button(name, caption, on_click, sub=None):
+    """The bottom-right forward control of a screen in the race set-up flow."""
+    extra = [label("Sub", sub, 16, (0, -28), (320, 22), "#D9FFE9")] if sub else []
+    return fancy_button(name, caption, (320, 92), (-40, 30), GREEN, GREEN_DARK, on_click, (1, 0), (1, 0), 38,
+                        extra, (0, 8) if sub else (0, 0))
+
+
+def info_card(name, title, lines, pos, size=(360, 140), anchor=(0.5, 0.5)):
+    """A plain card with a title and a wrapped line, for the screens whose content comes later."""
+    w, h = size
+    return box(name, PANEL + "E6", pos, size, anchor, anchor, children=[
+        box("Accent", RED, (0, h / 2 - 3), (w, 6)),
+        label("Title", title, 24, (0, h / 2 - 34), (w - 40, 34), WHITE),
+        label("Body", lines, 17, (0, -14), (w - 40, h - 70), MUTED, "UpperCenter", wrap=True),
+    ])
+
+
+# ---- screen 0: home ----
+def home_screen(m):
     avatar_frame, home_avatar = avatar("AvatarFrame", (-128, 0), 76)
-    avatar_images.append(home_avatar)
+    m.avatar_images.append(home_avatar)
     home_name = label("PlayerName", "NoName", 28, (52, 14), (220, 36), WHITE, "MiddleLeft")
-    name_labels.append(home_name)
-    profile_card = node("ProfileButton", rect((30, -20), (360, 92), (0, 1), (0, 1)),
-                        [image(CARD, True), button([snd(), call(menu_target, "PlayerProfileManager",
-                                                                "OpenProfile", True)])],
+    m.name_labels.append(home_name)
+    profile_card = node("ProfileButton", rect((30, -18), (360, 92), (0, 1), (0, 1)),
+                        [image(CARD + "E6", True), button([m.snd(), m.profile_op("OpenProfile", True)])],
                         [avatar_frame, home_name,
                          label("Edit", "Tap to edit profile", 17, (52, -18), (220, 30), MUTED, "MiddleLeft")])
-    free_coins = node("FreeCoins", rect((-6, 0), (48, 48), (1, 0.5), (1, 0.5)), [image(GREEN, True)],
-                      [label("Plus", "+", 36, (0, 2), (48, 48))])
-    home_pill, home_coins = coin_pill("CoinsPill", (-30, -36), (1, 1), [free_coins])
-    coin_labels.append(home_coins)
-    title = node("Title", rect((0, 104), (900, 260)), [], [
-        label("Redline", "REDLINE", 124, (0, 30), (900, 150), WHITE),
-        box("Underline", RED, (0, -46), (440, 10)),
-        label("Subtitle", "MOTORBIKE RACING CAREER", 26, (0, -86), (900, 40), MUTED),
+    logo = node("Logo", rect((0, -22), (420, 96), (0.5, 1), (0.5, 1)), [], [
+        label("Redline", "REDLINE", 64, (0, 14), (420, 70), WHITE),
+        box("Underline", RED, (0, -24), (250, 6)),
+        label("Subtitle", "MOTORBIKE RACING", 16, (0, -42), (420, 22), MUTED),
     ])
-    facts = label("Facts", "40 LEVELS   |   4 CIRCUITS   |   UP TO 5 RIVALS", 20, (0, -52), (900, 30), GOLD)
-    play = fancy_button("PlayButton", "PLAY", (420, 118), (0, -150), RED, RED_DARK,
-                        [snd(), call(menu_target, "MainMenu12", "SetScreen", 1)], caption_size=58,
-                        extra=[label("Mode", "CAREER MODE", 18, (0, -38), (420, 24), "#FFD6D9")])
-    play["children"][0]["children"][0]["components"][0]["fields"]["anchoredPosition"] = [0, 10]
-    rate = fancy_button("RateButton", "RATE US", (210, 64), (40, 36), CARD, "#0E1322",
-                        [snd(), call(menu_target, "MainMenu12", "RateUs")], (0, 0), (0, 0), 24)
-    exit_ = fancy_button("ExitButton", "EXIT", (170, 64), (-40, 36), CARD, "#0E1322",
-                         [snd("BackButtonSound"), call(menu_target, "MainMenu12", "exit")], (1, 0), (1, 0), 24)
-    home = node("HomeScreen", rect(stretch=True), [], [
-        box("TopBar", BAR + "E0", (0, 0), (1280, 132), (0.5, 1), (0.5, 1)),
-        profile_card, home_pill, title, facts, play, rate, exit_,
-        label("Version", "v1.0", 16, (0, 20), (200, 24), MUTED, "LowerCenter", (0.5, 0), (0.5, 0)),
-    ], active=False)
+    column = node("MenuColumn", rect((30, 10), (300, 380), (0, 0.5), (0, 0.5)), [], [
+        menu_tile("GarageButton", "GARAGE", "Bikes and upgrades", (0, 135), m.go(GARAGE)),
+        menu_tile("RiderButton", "RIDER", "Rider and helmet", (0, 45), m.go(RIDER), BLUE),
+        menu_tile("StoreButton", "STORE", "Free coins", (0, -45), m.go(STORE), GOLD),
+        menu_tile("SettingsButton", "SETTINGS", "Sound, steering, graphics", (0, -135), m.go(SETTINGS), MUTED),
+    ])
+    bike_name = label("BikeName", BIKE_TITLES[0], 30, (90, 118), (420, 40), WHITE, anchor=(0.5, 0))
+    bike_caption = label("BikeCaption", "YOUR BIKE", 15, (90, 92), (420, 22), GOLD, anchor=(0.5, 0))
+    m.showroom["fields"]["BikeNameText"] = ref(bike_name["components"][1])
+    play = fancy_button("PlayButton", "PLAY", (360, 112), (-40, 34), RED, RED_DARK,
+                        m.go(CAREER), (1, 0), (1, 0), 56, caption_pos=(0, 10),
+                        extra=[label("Mode", "CAREER MODE", 17, (0, -36), (360, 24), "#FFD6D9")])
+    rate = fancy_button("RateButton", "RATE US", (180, 60), (30, 34), CARD, CARD_EDGE,
+                        [m.snd(), m.nav("RateUs")], (0, 0), (0, 0), 22)
+    exit_ = fancy_button("ExitButton", "EXIT", (130, 60), (226, 34), CARD, CARD_EDGE,
+                         [m.snd("BackButtonSound"), m.nav("exit")], (0, 0), (0, 0), 22)
+    return m.screen(HOME, "HomeScreen", [
+        box("TopBar", BAR + "B0", (0, 0), (1280, 132), (0.5, 1), (0.5, 1)),
+        profile_card, m.coin_pill("CoinsPill", (-30, -34)), logo, column, bike_caption, bike_name,
+        play, rate, exit_,
+        label("Version", "v1.0", 14, (0, 8), (200, 20), MUTED, "LowerCenter", (0.5, 0), (0.5, 0)),
+    ], opaque=False)
 
-    # ---- screen 1: career board ----
+
+# ---- screen 1: career board ----
+def career_screen(m):
     disabled, progress, glow, unlock = [], [], [], []
     tiles = []
     size, step = 96, 114
@@ -272,89 +397,255 @@ def menu_scene():
         u = box("Unlocked", RED, size=(size, size), children=[
             box("Shine", "#FFFFFF22", (0, size * 0.25), (size, size * 0.5)),
         ], active=False)
-        # The lock sits under the level number, so both show on a locked tile.
-        lock = box("Lock", LOCK_ICON, (0, -6), (24, 18), children=[
-            box("ShackleL", LOCK_ICON, (-8, 13), (4, 12)),
-            box("ShackleR", LOCK_ICON, (8, 13), (4, 12)),
-            box("ShackleTop", LOCK_ICON, (0, 19), (20, 4)),
-            box("Keyhole", LOCKED, (0, 0), (4, 8)),
+        # The padlock sits in the tile's top-right corner, clear of the level number.
+        lock = box("Lock", LOCK_ICON, (33, 31), (18, 14), children=[
+            box("ShackleL", LOCK_ICON, (-6, 10), (3, 9)),
+            box("ShackleR", LOCK_ICON, (6, 10), (3, 9)),
+            box("ShackleTop", LOCK_ICON, (0, 14), (15, 3)),
+            box("Keyhole", LOCKED, (0, 0), (3, 6)),
         ])
         d = box("Disabled", LOCKED, size=(size, size), children=[lock])
-        num = label("Number", str(i + 1), 32, (0, 26), (size, 40))
+        num = label("Number", str(i + 1), 34, (0, 6), (size, 44))
         p = label("Progress", "Locked", 13, (0, -32), (size, 22), WHITE)
         tile = node("Tile", rect((0, 0), (size, size)), [image(TILE, True), button(
-            [call(menu_target, "CareerManager", "LevelButton", i)])], [u, d, num, p])
+            [call(m.managers, "CareerManager", "LevelButton", i)])], [u, d, num, p])
         tiles.append(node("Level%d" % (i + 1), rect((x, y), (size + 14, size + 14)), [], [g, tile]))
         disabled.append(d)
         progress.append(p)
         glow.append(g)
         unlock.append(u)
-    career_pill, career_coins = coin_pill("CoinsPill", (-30, -24), (1, 1))
-    coin_labels.append(career_coins)
-    back = fancy_button("BackButton", "<  BACK", (190, 64), (30, -22), CARD, "#0E1322",
-                        [snd("BackButtonSound"), call(menu_target, "MainMenu12", "OpenPreviousScreenScreen")],
-                        (0, 1), (0, 1), 24)
     race = fancy_button("RaceButton", "RACE", (300, 88), (-40, 24), GREEN, GREEN_DARK,
-                        [call(menu_target, "CareerManager", "SelectLevel")], (1, 0), (1, 0), 44)
-    race_button = race["children"][0]
-    career = node("CareerScreen", rect(stretch=True), [], [
-        box("TopBar", BAR + "E0", (0, 0), (1280, 108), (0.5, 1), (0.5, 1)),
-        back, label("Title", "CAREER", 46, (0, -54), (500, 60), WHITE, anchor=(0.5, 1)),
-        career_pill,
+                        [call(m.managers, "CareerManager", "SelectLevel")], (1, 0), (1, 0), 44)
+    locked = label("LockedNotice", "", 19, (40, 84), (860, 30), WARN, "MiddleLeft", (0, 0), (0, 0), active=False)
+    m.career["fields"].update({
+        "DisabledImages": [ref(o) for o in disabled],
+        "ProgressText": [ref(o["components"][1]) for o in progress],
+        "GlowImage": [ref(o) for o in glow],
+        "UnlockImage": [ref(o) for o in unlock],
+        "SelectButton": ref(face_of(race)["components"][2]),
+        "LockedText": ref(locked["components"][1]),
+    })
+    return m.screen(CAREER, "CareerScreen", m.top_bar("CAREER", m.back("SetScreen", HOME)) + [
         node("Board", rect((0, 6), (1180, 470)), [], tiles),
-        label("Hint", "Pick a level and press RACE. A podium finish unlocks the next one.", 19,
+        locked,
+        label("Hint", "Pick a level and press RACE. Win a level to unlock the next one.", 19,
               (40, 48), (800, 30), MUTED, "MiddleLeft", (0, 0), (0, 0)),
         race,
+    ])
+
+
+# ---- screen 2: garage (its bikes and upgrades are built by the garage) ----
+def garage_screen(m):
+    return m.screen(GARAGE, "GarageScreen", m.top_bar("GARAGE", m.back("SetScreen", HOME)) + [
+        next_button("NextButton", "NEXT", [m.snd(), m.nav("HelmetScreen")], "CHOOSE HELMET"),
+    ], opaque=False)
+
+
+# ---- screen 3: settings ----
+def switch_row(m, name, caption, key, is_music, y):
+    """A sound or music switch (a SoundManager): `OFF` shows while the setting is on and switches
+    it off when pressed; `ON` shows while it is off and switches it on."""
+    on_state = node("OFF", rect((0, 0), (130, 56)), [image(GREEN, True), button(
+        [call_self("SoundManager", "ONButton", key)])], [
+        label("State", "ON", 24, (-22, 0), (70, 56)),
+        box("Knob", WHITE, (37, 0), (48, 44)),
+    ])
+    off_state = node("ON", rect((0, 0), (130, 56)), [image(LOCKED, True), button(
+        [call_self("SoundManager", "OFFButton", key), m.snd()])], [
+        label("State", "OFF", 24, (22, 0), (70, 56), MUTED),
+        box("Knob", MUTED, (-37, 0), (48, 44)),
     ], active=False)
+    switch = node("Switch", rect((-24, 0), (130, 56), (1, 0.5), (1, 0.5)), [comp("SoundManager", {
+        "ON": ref(off_state), "OFF": ref(on_state), "isMusic": is_music})], [on_state, off_state])
+    for state in (on_state, off_state):
+        for binding in state["components"][2]["fields"]["onClick"]:
+            if binding["target"] is None:
+                binding["target"] = ref(switch)
+    return box(name, CARD, (0, y), (340, 80), children=[
+        label("Caption", caption, 24, (20, 0), (200, 40), WHITE, "MiddleLeft", (0, 0.5), (0, 0.5)),
+        switch,
+    ])
 
-    # ---- screens 2 to 9: garage, settings and the race set-up flow (built elsewhere) ----
-    others = [node(n, rect(stretch=True), [], [], active=False) for n in
-              ["GarageScreen", "SettingsScreen", "Screen4", "Screen5", "Screen6", "Screen7", "HelmetScreen",
-               "Screen9"]]
-    panels = [home, career] + others
 
-    # ---- overlays ----
-    not_enough = dim_overlay("NotEnoughCoinsPnl", [card("Card", (560, 320), "NOT ENOUGH COINS", [
-        coin_icon("Coin", (0, 30), 48),
-        label("Body", "Win races or watch an ad for free coins.", 22, (0, -34), (520, 40), MUTED),
-        fancy_button("OkButton", "OK", (220, 64), (0, -110), RED, RED_DARK,
-                     [snd("CrossButtonSound"), {"target": None, "component": "MenuPanel", "operation": "Close"}],
-                     caption_size=28),
+def call_self(component, operation, arg=None):
+    """A binding whose target is filled in once its object exists."""
+    b = {"target": None, "component": component, "operation": operation}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def option(name, caption, sub, pos, size, on_click, mark_name):
+    """A choice on the settings screen; its mark (a gold frame and a tick) shows it is chosen."""
+    w, h = size
+    mark = node(mark_name, rect(stretch=True), [], [
+        box("Top", GOLD, (0, h / 2 - 2), (w, 4)), box("Bottom", GOLD, (0, -h / 2 + 2), (w, 4)),
+        box("Left", GOLD, (-w / 2 + 2, 0), (4, h)), box("Right", GOLD, (w / 2 - 2, 0), (4, h)),
+        box("Tick", GOLD, (-16, 16), (24, 24), (1, 0), (0.5, 0.5), [label("V", "OK", 11, box=(24, 24), color=BG)]),
+    ], active=False)
+    kids = [label("Caption", caption, 24, (0, 10 if sub else 0), (w - 20, 32))]
+    if sub:
+        kids.append(label("Sub", sub, 14, (0, -18), (w - 20, 22), MUTED))
+    return node(name, rect(pos, size), [image(TILE, True), button(on_click)], kids + [mark]), mark
+
+
+def settings_screen(m):
+    audio = card("AudioCard", (380, 400), "AUDIO", [
+        switch_row(m, "SoundRow", "SOUND FX", 1, False, 60),
+        switch_row(m, "MusicRow", "MUSIC", 2, True, -40),
+        label("Note", "The same switches are on the race's pause screen.", 15, (0, -140), (340, 40), MUTED,
+              wrap=True),
+    ], (-410, -20))
+    buttons, button_mark = option("ButtonsOption", "BUTTONS", "Steer with on-screen arrows", (0, 50), (320, 100),
+                                  [call_self("Setting_Manager", "ControlBtn", 0)], "Selected")
+    tilt, tilt_mark = option("TiltOption", "TILT", "Steer by tilting the phone", (0, -70), (320, 100),
+                             [call_self("Setting_Manager", "ControlBtn", 1)], "Selected")
+    steering = card("SteeringCard", (380, 400), "STEERING", [buttons, tilt], (0, -20))
+    tiers, marks = [], []
+    for tier, (caption, sub) in enumerate([("LOW", "Fastest"), ("MEDIUM", "Effects"),
+                                           ("HIGH", "Far view"), ("ULTRA", "Crowds too")], 1):
+        o, mk = option("Quality%d" % tier, caption, sub, (0, 100 - (tier - 1) * 74), (320, 64),
+                       [call_self("Setting_Manager", "QualityBtn", tier)], "Selected")
+        # Small options: caption and line side by side.
+        o["children"][0]["components"][0]["fields"].update(
+            {"anchoredPosition": [-70, 0], "sizeDelta": [150, 32]})
+        o["children"][1]["components"][0]["fields"].update(
+            {"anchoredPosition": [70, 0], "sizeDelta": [170, 22]})
+        tiers.append(o)
+        marks.append(mk)
+    graphics = card("GraphicsCard", (380, 400), "GRAPHICS", tiers, (410, -20))
+    settings = comp("Setting_Manager", {"TiltImgae": ref(tilt_mark), "ButtonImage": ref(button_mark),
+                                        "QualityMarks": [ref(mk) for mk in marks], "Quality": ref(m.quality)})
+    links = [
+        fancy_button("HelpButton", "HOW TO PLAY", (240, 60), (-130, 30), CARD, CARD_EDGE, m.go(HELP),
+                     (0.5, 0), (0.5, 0), 22),
+        fancy_button("AboutButton", "ABOUT", (240, 60), (130, 30), CARD, CARD_EDGE, m.go(ABOUT),
+                     (0.5, 0), (0.5, 0), 22),
+    ]
+    panel = m.screen(SETTINGS, "SettingsScreen", m.top_bar("SETTINGS", m.back(), coins=False) +
+                     [audio, steering, graphics] + links)
+    panel["components"].append(settings)
+    for o in [buttons, tilt] + tiers:
+        for binding in o["components"][2]["fields"]["onClick"]:
+            if binding["target"] is None:
+                binding["target"] = ref(panel)
+    return panel
+
+
+# ---- screen 4: store ----
+def store_screen(m):
+    watch = fancy_button("WatchButton", "WATCH", (240, 72), (0, -120), GREEN, GREEN_DARK,
+                         [m.snd(), call(m.managers, "StoreManager", "ShowRewardedAd")], caption_size=32)
+    m.store["fields"]["DoubleRewardButton"] = ref(face_of(watch)["components"][2])
+    free = card("FreeCoinsCard", (420, 400), "FREE COINS", [
+        coin_icon("Coin", (-80, 40), 64),
+        label("Amount", "+50", 60, (70, 40), (200, 80), GOLD, "MiddleLeft"),
+        label("Body", "Watch a short video and the coins are yours.", 19, (0, -44), (360, 50), MUTED, wrap=True),
+        watch,
+    ], (-230, -30))
+    earn = card("EarnCard", (420, 400), "WIN RACES", [
+        label("Trophy", "1ST", 64, (0, 40), (300, 80), GOLD),
+        label("Body", "Win your furthest level to earn its prize, and double it with a video.", 19, (0, -44),
+              (360, 60), MUTED, wrap=True),
+        fancy_button("CareerButton", "TO THE CAREER", (280, 72), (0, -120), RED, RED_DARK, m.go(CAREER),
+                     caption_size=26),
+    ], (230, -30))
+    return m.screen(STORE, "StoreScreen", m.top_bar("STORE", m.back()) + [free, earn])
+
+
+# ---- screen 5: how to play ----
+def help_screen(m):
+    cards = []
+    for i, (title, body) in enumerate([
+            ("RIDE", "Hold the right pedal to open the throttle; the left pedal brakes and, when stopped, reverses."),
+            ("STEER", "Tap the arrows, or tilt the phone (Settings > Steering). Lean into the bends."),
+            ("BOOST", "Press NITRO on a straight for a burst of speed. Mind the next bend."),
+            ("WIN", "Finish first on your furthest level to earn coins and unlock the next one.")]):
+        cards.append(info_card("Card%d" % i, title, body, (-285 + (i % 2) * 570, 90 - (i // 2) * 200),
+                               (540, 170)))
+    cards.append(label("Keys", "On a computer: the arrow keys or WASD ride and steer, Shift boosts.", 18,
+                       (0, 40), (900, 30), MUTED, anchor=(0.5, 0)))
+    return m.screen(HELP, "HelpScreen", m.top_bar("HOW TO PLAY", m.back("SetScreen", SETTINGS), coins=False) + cards)
+
+
+# ---- screen 6: rider (the wardrobe's riders come later) ----
+def rider_screen(m):
+    return m.screen(RIDER, "RiderScreen", m.top_bar("RIDER", m.back()) + [
+        next_button("NextButton", "NEXT", [m.snd(), m.nav("SetScreen", READY)], "READY TO RACE"),
+    ], opaque=False)
+
+
+# ---- screen 7: about ----
+def about_screen(m):
+    return m.screen(ABOUT, "AboutScreen", m.top_bar("ABOUT", m.back("SetScreen", SETTINGS), coins=False) + [
+        label("Redline", "REDLINE", 90, (0, 90), (900, 110), WHITE),
+        box("Underline", RED, (0, 30), (360, 8)),
+        label("Subtitle", "MOTORBIKE RACING  -  VERSION 1.0", 22, (0, -10), (900, 36), MUTED),
+        label("Body", "40 levels on 4 circuits against up to 5 rivals. Built with SDL2, Filament, Bullet, "
+              "OpenAL Soft, SQLite and Dear ImGui.", 19, (0, -90), (760, 70), MUTED, wrap=True),
+    ])
+
+
+# ---- screen 8: helmet (the wardrobe's helmets come later) ----
+def helmet_screen(m):
+    return m.screen(HELMET, "HelmetScreen", m.top_bar("HELMET", m.back("HelmetBackButton")) + [
+        next_button("NextButton", "NEXT", [m.snd(), m.nav("SetScreen", RIDER)], "CHOOSE RIDER"),
+    ], opaque=False)
+
+
+# ---- screen 9: the end of the race set-up ----
+def ready_screen(m):
+    return m.screen(READY, "ReadyScreen", m.top_bar("READY TO RACE", m.back("SetScreen", RIDER)) + [
+        info_card("SetUp", "ALL SET", "Your bike, helmet and rider go into every career race. "
+                  "Pick a level to race.", (40, 0), (380, 170), (0, 0.5)),
+        next_button("NextButton", "CHOOSE LEVEL", m.go(CAREER), "CAREER MODE"),
+    ], opaque=False)
+
+
+# ---- overlays ----
+def overlays(m):
+    not_enough = dim_overlay("NotEnoughCoinsPnl", [card("Card", (560, 340), "NOT ENOUGH COINS", [
+        coin_icon("Coin", (0, 40), 48),
+        label("Body", "Win races or watch a video for free coins.", 22, (0, -20), (520, 40), MUTED),
+        fancy_button("OkButton", "OK", (200, 64), (-115, -110), CARD, CARD_EDGE,
+                     [m.snd("CrossButtonSound"), call_self("MenuPanel", "Close")], caption_size=28),
+        fancy_button("GetCoinsButton", "GET COINS", (200, 64), (115, -110), GREEN, GREEN_DARK,
+                     [call_self("MenuPanel", "Close")] + m.go(STORE), caption_size=26),
     ])], comps=[comp("MenuPanel", {})])
-    ok_face = not_enough["children"][0]["children"][-1]["children"][0]
-    ok_face["components"][2]["fields"]["onClick"][1]["target"] = ref(not_enough)
+    for frame in not_enough["children"][0]["children"][-2:]:
+        for binding in face_of(frame)["components"][2]["fields"]["onClick"]:
+            if binding["target"] is None:
+                binding["target"] = ref(not_enough)
 
     sign_up = dim_overlay("SignUpRewardPnl", [card("Card", (580, 360), "WELCOME, RIDER!", [
         label("Body", "Here are %d coins to start your career." % SIGN_UP_REWARD, 22, (0, 50), (540, 40),
               MUTED),
-        coin_icon("Coin", (-70, -14), 44),
-        label("Amount", str(SIGN_UP_REWARD), 48, (30, -14), (200, 60), GOLD, "MiddleLeft"),
+        # The coin stands left of the amount, clear of its first digit.
+        coin_icon("Coin", (-62, -14), 44),
+        label("Amount", str(SIGN_UP_REWARD), 48, (76, -14), (200, 60), GOLD, "MiddleLeft"),
         fancy_button("ClaimButton", "CLAIM %d" % SIGN_UP_REWARD, (300, 76), (0, -112), GREEN, GREEN_DARK,
-                     [snd("BuySuccessSound"), call(menu_target, "PlayerProfileManager", "ClaimSignUpReward")],
-                     caption_size=32),
+                     [m.snd("BuySuccessSound"), m.profile_op("ClaimSignUpReward")], caption_size=32),
     ])])
 
     profile_frame, profile_avatar = avatar("AvatarFrame", (-210, 24), 150)
-    avatar_images.append(profile_avatar)
+    m.avatar_images.append(profile_avatar)
     name_input = node("NameInput", rect((110, 24), (380, 66)), [
         image("#0B0F1A", True),
         comp("InputField", {"placeholder": "Type your name", "characterLimit": 16, "fontSize": 28,
                             "textColor": WHITE, "placeholderColor": "#5C6579"}),
     ])
+    name_hint = label("NameHint", "Shown to your rivals on the track", 16, (110, -24), (380, 24), MUTED,
+                      "MiddleLeft")
     profile = dim_overlay("ProfilePnl", [card("Card", (720, 420), "RIDER PROFILE", [
         profile_frame,
-        fancy_button("ChangeAvatar", "CHANGE AVATAR", (200, 56), (-210, -100), CARD, "#0E1322",
-                     [snd(), call(menu_target, "PlayerProfileManager", "OpenAvatarPnl", True)],
-                     caption_size=20),
+        fancy_button("ChangeAvatar", "CHANGE AVATAR", (200, 56), (-210, -100), CARD, CARD_EDGE,
+                     [m.snd(), m.profile_op("OpenAvatarPnl", True)], caption_size=20),
         label("NameLabel", "YOUR NAME", 18, (110, 78), (380, 26), MUTED, "MiddleLeft"),
         name_input,
-        label("NameHint", "Shown to your rivals on the track", 16, (110, -24), (380, 24), MUTED, "MiddleLeft"),
+        name_hint,
         fancy_button("SaveButton", "SAVE", (380, 70), (110, -100), GREEN, GREEN_DARK,
-                     [snd(), call(menu_target, "PlayerProfileManager", "SetPlayerName"),
-                      call(menu_target, "PlayerProfileManager", "OpenProfile", False)], caption_size=32),
-        node("CloseButton", rect((-14, -14), (56, 56), (1, 1), (1, 1)), [image(RED, True), button(
-            [snd("CrossButtonSound"), call(menu_target, "PlayerProfileManager", "OpenProfile", False)])],
-             [label("X", "X", 30, box=(56, 56))]),
+                     [m.snd(), m.profile_op("ConfirmProfile")], caption_size=32),
+        close_button([m.snd("CrossButtonSound"), m.profile_op("OpenProfile", False)]),
     ])])
 
     choices = []
@@ -362,13 +653,11 @@ def menu_scene():
         x = (i - (len(AVATAR_COLOURS) - 1) / 2) * 124
         face = box("Face", colour, size=(104, 104), children=helmet(104))
         choices.append(node("Avatar%d" % i, rect((x, -20), (112, 112)), [image(GOLD_DARK, True), button(
-            [snd("CrossButtonSound"), call(menu_target, "PlayerProfileManager", "SetPlayerAvatar", i),
-             call(menu_target, "PlayerProfileManager", "OpenAvatarPnl", False)])], [face]))
+            [m.snd("CrossButtonSound"), m.profile_op("SetPlayerAvatar", i), m.profile_op("OpenAvatarPnl", False)])],
+            [face]))
     chooser = dim_overlay("AvatarChoosePnl", [card("Card", (820, 330), "CHOOSE YOUR AVATAR", choices + [
         label("Hint", "Tap a rider to wear it on your profile", 18, (0, -118), (700, 30), MUTED),
-        node("CloseButton", rect((-14, -14), (56, 56), (1, 1), (1, 1)), [image(RED, True), button(
-            [snd("CrossButtonSound"), call(menu_target, "PlayerProfileManager", "OpenAvatarPnl", False)])],
-             [label("X", "X", 30, box=(56, 56))]),
+        close_button([m.snd("CrossButtonSound"), m.profile_op("OpenAvatarPnl", False)]),
     ])])
 
     loading = node("LoadingScreen", rect(stretch=True), [image(BG, True)], [
@@ -378,47 +667,94 @@ def menu_scene():
         box("Track", CARD, (0, -100), (420, 10), children=[box("Fill", RED, (-60, 0), (300, 10))]),
     ], active=False)
 
-    ui = canvas_root("MenuCanvas", [backdrop()] + panels + [profile, sign_up, chooser, not_enough, loading])
+    notice_text = label("Text", "", 19, (0, 0), (760, 50), WHITE, wrap=True)
+    notice = box("RateUsNotice", BAR + "F2", (0, 120), (800, 64), (0.5, 0), (0.5, 0),
+                 children=[box("Edge", GOLD, (0, 0), (6, 64), (0, 0.5), (0, 0.5)), notice_text], active=False)
 
-    # ---- the menu's components ----
-    mm = comp("MainMenu12", {
-        "GamePanels": [ref(p) for p in panels],
-        "CurrentScreen": 0,
-        "PreviousScreen": 0,
-        "IOSRateUS": "https://apps.apple.com/app/redline-motorbike-racing",
-        "PlayStoreRateUS": "https://play.google.com/store/apps/details?id=com.redline.motorbike",
-        "_garageManger": None,
-    })
-    ppm = comp("PlayerProfileManager", {
-        "_tirmMenu": ref(managers),
+    m.profile["fields"].update({
         "AvatarChoosePnl": ref(chooser),
         "ProfilePnl": ref(profile),
-        "NameInput": ref(name_input),
-        "PlayerNameText": [ref(o) for o in name_labels],
-        "TotalAvatarImages": [ref(o) for o in avatar_images],
-        "AvatarSprites": [{"sprite": "", "color": c} for c in AVATAR_COLOURS],
-        "CurrentAvataarIcon": [],
+        "NameInput": ref(name_input["components"][2]),
         "SignUpRewardPnl": ref(sign_up),
-        "CoinsText": [ref(o) for o in coin_labels],
         "NotEnoughCoinsPnl": ref(not_enough),
-        "SignUpReward": SIGN_UP_REWARD,
+        "NameHintText": ref(name_hint["components"][1]),
     })
-    cm = comp("CareerManager", {
-        "DisabledImages": [ref(o) for o in disabled],
-        "ProgressText": [ref(o) for o in progress],
-        "GlowImage": [ref(o) for o in glow],
-        "UnlockImage": [ref(o) for o in unlock],
-        "SelectButton": ref(race_button),
-        "LoadingScreen": ref(loading),
+    m.career["fields"]["LoadingScreen"] = ref(loading)
+    m.navigator["fields"].update({"RateUsNotice": ref(notice), "RateUsNoticeText": ref(notice_text["components"][1])})
+    m.overlays = [profile, sign_up, chooser, not_enough, notice, loading]
+
+
+# ---- the 3-D showroom behind the screens ----
+def lit(color, roughness=0.5, metallic=0.0):
+    return {"shader": "Lit", "color": color, "roughness": roughness, "metallic": metallic}
+
+
+def glow(color):
+    return {"shader": "Unlit", "color": color}
+
+
+def shape(name, primitive, material, position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1), shadows=True):
+    return node3d(name, position, rotation, scale, [
+        comp("MeshFilter", {"sharedMesh": primitive}),
+        comp("MeshRenderer", {"sharedMaterial": material, "shadowCastingMode": "On" if shadows else "Off",
+                              "receiveShadows": True}),
+    ])
+
+
+def light(name, kind, color, intensity, position, rotation=(0, 0, 0), range_=10, angle=30, shadows="None"):
+    return node3d(name, position, rotation, comps=[comp("Light", {
+        "type": kind, "color": color, "intensity": intensity, "range": range_, "spotAngle": angle,
+        "shadows": shadows})])
+
+
+def showroom(m):
+    """The stage: a dark floor, a turntable with a glowing rim, a back wall with light strips, a key
+    light with shadows and two coloured rim lights, and the camera looking at the bike from the front
+    right, framed so the bike stands clear of the home screen's menu column."""
+    bike_set_pos = node3d("BikeSetPos", (0, 0.08, 0))
+    turntable = node3d("Turntable", (0, 0, 0), (0, 200, 0), children=[
+        shape("Disc", "Cylinder", lit([0.16, 0.17, 0.2, 1], 0.35, 0.6), (0, 0.04, 0), scale=(2.9, 0.04, 2.9)),
+        shape("Top", "Cylinder", lit([0.09, 0.1, 0.12, 1], 0.8), (0, 0.081, 0), scale=(2.7, 0.002, 2.7)),
+        shape("Stripe", "Cube", glow([0.9, 0.22, 0.27, 1]), (0, 0.083, 0), scale=(2.6, 0.002, 0.05),
+              shadows=False),
+        bike_set_pos,
+    ])
+    stage = [
+        shape("Floor", "Plane", lit([0.05, 0.06, 0.08, 1], 0.6), (0, 0, 0), scale=(6, 1, 6)),
+        shape("Rim", "Cylinder", glow([0.9, 0.22, 0.27, 1]), (0, 0.01, 0), scale=(3.04, 0.01, 3.04), shadows=False),
+        turntable,
+        shape("BackWall", "Cube", lit([0.07, 0.08, 0.11, 1], 0.9), (0, 4, 7), scale=(30, 8, 0.2), shadows=False),
+    ]
+    for i, x in enumerate([-6, -2, 2, 6]):
+        stage.append(shape("LightStrip%d" % i, "Cube", glow([0.95, 0.3, 0.32, 1] if i % 3 == 0 else
+                                                              [0.85, 0.88, 0.95, 1]),
+                           (x, 2.6, 6.85), scale=(0.12, 4.4, 0.05), shadows=False))
+    stage.append(shape("WallBand", "Cube", glow([0.9, 0.22, 0.27, 1]), (0, 0.45, 6.85), scale=(30, 0.06, 0.05),
+                       shadows=False))
+    stage += [
+        light("KeyLight", "Directional", [1, 0.96, 0.9, 1], 1.6, (0, 6, -4), (50, 25, 0), shadows="Soft"),
+        light("RedRim", "Point", [1, 0.25, 0.3, 1], 14, (-3, 2.2, 2.5), range_=9),
+        light("BlueRim", "Point", [0.35, 0.55, 1, 1], 10, (3.2, 2.0, 2.0), range_=9),
+        light("TopSpot", "Spot", [1, 1, 1, 1], 30, (0, 5, 0), (90, 0, 0), range_=9, angle=60),
+    ]
+    post = comp("MobilePostProcessing", {"bloom": True, "bloomIntensity": 0.12, "vignette": True, "vignetteIntensity": 0.35,
+                                         "fxaa": True, "colorGrading": True, "contrast": 1.08, "saturation": 1.1})
+    camera = comp("Camera", {"fieldOfView": 30, "nearClipPlane": 0.1, "farClipPlane": 400,
+                             "clearFlags": "SolidColor", "backgroundColor": [0.035, 0.045, 0.07, 1]})
+    cam = node3d("ShowroomCamera", (-1.35, 1.75, -5.9), (10, 8, 0), comps=[camera, post])
+    sky = comp("SkySettings", {"skyColor": [0.04, 0.05, 0.08, 1], "horizonColor": [0.07, 0.08, 0.12, 1],
+                               "ambientLight": [0.45, 0.48, 0.58, 1], "ambientIntensity": 0.9, "fog": True,
+                               "fogColor": [0.035, 0.045, 0.07, 1], "fogDensity": 0.05})
+    m.showroom["fields"].update({
+        "BikeNames": BIKE_NAMES, "BikeTitles": BIKE_TITLES, "ResourceFolder": "PlayerVehicles/",
+        "Turntable": ref(turntable), "BikeSetPos": ref(bike_set_pos), "turnSpeed": 14,
     })
-    store = comp("StoreManager", {
-        "playerProfileHandler": ref(ppm),
-        "DoubleRewardButton": ref(free_coins),
-        "_garrageManager": None,
-    })
-    managers["components"] = [mm, ppm, cm, store]
-    free_coins["components"].append(button([snd(), call(managers, "StoreManager", "ShowRewardedAd")]))
-    # The interface sounds and the menu music, from the build's synthesised sounds.
+    m.quality["fields"].update({"AllCams": [ref(camera)]})
+    return node3d("Showroom", comps=[sky, m.showroom], children=stage + [cam])
+
+
+def sound_handler(m):
+    """The interface sounds and the menu music, from the build's synthesised sounds."""
     sources = {}
     for field, clip, volume, loop in [("BackGroundMusic", "music_2", 0.45, True), ("Button", "checkpoint", 1, False),
                                       ("BackButtonSound", "gear_change", 1, False),
@@ -430,9 +766,44 @@ def menu_scene():
                                  comp("AudioSource", {"loop": loop, "volume": volume, "playOnAwake": False,
                                                       "ignoreListenerPause": True})])
         sources[field] = src
-    sound_obj["components"] = [comp("SoundXYZ", {k: ref(v) for k, v in sources.items()})]
-    sound_obj["children"] = list(sources.values())
-    return {"objects": [ads, sound_obj, ui, managers]}
+    m.sound_obj["components"] = [comp("SoundXYZ", {k: ref(v["components"][1]) for k, v in sources.items()})]
+    m.sound_obj["children"] = list(sources.values())
+
+
+def menu_scene():
+    ids.__init__()
+    m = Menu()
+    ads = node("KavoAds", None, [comp("KavoAds", {}), comp("AnalyticsCall", {})])
+    for build in (home_screen, career_screen, garage_screen, settings_screen, store_screen, help_screen,
+                  rider_screen, about_screen, helmet_screen, ready_screen):
+        build(m)
+    assert all(m.panels), "every screen number has a panel"
+    overlays(m)
+    stage = showroom(m)
+    ui = canvas_root("MenuCanvas", m.panels + m.overlays)
+
+    # ---- the menu's components ----
+    m.navigator["fields"].update({
+        "GamePanels": [ref(p) for p in m.panels],
+        "CurrentScreen": HOME,
+        "PreviousScreen": HOME,
+        "IOSRateUS": "https://apps.apple.com/app/redline-motorbike-racing",
+        "PlayStoreRateUS": STORE_LINK,
+        "_garageManger": None,
+    })
+    m.profile["fields"].update({
+        "_tirmMenu": ref(m.navigator),
+        "PlayerNameText": [ref(o["components"][1]) for o in m.name_labels],
+        "TotalAvatarImages": [ref(o["components"][1]) for o in m.avatar_images],
+        "AvatarSprites": [{"sprite": "", "color": c} for c in AVATAR_COLOURS],
+        "CurrentAvataarIcon": [],
+        "CoinsText": [ref(o["components"][1]) for o in m.coin_labels],
+        "SignUpReward": SIGN_UP_REWARD,
+    })
+    m.store["fields"].update({"playerProfileHandler": ref(m.profile), "_garrageManager": None})
+    m.managers["components"] = [m.navigator, m.profile, m.career, m.store, m.ram, m.quality]
+    sound_handler(m)
+    return {"objects": [ads, m.sound_obj, stage, ui, m.managers]}
 
 
 def dump(o, depth=0):

@@ -1,0 +1,48 @@
+// Showroom: the menu's 3-D stage, where the chosen bike stands on a slowly turning turntable behind
+// the home screen (and later behind the garage and the wardrobe). One in the menu scene, created by
+// the scene and ended with it; the stage itself (floor, lights, camera) is plain scene content.
+//
+// At start it shows the stored "CurrentBike": it loads that bike's template
+// ("PlayerVehicles/<name>") and puts a copy of the template's body model (its child "Model", the
+// part a player sees) on `BikeSetPos`, with no physics, rider or sound, so it only stands there.
+// `ShowBike` swaps the bike; the turntable turns by `turnSpeed` degrees per second of game time
+// about its own up axis.
+//
+//   showroom->ShowBike(2);   // the Tourer, whatever is stored
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Object.h"
+#include "platform/data/Reflection.h"
+#include "platform/ui/Text.h"
+
+class Showroom : public rl::Component {
+ public:
+  std::vector<std::string> BikeNames;  // by bike index, as the race scenes' data loader has them
+  std::vector<std::string> BikeTitles;  // what the name label shows for each bike (may be shorter)
+  std::string ResourceFolder = "PlayerVehicles/";
+  rl::Handle<rl::Transform> Turntable;   // turns
+  rl::Handle<rl::Transform> BikeSetPos;  // where the bike stands, on the turntable
+  rl::Handle<rl::Text> BikeNameText;     // may be left unset
+  float turnSpeed = 12;                  // degrees per second
+
+  void Start() override;
+  void Update() override;
+
+  // Puts bike `index` on the stand; an index with no template shows bike 0.
+  void ShowBike(int index);
+  // The bike on the stand (-1 before the first ShowBike).
+  int shownBike() const noexcept { return shown_; }
+  // The model standing on the stand, if any.
+  rl::GameObject* shownModel() const noexcept { return model_.get(); }
+
+ private:
+  int shown_ = -1;
+  rl::Handle<rl::GameObject> model_;
+};
+
+RL_DECLARE_REGISTRATION(Showroom);
