@@ -405,7 +405,7 @@ TEST_F(RealMenu, TheFreeCoinsButtonsRewardedAdPaysFiftyCoinsIntoTheStore) {
   for (int i = 0; i < 3000 && ads->showing() != rl::AdsLayer::Showing::None; ++i) Frames(1);
   Frames(2);
   EXPECT_EQ(rl::PrefStore::Instance().GetInt(keys::TotalCoins), 170);
-  EXPECT_EQ(Object("MenuCanvas/HomeScreen/CoinsPill/Coins").GetComponent<rl::Text>()->text, "170");
+  EXPECT_EQ(Object("MenuCanvas/StoreScreen/CoinsPill/Coins").GetComponent<rl::Text>()->text, "170");
 }
 
 // Icons stand beside the figures they go with, never over them: the welcome popup's coin and its
