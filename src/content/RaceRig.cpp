@@ -853,16 +853,36 @@ Json Services() {
 // layers are plain colours, and a record without a texture would match every ground there is).
 Json Surfaces() {
   Json o = Obj("Surfaces", "rig_surfaces");
+  // The skid effects each rival wheel copies for itself: tyre smoke on tarmac, dust off it. Kept
+  // under an inactive holder so the templates themselves never show.
+  Json effects = Obj("SkidEffects", "rig_skideffects");
+  effects["active"] = false;
+  for (auto [name, id, colour, life, speed, size, grow] :
+       {std::tuple{"TyreSmoke", "rig_skid_smoke", Col(0.85, 0.85, 0.85, 0.45), 1.1, 0.6, 0.35, 4.0},
+        std::tuple{"Dust", "rig_skid_dust", Col(0.62, 0.52, 0.36, 0.6), 0.8, 1.4, 0.3, 3.0}}) {
+    Json e = Obj(name, id);
+    e["components"].push_back(Comp("ParticleSystem",
+                                   {{"main", {{"startLifetime", life}, {"startSpeed", speed}, {"startSize", size},
+                                              {"startColor", colour}, {"endSizeMultiplier", grow}, {"maxParticles", 300}}},
+                                    {"emission", {{"enabled", false}, {"rateOverTime", 0}}},
+                                    {"shape", {{"shapeType", "Sphere"}, {"radius", 0.15}}}}));
+    effects["children"].push_back(e);
+  }
+  o["children"].push_back(effects);
   Json known = Json::array();
-  for (auto [label, material, type, marks, sound] :
-       {std::tuple{"Road", "Asphalt", "OnRoad", true, "audio/skid.wav"}, std::tuple{"Kerb", "Kerb", "OnRoad", true, "audio/skid.wav"},
-        std::tuple{"Gravel", "Sand", "OffRoad", false, "audio/surface_gravel.wav"},
-        std::tuple{"Grass", "Grass", "OffRoad", false, "audio/surface_grass.wav"}})
+  for (auto [label, material, type, marks, sound, particle] :
+       {std::tuple{"Road", "Asphalt", "OnRoad", true, "audio/skid.wav", "rig_skid_smoke"},
+        std::tuple{"Kerb", "Kerb", "OnRoad", true, "audio/skid.wav", "rig_skid_smoke"},
+        std::tuple{"Gravel", "Sand", "OffRoad", false, "audio/surface_gravel.wav", "rig_skid_dust"},
+        std::tuple{"Grass", "Grass", "OffRoad", false, "audio/surface_grass.wav", "rig_skid_dust"}})
     known.push_back({{"surfaceName", label}, {"surfaceType", type}, {"physicMaterial", {{"name", material}}},
-                     {"skidSound", sound}, {"allowSkidmark", marks}});
+                     {"skidParticle", Ref(particle)}, {"skidSound", sound}, {"allowSkidmark", marks}});
   o["components"].push_back(Comp("SurfaceManager", {{"terrainSurfaceTypes", Json::array()}, {"physicMaterialSurface", known}}));
   Json opp = Obj("Skidmark", "rig_skidmark");
-  opp["components"].push_back(Comp("Skidmark", Json::object()));
+  // The marks' colour is in their vertices (black, the section's intensity as alpha).
+  opp["components"].push_back(Comp("Skidmark", {{"skidmarksMaterial", {{"name", "Skidmarks"},
+                                                                       {"shader", "TransparentVertexColor"},
+                                                                       {"color", Col(1, 1, 1)}}}}));
   Json player = Obj("Skidmarks", "rig_skidmarks");
   player["components"].push_back(Comp("Skidmarks", {{"maxMarks", 1024}, {"markWidth", 0.2}}));
   o["children"].push_back(opp);

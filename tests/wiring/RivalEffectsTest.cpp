@@ -11,6 +11,7 @@
 #include "RaceHarness.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/World.h"
+#include "platform/render/ParticleSystem.h"
 #include "racing/opponents/Motorbike_Controller.h"
 #include "racing/opponents/Skidmark.h"
 #include "racing/opponents/Wheels.h"
@@ -28,6 +29,7 @@ struct RivalWatch {
   float lowestReserve = 1;
   int crashSounds = 0;     // one-shot crash sounds seen (objects, counted once each)
   int wheelsOnMarkingSurface = 0;
+  int wheelsSmoking = 0;   // wheel-frames with the current surface's skid particles in the air
   std::vector<rl::SlotId> seenOneShots;
 };
 
@@ -37,7 +39,10 @@ void Watch(RaceHarness& h, RivalWatch& w) {
     if (const rl::AudioSource* nitro = bike->nitroAudioSource.get(); nitro && nitro->clip && nitro->isPlaying())
       ++w.nitroBurns;
     for (const auto& wheel : bike->wheelsComponent)
-      if (wheel && wheel->useSkidmarks) ++w.wheelsOnMarkingSurface;
+      if (wheel) {
+        if (wheel->useSkidmarks) ++w.wheelsOnMarkingSurface;
+        if (const rl::ParticleSystem* ps = wheel->particleToEmit.get(); ps && ps->particleCount() > 0) ++w.wheelsSmoking;
+      }
   }
   for (rl::AudioSource* s : h.world().FindObjectsOfType<rl::AudioSource>())
     if (s->gameObject().name() == "One shot audio" && s->clip) {
@@ -73,6 +78,7 @@ TEST(RivalEffects, RivalsSoundTakeNitroAndMarkTheRoadInARace) {
   EXPECT_GT(w.nitroBurns, 0) << "no rival's nitro was heard";
   EXPECT_GT(w.crashSounds, 0) << "no rival's hard contact was heard";
   EXPECT_GT(w.wheelsOnMarkingSurface, 0) << "no rival wheel recognised the road";
+  EXPECT_GT(w.wheelsSmoking, 0) << "no rival wheel threw up smoke or dust";
   const Zelvo::Skidmark* ring = h.world().FindObjectOfType<Zelvo::Skidmark>();
   ASSERT_NE(ring, nullptr);
   EXPECT_GT(ring->markIndex, 0) << "the shared skid ring never advanced";

@@ -133,7 +133,10 @@ RL_COMPONENT(SurfaceManager) {
 
 RL_COMPONENT(Wheels) { f.Field("wheelCollider", &Wheels::wheelCollider); }
 
-RL_COMPONENT(Skidmark) { f.Operation("ClearSkidmarks", &Skidmark::ClearSkidmarks); }
+RL_COMPONENT(Skidmark) {
+  f.Field("skidmarksMaterial", &Skidmark::skidmarksMaterial);
+  f.Operation("ClearSkidmarks", &Skidmark::ClearSkidmarks);
+}
 
 RL_COMPONENT(IKRacer) {
   f.Field("enableIK", &IKRacer::enableIK);
