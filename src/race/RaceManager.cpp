@@ -322,6 +322,8 @@ void RaceManager::PauseRace() {
 }
 
 void RaceManager::EndRace(int rank) {
+  // The reward, the unlock and the reward markers reach the disk together.
+  const rl::PrefStore::Batch outcome(rl::PrefStore::Instance());
   endRaceCalls.push_back(rank);
   StartCoroutine(EndRaceRoutine());
   raceCompleted = true;

@@ -267,6 +267,9 @@ void Statistics::NewLap() {
   if (finishedRace || knockedOut) return;
   RaceManager* race = RaceManager::instance.get();
   if (!race) return;
+  // The lap's best time and, on the last lap, the race's reward and unlock reach the disk together:
+  // a crash between the coins and the unlock would pay the same win again.
+  const rl::PrefStore::Batch outcome(rl::PrefStore::Instance());
 
   prevLapTime = currentLapTime;
   prevLapCounter = lapTimeCounter;

@@ -261,6 +261,7 @@ struct PrefStore::Backing {
   }
 
   Fault Upsert(const std::string& key, const Value& value) {
+    if (beforeRowWrite) beforeRowWrite(key);
     sqlite3_reset(upsert);
     sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(upsert, 2, static_cast<int>(value.index()));
@@ -526,7 +527,15 @@ void PrefStore::Write(std::string_view key, Value value) {
   }
   if (!backing_) return;
   backing_->dirty.insert(it->first);
-  backing_->FlushPending(entries_);
+  if (batchDepth_ == 0) backing_->FlushPending(entries_);
+}
+
+PrefStore::Batch::Batch(PrefStore& store) noexcept : store_(store) { ++store_.batchDepth_; }
+
+PrefStore::Batch::~Batch() {
+  // A store put in the instance's place while the batch was open has no batch of its own.
+  if (store_.batchDepth_ == 0 || --store_.batchDepth_ > 0 || !store_.backing_) return;
+  store_.backing_->FlushPending(store_.entries_);
 }
 
 }  // namespace rl

@@ -11,7 +11,9 @@
 // Behaviour:
 //  - Every entry is held in memory; a read never touches the disk.
 //  - Every write goes through at once to SQLite (WAL, synchronous=FULL, one transaction), so a write
-//    that has returned survives a crash of the process or the machine.
+//    that has returned survives a crash of the process or the machine. Inside a `PrefStore::Batch`
+//    writes are held back and reach the disk together, in one transaction, when the outermost batch
+//    ends: all of them or, after a crash before that, none.
 //  - Reading an absent key returns the reader's default and does not create the key. Reading a key
 //    stored with another kind returns the default too (logged once per key).
 //  - A database that is corrupt, truncated, not a database or unreadable is moved aside to
@@ -27,6 +29,7 @@
 //   auto& prefs = rl::PrefStore::Instance();
 //   prefs.SetInt(rl::keys::TotalCoins, prefs.GetInt(rl::keys::TotalCoins) + 50);
 //   float best = prefs.GetFloat(rl::keys::BestTimeFloat("GameScene2"));
+//   { rl::PrefStore::Batch outcome(prefs); prefs.SetInt(a, 1); prefs.SetInt(b, 2); }  // both or neither
 #pragma once
 
 #include <cstddef>
@@ -44,6 +47,23 @@ class PrefStore {
  public:
   // The database file inside the data folder.
   static constexpr std::string_view kFileName = "prefs.sqlite3";
+
+  // While alive, the store's writes are visible to reads at once but held back from the disk; when
+  // the outermost batch of that store ends they are committed in one transaction. Batches nest.
+  class Batch {
+   public:
+    explicit Batch(PrefStore& store = Instance()) noexcept;
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    PrefStore& store_;
+  };
+
+  // Test seam: when set, called with each key just before its row is sent to the database (a crash
+  // test kills the process there, between the statements of one transaction). Null in the game.
+  static inline void (*beforeRowWrite)(std::string_view key) = nullptr;
 
   // Memory only: nothing is read from or written to disk.
   PrefStore();
@@ -109,6 +129,7 @@ class PrefStore {
 
   Map entries_;
   std::unique_ptr<Backing> backing_;
+  int batchDepth_ = 0;  // open Batch scopes; writes wait for the last to end
   mutable std::unordered_set<std::string, KeyHash, std::equal_to<>> kindWarned_;
   mutable std::unordered_set<std::string, KeyHash, std::equal_to<>> valueWarned_;
 };

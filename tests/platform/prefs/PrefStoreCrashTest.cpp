@@ -1,5 +1,5 @@
 // A writer process killed with SIGKILL at random moments never loses a write it acknowledged and
-// never leaves a database that fails to open.
+// never leaves a database that fails to open; one killed inside a batch leaves none of it.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -128,6 +128,27 @@ TEST(prefsCrash, KilledWriterLosesNoAcknowledgedWrite) {
       EXPECT_GE(std::stoi(store.GetString("CrashLastText", "-1")), acks.lastText);
     }
   }
+}
+
+TEST(prefsCrash, WriterKilledBetweenTheRowsOfABatchLeavesNoneOfIt) {
+  test::TempDir dir;
+  const fs::path file = dir / std::string(PrefStore::kFileName);
+  PrefStore(file).SetInt("Before", 1);
+  const std::string dataDir = dir.path().string();
+  char* argv[] = {const_cast<char*>(PREFS_CRASH_WRITER), const_cast<char*>(dataDir.c_str()),
+                  const_cast<char*>("batch"), const_cast<char*>("5"), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, PREFS_CRASH_WRITER, nullptr, nullptr, argv, environ), 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+  LogCapture log;
+  PrefStore store(file);
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
+  EXPECT_EQ(store.GetInt("Before"), 1);
+  constexpr keys::IndexedKey kBatch{"Batch"};
+  for (int n = 0; n < 5; ++n) EXPECT_FALSE(store.HasKey(kBatch(n))) << kBatch(n);
 }
 
 }  // namespace

@@ -188,6 +188,27 @@ TEST(prefsDisk, WriteReachesTheFileBeforeTheStoreCloses) {
   EXPECT_EQ(reader.GetInt(keys::CurrentLevel), 12);
 }
 
+TEST(prefsDisk, BatchIsReadAtOnceAndReachesTheFileWhenTheOutermostBatchEnds) {
+  test::TempDir dir;
+  const fs::path file = dir / "prefs.sqlite3";
+  PrefStore writer(file);
+  {
+    const PrefStore::Batch outcome(writer);
+    writer.SetInt(keys::TotalCoins, 600);
+    {
+      const PrefStore::Batch inner(writer);
+      writer.SetInt(keys::UnlockedLevel, 1);
+    }
+    EXPECT_EQ(writer.GetInt(keys::UnlockedLevel), 1);
+    EXPECT_EQ(writer.PendingWrites(), 2u);
+    EXPECT_FALSE(PrefStore(file).HasKey(keys::TotalCoins)) << "a batch reached the disk before it ended";
+  }
+  EXPECT_EQ(writer.PendingWrites(), 0u);
+  PrefStore reader(file);
+  EXPECT_EQ(reader.GetInt(keys::TotalCoins), 600);
+  EXPECT_EQ(reader.GetInt(keys::UnlockedLevel), 1);
+}
+
 TEST(prefsDisk, MissingDataFolderIsCreated) {
   test::TempDir dir;
   const fs::path file = dir / "a" / "b" / "prefs.sqlite3";
