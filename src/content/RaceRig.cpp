@@ -406,13 +406,27 @@ const std::string kCam = "rig_playercam";  // the object carrying BikeCamera's h
 const std::string kUI = "rig_raceui";      // RaceUI
 const std::string kDirector = "rig_director";
 
+// Gives every text of `tree` a dark outline: the race texts sit over sand, kerbs and sky.
+void Outline(Json& tree) {
+  if (tree.contains("components"))
+    for (Json& c : tree["components"])
+      if (c["type"] == "Text") {
+        c["fields"]["outlineColor"] = Col(0.02, 0.02, 0.04, 0.9);
+        c["fields"]["outlineWidth"] = 1.5;
+      }
+  if (tree.contains("children"))
+    for (Json& child : tree["children"]) Outline(child);
+}
+
 Json StandingsRows(const std::string& prefix, int rows, Json& refs, bool results) {
   Json list = Json::array();
   for (int i = 0; i < rows; ++i) {
     const std::string id = prefix + std::to_string(i + 1);
     const double y = -i * (results ? 50.0 : 34.0);
     Json row = UiObj(Num("Row", i + 1), id, At(0, 1, 0, y, results ? 760 : 250, results ? 44 : 30, 0, 1));
-    row["components"].push_back(ImageComp(i % 2 ? Col(1, 1, 1, 0.06) : Col(1, 1, 1, 0.12)));
+    // The results sit on a solid panel; the race's standings over the track get a dark plate.
+    row["components"].push_back(ImageComp(results ? (i % 2 ? Col(1, 1, 1, 0.06) : Col(1, 1, 1, 0.12))
+                                                   : (i % 2 ? Col(0.04, 0.05, 0.09, 0.62) : Col(0.04, 0.05, 0.09, 0.72))));
     Json r = Json::object();
     auto cell = [&](const char* field, double x, double w, const char* align, int size) {
       Json c = Label(field, id + "_" + field, At(0, 0.5, x, 0, w, results ? 40 : 28, 0, 0.5), "", size, align, kWhite);
@@ -554,6 +568,7 @@ Json RaceScreen(double clockSeconds) {
   // Boost, above the throttle.
   rc.push_back(HoldControl("Boost", "rig_ui_boostbutton", At(1, 0, -46, 236, 112, 80), "NITRO", Col(0.1, 0.45, 0.9, 0.75),
                            kCam, "BikeShift", true, false));
+  Outline(race);
   top.push_back(race);
 
   // -- the start lights sign and the countdown (outside the race panel: shown before "GO!") --
@@ -572,7 +587,9 @@ Json RaceScreen(double clockSeconds) {
     sign["children"].push_back(socket);
   }
   top.push_back(sign);
-  top.push_back(Label("Countdown", "rig_ui_countdown", At(0.5, 0.5, 0, 30, 600, 220), "", 170, "MiddleCenter", kAccent));
+  Json countdown = Label("Countdown", "rig_ui_countdown", At(0.5, 0.5, 0, 30, 600, 220), "", 170, "MiddleCenter", kAccent);
+  Outline(countdown);
+  top.push_back(countdown);
 
   // -- intro overlay: letterbox bars and the skip control --
   Json bars = UiObj("CinemaBars", "rig_ui_cinemabars", Fill());

@@ -525,6 +525,8 @@ void RegisterUIComponents(TypeRegistry& r) {
     f.Field("horizontalOverflow", &Text::horizontalOverflow);
     f.Field("lineSpacing", &Text::lineSpacing);
     f.Field("font", &Text::font);
+    f.Field("outlineColor", &Text::outlineColor);
+    f.Field("outlineWidth", &Text::outlineWidth);
   });
   r.Component<Button>("Button", [](auto& f) {
     SelectableFields(f);

@@ -10,6 +10,8 @@
 #include "RaceHarness.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "race/CameraManager.h"
 #include "race/RaceManager.h"
@@ -76,6 +78,34 @@ TEST(RaceScene, GatesCountThePlayersBikeThroughThemAndTheClockRuns) {
   for (size_t k = 0; k < gates.size(); ++k) EXPECT_TRUE(hidden[k]) << "gate " << k + 1 << " never hid";
   EXPECT_EQ(ring->Index, 0);
   EXPECT_TRUE(gates[0]->activeSelf()) << "the first gate is due again";
+}
+
+// A text of the race screen reads over the track when it has an outline or sits on a dark plate
+// (its own object's or an element's it lies in, up to the canvas).
+bool ReadsOverTheTrack(const rl::Text& text) {
+  if (text.outlineColor.a >= 0.5f && text.outlineWidth > 0) return true;
+  for (const rl::Transform* t = &text.transform(); t && !t->gameObject().GetComponent<rl::Canvas>(); t = t->parent())
+    if (const rl::Image* plate = t->gameObject().GetComponent<rl::Image>())
+      if (plate->color.a >= 0.5f && plate->color.r + plate->color.g + plate->color.b < 1.0f) return true;
+  return false;
+}
+
+TEST(RaceScene, EveryRaceTextReadsOverSandAndKerbs) {
+  rl::LogCapture log(false);
+  RaceHarness h({.seed = 13});
+  h.SetCareer(1, 1, 0);
+  ASSERT_TRUE(h.LoadLevel(1));
+  rl::GameObject* panel = h.world().Find("RacePanel");
+  ASSERT_NE(panel, nullptr);
+  std::vector<const rl::Text*> texts;
+  for (const rl::Text* t : h.world().FindObjectsOfType<rl::Text>(true))
+    for (const rl::Transform* up = &t->transform(); up; up = up->parent())
+      if (up == &panel->transform() || up->gameObject().name() == "Countdown") {
+        texts.push_back(t);
+        break;
+      }
+  ASSERT_GE(texts.size(), 20u);  // positions, times, standings, messages, gauges, the clock
+  for (const rl::Text* t : texts) EXPECT_TRUE(ReadsOverTheTrack(*t)) << t->gameObject().name() << " (" << t->text << ")";
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 //
 // fontSize is in canvas units (scaled with the canvas). alignment places the block of lines in the
 // rectangle; with horizontalOverflow Wrap, lines break between words at the rectangle's width,
-// with Overflow they run past it. font is a TTF path (empty: DejaVu Sans).
+// with Overflow they run past it. font is a TTF path (empty: DejaVu Sans). With an outline colour
+// that is not transparent, each line is first drawn in that colour shifted by outlineWidth (canvas
+// units) in the eight directions, so the text reads over any background.
 #pragma once
 
 #include <string>
@@ -28,6 +30,8 @@ class Text : public Graphic {
   Overflow horizontalOverflow = Overflow::Wrap;
   float lineSpacing = 1;
   std::string font;
+  Color outlineColor{0, 0, 0, 0};
+  float outlineWidth = 1.5f;
 
   // The lines of the last layout (byte ranges of `text`, widths in canvas units).
   const std::vector<TextLine>& lines() const noexcept { return lines_; }

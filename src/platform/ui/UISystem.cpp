@@ -400,7 +400,16 @@ void UISystem::EmitNode(GameObject& go, RectTransformData& rt) {
           if (col == 1) x = r.xMin() + (r.width - line.width) * 0.5f;
           if (col == 2) x = r.xMax() - line.width;
           const float y = top - lineH * float(i);
-          EmitText(std::string_view(txt.text).substr(line.begin, line.length), ToScreen(rt, x, y), size * unit, color, fontIndex);
+          const std::string_view run = std::string_view(txt.text).substr(line.begin, line.length);
+          const Vector2 at = ToScreen(rt, x, y);
+          if (txt.outlineColor.a > 0 && txt.outlineWidth > 0) {
+            const Color ring{txt.outlineColor.r, txt.outlineColor.g, txt.outlineColor.b, txt.outlineColor.a * color.a};
+            const float d = txt.outlineWidth * unit;
+            for (int dy = -1; dy <= 1; ++dy)
+              for (int dx = -1; dx <= 1; ++dx)
+                if (dx || dy) EmitText(run, at + Vector2(float(dx) * d, float(dy) * d), size * unit, ring, fontIndex);
+          }
+          EmitText(run, at, size * unit, color, fontIndex);
         }
         break;
       }

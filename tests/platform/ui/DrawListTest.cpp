@@ -94,6 +94,35 @@ TEST_F(DrawList, ElementsDrawParentsFirstAndSkipInvisibleOnes) {
   EXPECT_EQ(dl.TextOf(dl.cmds[1]), "GO!");
 }
 
+TEST_F(DrawList, AnOutlinedTextDrawsItsRingFirstAroundEachLine) {
+  GameObject& label = Element("Label", {0, 0}, {0, 0}, {300, 100});
+  Text& text = label.AddComponent<Text>();
+  text.text = "1 You";
+  text.fontSize = 20;
+  text.color = {1, 0.8f, 0.1f, 0.5f};
+  text.outlineColor = {0, 0, 0, 0.8f};
+  text.outlineWidth = 2;
+  ui.Layout();
+  const UIDrawList& dl = ui.drawList();
+  ASSERT_EQ(dl.cmds.size(), 9u);
+  const Vector2 at = dl.cmds.back().origin;
+  EXPECT_EQ(dl.cmds.back().color, text.color);
+  float reach = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    const UIDrawCmd& ring = dl.cmds[i];
+    EXPECT_EQ(dl.TextOf(ring), "1 You");
+    EXPECT_EQ(ring.color, Color(0, 0, 0, 0.4f)) << "the ring fades with the text";
+    const Vector2 d = ring.origin - at;
+    EXPECT_NE(d, Vector2(0, 0));
+    reach = std::max({reach, std::abs(d.x), std::abs(d.y)});
+  }
+  EXPECT_FLOAT_EQ(reach, 2);
+  // Without an outline colour, one run.
+  text.outlineColor = Color::Clear();
+  ui.Layout();
+  EXPECT_EQ(ui.drawList().cmds.size(), 1u);
+}
+
 // A frame with no drawing side builds no draw list, yet lays out all a game reads (rectangles,
 // text lines and heights, world-text placement); reading the list afterwards gives the very list
 // a full layout gives, and a drawing side that asks for it every frame gets it from the frame.
