@@ -37,7 +37,9 @@ void CameraManager::AddCamerasToCameraList() {
 
 void CameraManager::Update() {
   if (!minimapCamera || !RaceManager::instance) return;
-  const bool racing = RaceManager::instance->_raceState == RaceState::Racing;
+  // Not over the finish's slow motion either: the race stays Racing for its first two seconds.
+  const RaceManager& race = *RaceManager::instance;
+  const bool racing = race._raceState == RaceState::Racing && !race.raceCompleted;
   if (minimapCamera->enabled() != racing) minimapCamera->set_enabled(racing);
 }
 

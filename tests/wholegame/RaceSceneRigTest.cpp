@@ -43,6 +43,12 @@ TEST(RaceScene, TheMinimapFollowsTheRiderOnceTheIntroIsOver) {
   EXPECT_NEAR(lens.x, rider.x, 0.5f);
   EXPECT_NEAR(lens.z, rider.z, 0.5f);
   EXPECT_GT(lens.y, rider.y + 50) << "the map looks down from high up";
+
+  // Gone at the finish, before the results.
+  ASSERT_TRUE(h.RunToFinish());
+  h.RunFrames(2);
+  EXPECT_EQ(h.race()->_raceState, Zelvo::RaceState::Racing);
+  EXPECT_FALSE(minimap->enabled()) << "the minimap shows over the finish";
 }
 
 TEST(RaceScene, GatesCountThePlayersBikeThroughThemAndTheClockRuns) {
