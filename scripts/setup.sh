@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri mesa-utils fonts-dejavu-core
   clang-14 libfuzzer-14-dev
+  openbox  # a window manager inside xvfb, to try full screen (F11) by hand
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include "game/GameTypes.h"
 #include "platform/ads/AdsLayer.h"
 #include "platform/ads/AnalyticsSink.h"
+#include "platform/app/BackKey.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/data/Reflection.h"
@@ -62,6 +63,15 @@ void InstallGameSystems(rl::World& world, const rl::AppOptions& options) {
     view.nearClip = cam->nearClipPlane;
     return true;
   });
+  // Escape is the phone's back key: the screen's back control, the race's pause and resume.
+  rl::InstallBackKey(world, {{"MainMenu12", "OpenPreviousScreenScreen"},
+                             {"MainMenu12", "HelmetBackButton"},
+                             {"PlayerProfileManager", "OpenProfile", false},
+                             {"PlayerProfileManager", "OpenAvatarPnl", false},
+                             {"MenuPanel", "Close"},
+                             {"RaceUI", "PauseResume"},
+                             {"RaceManager", "PauseRace"},
+                             {"SoundXYZ", "PlayButtonSound", {}, true}});
   world.AddSystem<rl::AdsLayer>();
   world.AddSystem<rl::AnalyticsSink>();
   rl::SceneManager::Install(world);

@@ -134,6 +134,10 @@ bool ParseStep(const std::string& name, const std::vector<Token>& args, ScriptSt
     s.kind = K::TapPoint;
     return p.Count(2, 2, "tap \"TEXT\" or tap X Y") && p.Point(0, s.point);
   }
+  if (name == "hold") {
+    s.kind = K::HoldText;
+    return p.Count(2, 2, "hold \"TEXT\" SECONDS") && p.Text(0, s.text, "the control's text") && p.Seconds(1, s.seconds);
+  }
   if (name == "key") {
     s.kind = K::Key;
     if (!p.Count(1, 2, "key NAME [SECONDS]") || !p.Word(0, s.key)) return false;

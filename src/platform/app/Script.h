@@ -9,7 +9,7 @@
 //   wait 2.5              wait-scene MainMenu      tap "PLAY"       tap 640 360
 //   key Up 2.0            type "Rider One"         expect-text "Locked"
 //   screenshot home.png   (and the extras: expect-no-text, wait-text, expect-scene, expect-pref,
-//                          drag, resize; README's "For developers" lists them all)
+//                          hold, drag, resize; README's "For developers" lists them all)
 //
 //   rl::ParsedScript s = rl::ParseScript(text);
 //   if (!s.error.empty()) ... s.errorLine names the line
@@ -29,6 +29,7 @@ struct ScriptStep {
     WaitScene,     // text: the scene name
     TapText,       // text: the control's text
     TapPoint,      // point
+    HoldText,      // text: the control's text, seconds: how long it is held
     Key,           // key (SDL's key name, as written), seconds (0: one frame)
     Type,          // text
     ExpectText,    // text

@@ -199,6 +199,7 @@ ScriptPlayer::Outcome ScriptPlayer::Step(const ScriptStep& s) {
 
     case Kind::TapText:
     case Kind::TapPoint:
+    case Kind::HoldText:
       return Tap(s);
     case Kind::Key:
       return KeyStep(s);
@@ -282,6 +283,7 @@ ScriptPlayer::Outcome ScriptPlayer::Tap(const ScriptStep& s) {
     return Outcome::Running;
   }
   if (phase_ == 1) {
+    if (s.kind == Kind::HoldText && Elapsed() + 1e-9 < s.seconds) return Outcome::Running;
     SendMouse(SDL_MOUSEBUTTONUP, target_);
     phase_ = 2;
     return Outcome::Running;

@@ -76,6 +76,18 @@ INSTANTIATE_TEST_SUITE_P(
                                         "type \"r\"\ntap \"save\"\nexpect-pref PlayerName Rider\n", 0, ""},
         ScriptCase{"CareerToARace", P + "tap \"PLAY\"\nexpect-text \"In Progress\"\ntap \"RACE\"\nwait-scene GameScene1\n"
                                         "key Up 1.0\nexpect-scene GameScene1\n", 0, ""},
+        // ---- Escape is the phone's back key ----
+        // The first run's profile panel closes by its X, not by SAVE (that would store a name).
+        ScriptCase{"EscapeClosesTheProfile", "wait-scene MainMenu\nkey Escape\nexpect-no-text \"RIDER PROFILE\"\n"
+                                             "expect-no-text \"WELCOME, RIDER!\"\nexpect-text \"PLAY\"\n", 0, ""},
+        ScriptCase{"EscapeGoesBackAScreen", P + "tap \"PLAY\"\nexpect-text \"In Progress\"\nkey Escape\n"
+                                                "expect-no-text \"In Progress\"\nexpect-text \"CAREER MODE\"\n", 0, ""},
+        // Pause shows an interstitial: Escape closes it, then resumes the race.
+        ScriptCase{"EscapePausesAndResumesTheRace",
+                   P + "tap \"PLAY\"\ntap \"RACE\"\nwait-scene GameScene1\ntap \"SKIP  >>\"\nwait 6\nhold \"GAS\" 1\n"
+                       "key Escape\nexpect-text \"PAUSED\"\nexpect-text \"Advertisement\"\nkey Escape\n"
+                       "expect-no-text \"Advertisement\"\nexpect-text \"PAUSED\"\nkey Escape\nexpect-no-text \"PAUSED\"\n",
+                   0, ""},
         // ---- each failure names its line ----
         ScriptCase{"UnknownStep", "wait 1\n\n# a comment\njump 3\n", 1, ":4: unknown step 'jump'"},
         ScriptCase{"OpenQuote", "tap \"PLAY\n", 1, ":1: a quoted text is not closed"},
@@ -125,17 +137,28 @@ bool HaveX() {
   return d && *d;
 }
 
+// PNG's header holds the image's width and height.
+std::pair<int, int> PngSize(const std::filesystem::path& file) {
+  const std::string b = apptest::ReadAll(file);
+  if (b.size() < 24) return {0, 0};
+  auto be32 = [&](size_t at) { return int((uint8_t(b[at]) << 24) | (uint8_t(b[at + 1]) << 16) | (uint8_t(b[at + 2]) << 8) | uint8_t(b[at + 3])); };
+  return {be32(16), be32(20)};
+}
+
 // The same steps in a window: events queued on SDL's queue come back through the window host.
-TEST(ScriptWindowed, PlaysThroughTheWindowAndSavesAScreenshot) {
+// A resized window is drawn at its new size, and its controls are still pressed by their texts.
+TEST(ScriptWindowed, PlaysThroughTheWindowAndSavesScreenshotsAtEachSize) {
   if (!HaveX()) GTEST_SKIP() << "no X display (run under xvfb-run -a -s \"-screen 0 1280x720x24\")";
   TempDir dir;
-  const std::filesystem::path shot = dir.path / "career.png";
+  const std::filesystem::path full = dir.path / "career.png", small = dir.path / "home-small.png";
   const std::filesystem::path file = dir.path / "steps.txt";
-  std::ofstream(file) << P << "tap \"PLAY\"\nexpect-text \"In Progress\"\nscreenshot " << shot.string() << "\n";
+  std::ofstream(file) << P << "tap \"PLAY\"\nexpect-text \"In Progress\"\nscreenshot " << full.string() << "\n"
+                      << "resize 960 540\ntap \"BACK\"\nexpect-text \"CAREER MODE\"\nscreenshot " << small.string() << "\n";
   const RunResult r = RunRedline({"--script", file.string(), "--data-dir", (dir.path / "data").string()}, dir.path);
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-  ASSERT_TRUE(std::filesystem::exists(shot));
-  EXPECT_GT(std::filesystem::file_size(shot), 10000u);  // a drawn board, not an empty image
+  EXPECT_EQ(PngSize(full), std::make_pair(1280, 720));
+  EXPECT_EQ(PngSize(small), std::make_pair(960, 540));
+  EXPECT_GT(std::filesystem::file_size(full), 10000u);  // a drawn board, not an empty image
 }
 
 // A headless start waits for the splash's background load, as the harness does, so ten seconds
