@@ -122,7 +122,8 @@ void GarageHandler::SelectBike() {
   rl::PrefStore& prefs = rl::PrefStore::Instance();
   selectedBike = currentBike;
   CurrentSelectedBike = selectedBike;
-  // Both indices, then the four values: the race reads the speed value of "CurrentBike".
+  // The bike that races and the values it races with reach the disk together.
+  rl::PrefStore::Batch choice(prefs);
   prefs.SetInt(keys::CurrentBike, selectedBike);
   prefs.SetInt(keys::CurrentSelectedBike, CurrentSelectedBike);
   for (const Attribute* a : kAttributes) prefs.SetInt(a->valueKey(selectedBike), bike->*(a->value));
@@ -139,9 +140,12 @@ void GarageHandler::UnlockBike() {
     return;
   }
   Play("BuySuccessSound");
-  wallet->DeductCoins(bike->BikePrice);
-  bike->LockedStatus = 1;
-  rl::PrefStore::Instance().SetInt(keys::LockStatus(currentBike), 1);
+  {
+    rl::PrefStore::Batch purchase;  // the coins and the bike together: never paid twice, never lost
+    wallet->DeductCoins(bike->BikePrice);
+    bike->LockedStatus = 1;
+    rl::PrefStore::Instance().SetInt(keys::LockStatus(currentBike), 1);
+  }
   ChangeCurrntBike(currentBike);
   LogAnalytics(AnalyticsCall::UnlockBike(currentBike));
 }
@@ -214,13 +218,16 @@ void GarageHandler::Upgrade(const Attribute& attribute) {
     return;
   }
   Play("GarrageBackSound");
-  wallet->DeductCoins(price);
   rl::PrefStore& prefs = rl::PrefStore::Instance();
-  bike->*(attribute.level) += 1;
+  {
+    rl::PrefStore::Batch step(prefs);  // the coins, the level and the value together
+    wallet->DeductCoins(price);
+    bike->*(attribute.level) += 1;
+    prefs.SetInt(attribute.levelKey(currentBike), bike->*(attribute.level));
+    bike->*(attribute.value) += attribute.step;
+    prefs.SetInt(attribute.valueKey(currentBike), bike->*(attribute.value));
+  }
   SetText(this->*(attribute.priceLabel), std::to_string(price));
-  prefs.SetInt(attribute.levelKey(currentBike), bike->*(attribute.level));
-  bike->*(attribute.value) += attribute.step;
-  prefs.SetInt(attribute.valueKey(currentBike), bike->*(attribute.value));
   UpgradeButton();
   ShowValue(attribute, *bike);
 }

@@ -65,10 +65,13 @@ bool Buy(Record& item, const std::string& lockKey, const std::string& event, Pla
     Play("NotEnoughCoinsSound");
     return false;
   }
-  rl::PrefStore::Instance().SetInt(lockKey, 1);
-  item.LockStatus = 1;
+  {
+    rl::PrefStore::Batch purchase;  // the item and the coins reach the disk together
+    rl::PrefStore::Instance().SetInt(lockKey, 1);
+    item.LockStatus = 1;
+    wallet->DeductCoins(item.Price);
+  }
   ShowLockState(item, c, /*makeSelectInteractive=*/true);
-  wallet->DeductCoins(item.Price);
   Play("BuySuccessSound");
   if (AnalyticsCall::analyticsEventsFirebase) AnalyticsCall::analyticsEventsFirebase->LogEvent(event);
   return true;

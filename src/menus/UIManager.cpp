@@ -312,7 +312,7 @@ void UIManager::ConfirmUpgradeBike() {
       continue;
     }
     ApplyLevel(k, /*pay=*/true);
-    // What was bought first, then the coins: a crash between the two never takes coins for nothing.
+    rl::PrefStore::Batch step(prefs);  // the level and the coins together
     prefs.SetInt(keys::QuickPlayBikeLevel(k - 1), *bike.levelCount);
     if (k == 1) prefs.SetInt(keys::TotalCoins, Coins);
   }
@@ -329,9 +329,12 @@ void UIManager::PurchaseBike() {
   At(BikesImages, kBuyableBike)->set_tag(std::string(kUnlock));
   SetCoins(Coins - bikePurchasePrice);
   bikePurchasePrice += 100;
-  rl::PrefStore& prefs = rl::PrefStore::Instance();
-  prefs.SetInt(keys::QuickPlayBikeUnlock(kBuyableBike), 1);  // the bike first, then the coins
-  prefs.SetInt(keys::TotalCoins, Coins);
+  {
+    rl::PrefStore& prefs = rl::PrefStore::Instance();
+    rl::PrefStore::Batch purchase(prefs);  // the bike and the coins together
+    prefs.SetInt(keys::QuickPlayBikeUnlock(kBuyableBike), 1);
+    prefs.SetInt(keys::TotalCoins, Coins);
+  }
   rl::Log("Bike2Purchase");
   SetActive(UpgradeButton, true);
   SetActive(PurchaseButtonBike, false);
