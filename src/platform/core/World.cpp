@@ -550,6 +550,19 @@ void World::SceneLoaded() {
 
 void World::RunAtEndOfFrame(std::function<void()> fn) { endOfFrame_.push_back(std::move(fn)); }
 
+void World::RunEndOfFrameWork() {
+  while (!endOfFrame_.empty()) {
+    std::vector<std::function<void()>> work;
+    work.swap(endOfFrame_);
+    for (auto& fn : work) fn();
+    if (inFrame_) return;  // asked for by this work: the next frame's end
+  }
+}
+
+World::EventScope::~EventScope() {
+  if (--w_.eventDepth_ == 0 && !w_.inFrame_) w_.RunEndOfFrameWork();
+}
+
 // ---------------- frame ----------------
 
 void World::RunStarts() {
@@ -629,11 +642,7 @@ void World::Frame(double realDeltaTime) {
   for (auto& s : systems_) s->OnAnimate();
   for (auto& s : systems_) s->OnRender();
   DestroyPending();
-  if (!endOfFrame_.empty()) {
-    std::vector<std::function<void()>> work;
-    work.swap(endOfFrame_);
-    for (auto& fn : work) fn();
-  }
+  RunEndOfFrameWork();
   Compact();
   for (auto& s : systems_) s->OnFrameEnd();
   inFrame_ = false;

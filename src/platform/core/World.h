@@ -159,6 +159,22 @@ class World {
   void ResumeAwake();
   // Runs after this frame's deferred destruction (scene loads requested from inside a hook).
   void RunAtEndOfFrame(std::function<void()> fn);
+  // True while a frame runs, or an EventScope is open: work that would end objects still in use
+  // (a scene load asked for by a button's handler) waits for the end of that work.
+  bool deferringWork() const noexcept { return inFrame_ || eventDepth_ > 0; }
+  // Open while input is dispatched outside a frame (a test tapping a control between frames):
+  // end-of-frame work asked for inside it runs when the outermost scope closes. Inside a frame it
+  // only waits for the frame's end.
+  class EventScope {
+   public:
+    explicit EventScope(World& w) : w_(w) { ++w_.eventDepth_; }
+    ~EventScope();
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+
+   private:
+    World& w_;
+  };
   void ActivationChanged(GameObject& root);
   void ComponentEnabledChanged(Component& c);
   void AddTimer(Component& c, std::string name, double delay, double rate, std::function<void()> fn);
@@ -183,6 +199,7 @@ class World {
   void RunRoutines(bool fixedPhase);
   bool StepRoutine(Coroutine::Handle h, bool fixedPhase);
   void DestroyPending();
+  void RunEndOfFrameWork();
   void DestroyNow(GameObject& go);
   void DestroyComponentNow(Component& c);
   void ReleaseComponentSlot(Component& c);
@@ -240,6 +257,7 @@ class World {
   std::vector<std::unique_ptr<System>> systems_;
   std::vector<std::unique_ptr<System>> pendingSystems_;
   bool inFrame_ = false;
+  int eventDepth_ = 0;
   std::unordered_map<uint64_t, SlotId>* remapObjects_ = nullptr;
   std::unordered_map<uint64_t, SlotId>* remapComponents_ = nullptr;
   std::vector<SlotId> pendingAwake_;

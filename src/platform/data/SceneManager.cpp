@@ -96,8 +96,11 @@ Scene SceneManager::GetActiveScene() {
 }
 
 bool SceneManager::Request(const Target& t) {
-  if (!inFrame_) return LoadNow(t);
-  // The last request of a frame wins; it runs after the frame's deferred destruction.
+  // Asked for inside a frame (an input handler, a button's event, Update, a timed call, a
+  // coroutine) or while input is dispatched: the objects of the current scene are still in use
+  // (the button whose event list is running), so the load waits for the end of that work.
+  if (!world_.deferringWork()) return LoadNow(t);
+  // The last request wins; it runs after the frame's deferred destruction.
   pending_ = t;
   if (!pendingScheduled_) {
     pendingScheduled_ = true;
@@ -174,7 +177,6 @@ std::shared_ptr<AsyncOperation> SceneManager::StartAsync(const Target& t) {
 }
 
 void SceneManager::OnFrameBegin() {
-  inFrame_ = true;
   // Background loads finish in the order they were requested.
   while (!jobs_.empty()) {
     Job& j = jobs_.front();
@@ -206,7 +208,5 @@ void SceneManager::OnFrameBegin() {
 }
 
 void SceneManager::set_waitForLoads(bool wait) { Current().waitForLoads_ = wait; }
-
-void SceneManager::OnFrameEnd() { inFrame_ = false; }
 
 }  // namespace rl

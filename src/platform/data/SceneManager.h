@@ -8,15 +8,16 @@
 // components are created anew, then the level time restarts (Time::timeSinceLevelLoad). A file
 // with faults logs one line per fault and the current scene keeps running.
 //
-// A load requested while the World runs a frame (from a component hook or a button handler) is
-// carried out at the end of that frame, never in the middle of Update; outside a frame (start-up,
-// tests between frames) it happens at once. LoadSceneAsync reads and checks the file on a worker
+// A load requested while the World runs a frame (input dispatch, a button handler, a hook, a timed
+// call, a coroutine, whichever system runs first) is carried out at the end of that frame, after
+// its deferred destruction; one requested while input is dispatched between frames
+// (World::EventScope) when that dispatch ends; otherwise (start-up, tests between frames) at once. LoadSceneAsync reads and checks the file on a worker
 // thread, then creates the objects on the main thread at the end of the first frame after it is
 // ready; its AsyncOperation reports progress for a loading bar.
 //
 // One SceneManager per World, as a System: the app calls SceneManager::Install(world) before the
-// first frame (it adds itself on first use otherwise, but then cannot tell whether that call came
-// from inside a frame). The static functions act on the current World. Main thread only.
+// first frame (it adds itself on first use otherwise). The static functions act on the current
+// World. Main thread only.
 //
 //   rl::SceneManager::Install(world);
 //   rl::SceneManager::LoadScene("MainMenu");
@@ -88,7 +89,6 @@ class SceneManager : public System {
   static void set_waitForLoads(bool wait);
 
   void OnFrameBegin() override;
-  void OnFrameEnd() override;
 
  private:
   struct Target {
@@ -114,7 +114,6 @@ class SceneManager : public System {
 
   World& world_;
   Scene active_;
-  bool inFrame_ = false;
   bool waitForLoads_ = false;
   bool pendingScheduled_ = false;
   Target pending_;

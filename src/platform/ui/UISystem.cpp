@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -35,6 +36,15 @@ float RollRadians(const Quaternion& q) {
   const Vector3 r = q * Vec3::right;
   return std::atan2(r.y, r.x);
 }
+
+// Input handled between frames (a test's taps) holds a scene load asked for by a handler until
+// the event is done, as a frame does.
+struct Dispatch {
+  std::optional<World::EventScope> scope;
+  Dispatch() {
+    if (World* w = World::Current()) scope.emplace(*w);
+  }
+};
 
 }  // namespace
 
@@ -560,6 +570,7 @@ void ForTriggers(GameObject& go, F&& f) {
 }  // namespace
 
 void UISystem::PointerDown(Vector2 pos, int pointerId) {
+  Dispatch dispatch;
   GameObject* handler = HandlerFor(HitAt(pos));
   if (focused_ && (!handler || handler != &focused_->gameObject())) focused_->EndEdit();
   Press* p = FindPress(pointerId);
@@ -581,6 +592,7 @@ void UISystem::PointerDown(Vector2 pos, int pointerId) {
 }
 
 void UISystem::PointerMove(Vector2 pos, int pointerId) {
+  Dispatch dispatch;
   Press* p = FindPress(pointerId);
   if (!p || !p->object) return;
   Handle<GameObject> h = p->object;
@@ -599,6 +611,7 @@ void UISystem::PointerMove(Vector2 pos, int pointerId) {
 }
 
 void UISystem::PointerUp(Vector2 pos, int pointerId) {
+  Dispatch dispatch;
   Press* p = FindPress(pointerId);
   if (!p) return;
   Handle<GameObject> h = p->object;
@@ -615,6 +628,7 @@ void UISystem::PointerUp(Vector2 pos, int pointerId) {
 }
 
 bool UISystem::Tap(GameObject& target) {
+  Dispatch dispatch;
   Layout();
   RectTransformData* rt = target.GetComponent<RectTransformData>();
   if (!target.activeInHierarchy() || !rt || rt->laidOutFrame_ != layoutSerial_) {
@@ -646,14 +660,17 @@ void UISystem::Unfocus(InputField& field) {
 }
 
 void UISystem::TextInput(std::string_view utf8) {
+  Dispatch dispatch;
   if (focused_) focused_->AppendText(utf8);
 }
 
 void UISystem::KeyBackspace() {
+  Dispatch dispatch;
   if (focused_) focused_->Backspace();
 }
 
 void UISystem::KeySubmit() {
+  Dispatch dispatch;
   if (focused_) focused_->EndEdit();
 }
 

@@ -2,6 +2,7 @@
 // loads, and the data check over the real assets folder.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "DataTestTypes.h"
@@ -74,6 +75,42 @@ TEST_F(Scenes, LoadAskedForInUpdateHappensAtTheEndOfTheFrame) {
   rl::Handle<Ticker> race = world_.FindObjectOfType<Ticker>();
   ASSERT_TRUE(race);
   EXPECT_EQ(race->updates, 0);
+}
+
+// Input handled before the scene manager's own turn in the frame (the UI runs first).
+struct EarlyInput : rl::System {
+  std::function<void()> onInput;
+  EarlyInput() { order = -100; }
+  void OnFrameBegin() override {
+    if (!onInput) return;
+    auto handler = std::move(onInput);
+    onInput = nullptr;
+    handler();
+  }
+};
+
+TEST_F(Scenes, LoadAskedForByAnInputHandlerWaitsUntilTheHandlerIsDone) {
+  EarlyInput& input = world_.AddSystem<EarlyInput>();
+  for (const bool inFrame : {true, false}) {
+    SCOPED_TRACE(inFrame ? "in the frame's input phase" : "dispatched between frames");
+    ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+    rl::Handle<rl::GameObject> button = world_.Find("MenuRoot");
+    bool stillThere = false;
+    auto handler = [&] {
+      EXPECT_TRUE(rl::SceneManager::LoadScene("GameScene1"));
+      stillThere = bool(button);  // the handler goes on with its own objects
+    };
+    if (inFrame) {
+      input.onInput = handler;
+      world_.RunFrames(1, 0.02);
+    } else {
+      rl::World::EventScope dispatch(world_);
+      handler();
+    }
+    EXPECT_TRUE(stillThere);
+    EXPECT_FALSE(button);
+    EXPECT_EQ(rl::SceneManager::GetActiveScene().name, "GameScene1");
+  }
 }
 
 // The old scene keeps its LateUpdate on the frame that asks for the switch.
