@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "ads/AnalyticsCall.h"
 #include "ads/KavoAds.h"
+#include "audio_settings/Setting_Manager.h"
+#include "audio_settings/SoundXYZ.h"
 #include "game/GameSetup.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -55,6 +58,10 @@ void ResetSharedInstances() {
   Zelvo::CameraManager::instance = nullptr;
   RaceGlobalData::_racesStartUp = nullptr;
   KavoAds::_KavoAds = nullptr;
+  AnalyticsCall::analyticsEventsFirebase = nullptr;
+  SoundXYZ::_soundhandler = nullptr;
+  SoundXYZ::IsSoundMuted = false;
+  Setting_Manager::setting_Manager = nullptr;
   rl::AudioListener::pause = false;
   rl::AudioListener::volume = 1;
 }

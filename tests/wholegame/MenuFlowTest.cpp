@@ -1,0 +1,283 @@
+// The menu as the whole game runs it: the real splash, menu and race scenes with every system,
+// presses at the controls' rectangles through the UI input path, real frames and, where a restart
+// matters, the store on disk. The analytics logger's "App Open", the settings that survive a
+// restart and agree with the race's switches, the quality tier decided at boot, the showroom's
+// bike in view behind the home screen, and the menu's music and interface sounds.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "RaceHarness.h"
+#include "audio_settings/SoundManager.h"
+#include "audio_settings/SoundXYZ.h"
+#include "menus/MainMenu12.h"
+#include "menus/Showroom.h"
+#include "platform/ads/AnalyticsSink.h"
+#include "platform/app/Screen.h"
+#include "platform/core/World.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/prefs/Keys.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MobilePostProcessing.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransformData.h"
+#include "platform/ui/UISystem.h"
+#include "progress/PlayerProfileManager.h"
+
+namespace {
+
+namespace keys = rl::keys;
+using wholegame::Exit;
+using wholegame::HarnessOptions;
+using wholegame::RaceHarness;
+
+struct TempFolder {
+  std::filesystem::path path;
+  TempFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path = std::filesystem::temp_directory_path() /
+           ("redline-menuflow-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+// One run of the game: a harness with the store in `dataDir` (or in memory), booted to the menu.
+struct Game {
+  std::unique_ptr<RaceHarness> h;
+
+  explicit Game(const std::filesystem::path& dataDir = {}) {
+    HarnessOptions o;
+    o.dataDir = dataDir;
+    o.autopilot = false;
+    o.sample = false;
+    h = std::make_unique<RaceHarness>(o);
+  }
+  rl::World& world() { return h->world(); }
+  rl::UISystem& ui() { return *world().GetSystem<rl::UISystem>(); }
+
+  // From the splash, as the app starts, until the menu has run a few frames.
+  void Boot(bool nameTheRider = false) {
+    ASSERT_TRUE(h->LoadScene("Splash"));
+    ASSERT_TRUE(h->RunUntil([&] { return h->activeScene() == "MainMenu"; }, 10));
+    h->RunFrames(3);
+    if (nameTheRider) {
+      Tap("MenuCanvas/ProfilePnl/Card/NameInput");
+      ui().TextInput("Rider One");
+      Tap("MenuCanvas/ProfilePnl/Card/SaveButtonFrame/SaveButton");
+      Tap("MenuCanvas/SignUpRewardPnl/Card/ClaimButtonFrame/ClaimButton");
+    }
+  }
+  rl::GameObject* Find(const std::string& path) { return world().Find(path); }
+  rl::GameObject& Object(const std::string& path) {
+    rl::GameObject* go = Find(path);
+    if (!go) throw std::runtime_error("not on screen: " + path);
+    return *go;
+  }
+  // A press and release at the control's rectangle, then two frames.
+  void Tap(const std::string& path) {
+    EXPECT_TRUE(ui().Tap(Object(path))) << path;
+    h->RunFrames(2);
+  }
+  bool Shown(const std::string& path) { return Find(path) != nullptr; }
+};
+
+// "App Open" is the app opening: logged once when the splash starts, not again when the menu
+// loads, nor at each race or each return to the menu.
+TEST(MenuFlow, AppOpenIsLoggedOnceARun) {
+  Game g;
+  g.Boot();
+  rl::AnalyticsSink* sink = g.world().GetSystem<rl::AnalyticsSink>();
+  ASSERT_TRUE(sink);
+  EXPECT_EQ(sink->Count("App Open"), 1);
+  for (int level : {0, 1}) {
+    ASSERT_TRUE(g.h->LoadLevel(level));
+    g.h->RunFrames(30);
+    ASSERT_TRUE(g.h->Leave(Exit::Home));
+    ASSERT_EQ(g.h->activeScene(), "MainMenu");
+    g.h->RunFrames(10);
+  }
+  EXPECT_EQ(sink->Count("App Open"), 1);
+}
+
+struct SettingsPaths {
+  static constexpr const char* screen = "MenuCanvas/SettingsScreen";
+  static std::string Switch(const char* row) { return std::string(screen) + "/AudioCard/" + row + "/Switch"; }
+  static std::string Option(const char* card, const char* option) {
+    return std::string(screen) + "/" + card + "/" + option;
+  }
+};
+
+// The settings screen's choices go into the store as they are made, survive a restart of the
+// game, and show from the store when the screen opens again; the race's own switches show the
+// same values, and the chosen quality tier is on the menu's camera at once.
+TEST(MenuFlow, SettingsAreStoredAndShownAfterARestart) {
+  TempFolder folder;
+  using P = SettingsPaths;
+  {
+    Game g(folder.path);
+    g.Boot(/*nameTheRider=*/true);
+    g.Tap("MenuCanvas/HomeScreen/MenuColumn/SettingsButton");
+    ASSERT_TRUE(g.Shown(P::screen));
+    // The first visit shows the defaults: sound and music on, buttons, the tier decided at boot.
+    EXPECT_TRUE(g.Shown(P::Switch("SoundRow") + "/OFF"));
+    EXPECT_TRUE(g.Shown(P::Switch("MusicRow") + "/OFF"));
+    EXPECT_TRUE(g.Shown(P::Option("SteeringCard", "ButtonsOption/Selected")));
+    const int tier = g.h->GetInt(keys::QualityLevel);
+    ASSERT_GE(tier, 1);
+    EXPECT_TRUE(g.Shown(P::Option("GraphicsCard", ("Quality" + std::to_string(tier) + "/Selected").c_str())));
+
+    g.Tap(P::Switch("SoundRow") + "/OFF");
+    g.Tap(P::Switch("MusicRow") + "/OFF");
+    g.Tap(P::Option("SteeringCard", "TiltOption"));
+    g.Tap(P::Option("GraphicsCard", "Quality1"));
+    EXPECT_EQ(g.h->GetInt(keys::SoundSetting, -1), 0);
+    EXPECT_EQ(g.h->GetInt(keys::MusicSetting, -1), 0);
+    EXPECT_EQ(g.h->GetInt(keys::ControlsType, -1), 1);
+    EXPECT_EQ(g.h->GetInt(keys::QualityLevel, -1), 1);
+    EXPECT_TRUE(SoundXYZ::IsSoundMuted);
+    auto* menu = g.world().FindObjectOfType<SoundXYZ>();
+    ASSERT_TRUE(menu && menu->BackGroundMusic);
+    EXPECT_FALSE(menu->BackGroundMusic->isPlaying());
+    // Tier 1 draws the showroom without post-processing and with the short view.
+    rl::GameObject& camera = g.Object("Showroom/ShowroomCamera");
+    EXPECT_FALSE(camera.GetComponent<rl::MobilePostProcessing>()->isActiveAndEnabled());
+    EXPECT_FLOAT_EQ(camera.GetComponent<rl::Camera>()->farClipPlane, 150);
+    g.Tap("MenuCanvas/SettingsScreen/BackButtonFrame/BackButton");
+    EXPECT_TRUE(g.Shown("MenuCanvas/HomeScreen"));
+  }
+  {
+    Game g(folder.path);  // the game started again on the same store
+    g.Boot();
+    ASSERT_TRUE(g.Shown("MenuCanvas/HomeScreen"));
+    auto* menu = g.world().FindObjectOfType<SoundXYZ>();
+    ASSERT_TRUE(menu && menu->BackGroundMusic);
+    EXPECT_FALSE(menu->BackGroundMusic->isPlaying());
+    g.Tap("MenuCanvas/HomeScreen/MenuColumn/SettingsButton");
+    EXPECT_TRUE(g.Shown(P::Switch("SoundRow") + "/ON"));  // "ON" is the control shown while off
+    EXPECT_FALSE(g.Shown(P::Switch("SoundRow") + "/OFF"));
+    EXPECT_TRUE(g.Shown(P::Switch("MusicRow") + "/ON"));
+    EXPECT_TRUE(g.Shown(P::Option("SteeringCard", "TiltOption/Selected")));
+    EXPECT_FALSE(g.Shown(P::Option("SteeringCard", "ButtonsOption/Selected")));
+    EXPECT_TRUE(g.Shown(P::Option("GraphicsCard", "Quality1/Selected")));
+    for (const char* other : {"Quality2/Selected", "Quality3/Selected", "Quality4/Selected"})
+      EXPECT_FALSE(g.Shown(P::Option("GraphicsCard", other))) << other;
+
+    // Music back on here; the race's switches then show sound off and music on.
+    g.Tap(P::Switch("MusicRow") + "/ON");
+    EXPECT_EQ(g.h->GetInt(keys::MusicSetting, -1), 1);
+    EXPECT_TRUE(menu->BackGroundMusic->isPlaying());
+    ASSERT_TRUE(g.h->LoadLevel(0));
+    g.h->RunFrames(40);
+    int switches = 0;
+    for (SoundManager* s : g.world().FindObjectsOfType<SoundManager>(/*includeInactive=*/true)) {
+      const bool on = s->isMusic;  // music on, sound effects off
+      ASSERT_TRUE(s->ON && s->OFF);
+      EXPECT_EQ(s->OFF->activeSelf(), on) << (s->isMusic ? "music" : "sound");
+      EXPECT_EQ(s->ON->activeSelf(), !on) << (s->isMusic ? "music" : "sound");
+      ++switches;
+    }
+    EXPECT_GT(switches, 0);
+  }
+}
+
+// The tier is decided from the device's memory at boot, in the splash, before the menu draws.
+TEST(MenuFlow, TheQualityTierIsDecidedAtBoot) {
+  Game g;
+  ASSERT_EQ(g.h->GetInt(keys::QualityLevel, 0), 0);
+  ASSERT_TRUE(g.h->LoadScene("Splash"));
+  g.h->RunFrames(2);
+  EXPECT_EQ(g.h->activeScene(), "Splash");
+  const int tier = g.h->GetInt(keys::QualityLevel, 0);
+  EXPECT_GE(tier, 1);
+  EXPECT_LE(tier, 4);
+}
+
+// Behind the home screen the stored bike stands on the turntable, as a display piece (no
+// physics), turning; no panel of the home screen covers it, and its name is shown.
+TEST(MenuFlow, TheHomeScreenOpensOnTheStoredBikeInTheShowroom) {
+  Game g;
+  g.h->SetCareer(0, 0, 0);
+  rl::PrefStore::Instance().SetString(keys::FirstInstall, "NO");
+  rl::PrefStore::Instance().SetInt(keys::CurrentBike, 2);
+  g.Boot();
+  ASSERT_TRUE(g.Shown("MenuCanvas/HomeScreen"));
+  auto* showroom = g.world().FindObjectOfType<Showroom>();
+  ASSERT_TRUE(showroom);
+  EXPECT_EQ(showroom->shownBike(), 2);
+  rl::GameObject* bike = showroom->shownModel();
+  ASSERT_TRUE(bike);
+  EXPECT_TRUE(bike->transform().IsChildOf(*showroom->BikeSetPos));
+  EXPECT_TRUE(g.world().FindObjectsOfType<rl::Rigidbody>().empty());
+  EXPECT_EQ(g.Object("MenuCanvas/HomeScreen/BikeName").GetComponent<rl::Text>()->text, "TOURER");
+
+  const rl::Quaternion before = showroom->Turntable->rotation();
+  g.h->RunFrames(60);
+  EXPECT_GT(rl::Quat::Angle(before, showroom->Turntable->rotation()), 5.0f);
+
+  // The bike's middle, a metre above the stand, on screen and under no image of the home screen.
+  rl::Camera* camera = g.Object("Showroom/ShowroomCamera").GetComponent<rl::Camera>();
+  const rl::Vector3 p = camera->WorldToScreenPoint(showroom->BikeSetPos->position() + rl::Vector3(0, 0.6f, 0));
+  const rl::Vector2 at{p.x, float(rl::Screen::height()) - p.y};
+  ASSERT_GT(p.z, 0);
+  EXPECT_GT(at.x, 0);
+  EXPECT_LT(at.x, float(rl::Screen::width()));
+  for (rl::Image* image : g.Object("MenuCanvas/HomeScreen").GetComponentsInChildren<rl::Image>())
+    EXPECT_FALSE(image->GetComponent<rl::RectTransformData>()->ScreenRect().Contains(at))
+        << image->gameObject().name() << " covers the bike at " << at.x << ", " << at.y;
+}
+
+// The menu music plays from the start and the screens' presses play the interface sounds; the
+// wallet plays the refusal (no purchase control of the menu reaches it yet).
+TEST(MenuFlow, TheMenuPlaysItsMusicAndInterfaceSounds) {
+  Game g;
+  g.Boot();
+  auto* sounds = g.world().FindObjectOfType<SoundXYZ>();
+  ASSERT_TRUE(sounds);
+  EXPECT_TRUE(sounds->BackGroundMusic->isPlaying());
+  const std::array<const rl::Handle<rl::AudioSource>*, 6> all{
+      &sounds->Button,          &sounds->BackButtonSound,     &sounds->GarrageBackSound,
+      &sounds->BuySuccessSound, &sounds->NotEnoughCoinsSound, &sounds->CrossButtonSound};
+  const auto stopAll = [&] {
+    for (const auto* s : all) (*s)->Stop();
+  };
+  g.Tap("MenuCanvas/ProfilePnl/Card/NameInput");
+  g.ui().TextInput("Rider One");
+  struct Press {
+    const char* control;
+    const rl::Handle<rl::AudioSource>* sound;
+  };
+  for (const Press& p : {
+           Press{"MenuCanvas/ProfilePnl/Card/SaveButtonFrame/SaveButton", &sounds->Button},
+           Press{"MenuCanvas/SignUpRewardPnl/Card/ClaimButtonFrame/ClaimButton", &sounds->BuySuccessSound},
+           Press{"MenuCanvas/HomeScreen/ProfileButton", &sounds->Button},
+           Press{"MenuCanvas/ProfilePnl/Card/CloseButton", &sounds->CrossButtonSound},
+           Press{"MenuCanvas/HomeScreen/MenuColumn/SettingsButton", &sounds->Button},
+           Press{"MenuCanvas/SettingsScreen/SteeringCard/TiltOption", &sounds->GarrageBackSound},
+           Press{"MenuCanvas/SettingsScreen/BackButtonFrame/BackButton", &sounds->BackButtonSound},
+           Press{"MenuCanvas/HomeScreen/PlayButtonFrame/PlayButton", &sounds->Button},
+           Press{"MenuCanvas/CareerScreen/Board/Level3/Tile", &sounds->CrossButtonSound},
+       }) {
+    stopAll();
+    EXPECT_TRUE(g.ui().Tap(g.Object(p.control))) << p.control;
+    g.h->RunFrames(1);
+    EXPECT_TRUE((*p.sound)->isPlaying()) << p.control;
+  }
+  stopAll();
+  auto* wallet = g.world().FindObjectOfType<PlayerProfileManager>();
+  ASSERT_TRUE(wallet);
+  wallet->DeductCoins(wallet->TotalCoins + 1);
+  EXPECT_TRUE(sounds->NotEnoughCoinsSound->isPlaying());
+}
+
+}  // namespace
