@@ -5,6 +5,7 @@
 
 #include "BikeTestSupport.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/WheelCollider.h"
 #include "racing/WaypointCircuit.h"
 #include "racing/bike/Autopilot.h"
 
@@ -146,6 +147,75 @@ TEST_F(RideTest, CrashesIntoAWallAboveFiftyAndRecovers) {
   Seconds(1);
   EXPECT_NEAR(Roll(bike), 0, 2);
   EXPECT_NEAR(rl::Mathf::DeltaAngle(0, bike.transform().eulerAngles().x), 0, 10);
+}
+
+// A rival's bike as the opponents' templates build it: a frame box on two ray-cast wheels.
+rl::Rigidbody& RivalBike(rl::World& world, const Vector3& at) {
+  rl::GameObject& root = world.CreateObject("Rival");
+  root.transform().set_position(at);
+  root.AddComponent<rl::BoxCollider>().size = {0.4f, 0.5f, 1.8f};
+  rl::Rigidbody& rb = root.AddComponent<rl::Rigidbody>();
+  rb.mass = 250;
+  rb.constraints = rl::RigidbodyConstraints::FreezeRotationZ;
+  rb.set_centerOfMass({0, -0.35f, 0});
+  for (float z : {0.75f, -0.75f}) {
+    rl::GameObject& holder = world.CreateObject("Wheel", &root.transform());
+    holder.transform().set_localPosition({0, -0.25f, z});
+    auto& w = holder.AddComponent<rl::WheelCollider>();
+    w.radius = 0.35f;
+    w.suspensionDistance = 0.3f;
+    w.forceAppPointDistance = 0.5f;
+    w.suspensionSpring = {60000, 4500, 0.5f};
+  }
+  return rb;
+}
+
+// Rivals ride into a bike lying crashed on the road, from straight behind it at racing speed: they
+// pass through it and its rider, and are not thrown into the air. Once the bike is back on its
+// wheels and the rival has gone, the two meet again.
+TEST_F(RideTest, ARivalMeetingACrashedBikeIsNotLaunched) {
+  struct Case {
+    float side;   // metres off the crashed bike's line
+    float speed;  // m/s
+  };
+  const Case cases[] = {{0, 22}, {0.15f, 30}, {-0.2f, 36}};
+  // The rivals wait in a row off the road until the bike lies crashed.
+  std::vector<rl::Rigidbody*> rivals;
+  for (size_t k = 0; k < std::size(cases); ++k) rivals.push_back(&RivalBike(world, {40 + 5 * float(k), 0.75f, 0}));
+  BikeControl& bike = Bike();
+  BikeAnimation& rider = *bike.GetComponent<BikeAnimation>();
+  rl::GameObject& wall = Box("Wall", {0, 2, 60}, {20, 4, 1});
+  Seconds(0.5f);
+  Go(bike);
+  cam->BikeAccelForward(1);
+  for (int i = 0; i < 1500 && !bike.crash; ++i) Step(1);
+  ASSERT_TRUE(bike.crash);
+  cam->BikeAccelForward(0);
+  wall.SetActive(false);
+  Seconds(1.5f);  // the bike and its rider come to rest on the road
+  ASSERT_TRUE(bike.crash);
+  rl::Rigidbody& crashed = *bike.GetComponent<rl::Rigidbody>();
+  const Vector3 lying = crashed.position();
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(testing::Message() << c.side << " m aside at " << c.speed << " m/s");
+    rl::Rigidbody& rival = *rivals[k];
+    rival.set_position({lying.x + c.side, 0.75f, lying.z - 12});
+    Seconds(0.3f);  // settled on its wheels
+    rival.set_velocity({0, 0, c.speed});
+    float highest = 0;
+    for (int i = 0; i < 60; ++i) {
+      Step(1);
+      highest = std::max(highest, rival.velocity().y);
+    }
+    EXPECT_LT(highest, 2.0f) << "thrown up";
+    EXPECT_GT(rival.position().z, lying.z + 3) << "held up by the crashed bike";
+  }
+  // Righted, the bike meets the rivals again once they are apart.
+  Seconds(rider.RestTime);
+  ASSERT_FALSE(bike.crash);
+  Step(1);
+  for (rl::Rigidbody* rival : rivals) EXPECT_FALSE(rl::Physics::GetIgnoreCollision(crashed, *rival));
 }
 
 // A crash that leaves the bike on its side with its root under the surface of a thin road (half

@@ -1,6 +1,7 @@
 // Single races from many seeds, levels and bikes, three to a game (the level, the same level
-// restarted from its results, the next level), watched for racers under the road and positions
-// that are not numbers. Every race is deterministic, so a fault found here names the seed that
+// restarted from its results, the next level), watched for racers under the road, positions that
+// are not numbers, racers thrown up off a crashed bike and a bike standing on its tail (the
+// harness's Faults). Every race is deterministic, so a fault found here names the seed that
 // repeats it:
 //
 //   REDLINE_HUNT=first-last wholegame_hunt            seeds first…last (ctest runs 1-2, label soak)
@@ -55,8 +56,11 @@ TEST(FaultHunt, RacesFromManySeedsStayOnTheRoad) {
       h.RunRace(300);
       EXPECT_FALSE(h.faults().any()) << "seed " << seed << " level " << level << " bike " << bike << " speed " << speed
                                      << " run " << run << ": " << h.faults().Summary();
-      std::printf("seed %d level %d bike %d speed %d run %d: %d crash(es), %s\n", seed, level, bike, speed, run,
-                  log.Count("CrashDone"), h.faults().any() ? "FAULT" : "ok");
+      const Faults& f = h.faults();
+      std::printf("seed %d level %d bike %d speed %d run %d: %d crash(es), %d below the road, %d launch(es) (up to %.1f m/s), "
+                  "%d tail stand(s), %s\n",
+                  seed, level, bike, speed, run, log.Count("CrashDone"), f.belowTrack, f.launches,
+                  double(f.highestLaunch), f.tailStands, f.any() ? "FAULT" : "ok");
       std::fflush(stdout);
       h.ClearFaults();
       log.Clear();

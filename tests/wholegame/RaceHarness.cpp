@@ -116,7 +116,9 @@ rl::GameObject& OpponentTemplate(rl::World& world, int index, float topSpeedKph)
 }  // namespace
 
 std::string Faults::Summary() const {
-  std::string s = std::to_string(nanPositions) + " NaN position(s), " + std::to_string(belowTrack) + " below the road";
+  std::string s = std::to_string(nanPositions) + " NaN position(s), " + std::to_string(belowTrack) + " below the road, " +
+                  std::to_string(launches) + " launch(es) off a crashed bike, " + std::to_string(tailStands) +
+                  " tail stand(s)";
   for (const std::string& l : lines) s += "\n  " + l;
   return s;
 }
@@ -276,6 +278,12 @@ void RaceHarness::RecordState() {
 }
 
 void RaceHarness::Sample() {
+  crashed_.clear();
+  world_->ForEachComponent([&](rl::Component& c) {
+    auto* b = dynamic_cast<BikeControl*>(&c);
+    if (b && b->crash && !b->gameObject().isTemplate() && b->gameObject().activeInHierarchy())
+      crashed_.push_back(&b->gameObject());
+  });
   world_->ForEachComponent([&](rl::Component& c) {
     auto* s = dynamic_cast<Zelvo::Statistics*>(&c);
     if (!s || s->gameObject().isTemplate() || !s->gameObject().activeInHierarchy()) return;
@@ -298,11 +306,14 @@ void RaceHarness::Sample() {
     r.position = p;
     {
       const rl::Rigidbody* body = go.GetComponent<rl::Rigidbody>();
-      const RacerState::Moment m{levelTime(), p, body ? body->velocity() : rl::Vector3(0)};
+      const rl::Vector3 v = body ? body->velocity() : rl::Vector3(0);
+      const RacerState::Moment m{levelTime(), p, v};
       constexpr size_t kFrames = 120;
       if (r.recent.size() < kFrames) r.recent.push_back(m);
       else r.recent[r.recentNext] = m;
       r.recentNext = (r.recentNext + 1) % kFrames;
+      WatchLaunch(go, r, v);
+      WatchTail(go, r, v);
     }
     r.lap = s->lap;
     r.rank = s->rank;
@@ -333,6 +344,49 @@ void RaceHarness::Sample() {
       }
     }
   });
+}
+
+void RaceHarness::WatchLaunch(rl::GameObject& racer, RacerState& r, const rl::Vector3& velocity) {
+  if (velocity.y < 1.0f) r.rising = false;  // came back down: the next throw counts again
+  if (r.rising || velocity.y < kLaunchSpeed) return;
+  for (const rl::GameObject* bike : crashed_) {
+    if (bike == &racer) continue;
+    const float apart = glm::length(bike->transform().position() - racer.transform().position());
+    if (apart > kLaunchReach) continue;
+    r.rising = true;
+    ++faults_.launches;
+    faults_.highestLaunch = std::max(faults_.highestLaunch, velocity.y);
+    if (faults_.lines.size() < 10) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%s: thrown up at %.1f m/s %.1f m from the crashed %s at %.2f s", r.name.c_str(),
+                    double(velocity.y), double(apart), bike->name().c_str(), levelTime());
+      faults_.lines.push_back(line);
+    }
+    return;
+  }
+}
+
+void RaceHarness::WatchTail(rl::GameObject& racer, RacerState& r, const rl::Vector3& velocity) {
+  const BikeControl* bike = racer.GetComponent<BikeControl>();
+  const rl::Vector3 nose = racer.transform().forward();
+  const float pitch = glm::degrees(std::asin(std::clamp(std::fabs(nose.y), 0.0f, 1.0f)));
+  const bool standing = bike && !bike->crash && pitch > kTailPitch && glm::length(velocity) < 1.0f;
+  if (!standing) {
+    r.tailSince = -1;
+    r.tailCounted = false;
+    return;
+  }
+  if (r.tailSince < 0) r.tailSince = levelTime();
+  if (r.tailCounted || levelTime() - r.tailSince < kTailSeconds) return;
+  r.tailCounted = true;
+  ++faults_.tailStands;
+  if (faults_.lines.size() < 10) {
+    const rl::Vector3 p = racer.transform().position();
+    char line[160];
+    std::snprintf(line, sizeof line, "%s: on its tail (pitched %.0f degrees) at (%.1f, %.1f, %.1f) since %.2f s",
+                  r.name.c_str(), double(pitch), double(p.x), double(p.y), double(p.z), r.tailSince);
+    faults_.lines.push_back(line);
+  }
 }
 
 bool RaceHarness::GroundBelow(const rl::Vector3& p, float& height) const {

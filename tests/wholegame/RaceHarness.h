@@ -73,6 +73,9 @@ struct RacerState {
   std::vector<Moment> recent;
   size_t recentNext = 0;
   bool historyShown = false;
+  bool rising = false;     // inside a throw counted as a launch
+  double tailSince = -1;   // game time its tail stand began, -1 when it is not standing on it
+  bool tailCounted = false;
 };
 
 struct Transition {
@@ -86,10 +89,22 @@ struct Transition {
 struct Faults {
   int nanPositions = 0;
   int belowTrack = 0;
+  // A racer thrown upwards at kLaunchSpeed or more within kLaunchReach of a crashed bike (counted
+  // once a throw: again only after it has come back down).
+  int launches = 0;
+  // The player's bike standing on its tail (pitched more than kTailPitch from level, not crashed,
+  // slower than 1 m/s) for kTailSeconds.
+  int tailStands = 0;
+  float highestLaunch = 0;  // m/s, the fastest of those throws
   std::vector<std::string> lines;  // the first few, for the failure message
-  bool any() const noexcept { return nanPositions + belowTrack > 0; }
+  bool any() const noexcept { return nanPositions + belowTrack + launches > 0; }
   std::string Summary() const;
 };
+
+inline constexpr float kLaunchSpeed = 6.0f;   // m/s upwards
+inline constexpr float kLaunchReach = 3.0f;   // metres between the racer and a crashed bike
+inline constexpr float kTailPitch = 50.0f;    // degrees
+inline constexpr double kTailSeconds = 3.0;   // game seconds
 
 class RaceHarness {
  public:
@@ -162,6 +177,8 @@ class RaceHarness {
   void AfterFrame();
   void SceneChanged();
   void Sample();
+  void WatchLaunch(rl::GameObject& racer, RacerState& r, const rl::Vector3& velocity);
+  void WatchTail(rl::GameObject& racer, RacerState& r, const rl::Vector3& velocity);
   void RecordState();
 
   HarnessOptions options_;
@@ -172,6 +189,7 @@ class RaceHarness {
   Faults faults_;
   mutable std::unordered_map<uint64_t, RacerState> tracked_;  // by the racer object's id
   std::vector<Zelvo::Statistics*> scratch_;
+  std::vector<const rl::GameObject*> crashed_;  // this frame's crashed bikes
 };
 
 // A trace asked for in an environment variable as "which,from,to" (which race or level, and

@@ -98,6 +98,11 @@ bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, R
 // The collision matrix: colliders on layers a and b pass through each other while ignored.
 void IgnoreLayerCollision(int a, int b, bool ignore = true);
 bool GetIgnoreLayerCollision(int a, int b);
+// Two bodies that pass through each other while ignored: no contacts between their colliders (nor
+// their triggers), neither stops the other's sweep, and the wheels of one never roll on the other.
+// Forgotten when either body is disabled or destroyed. A body not yet enabled is refused (logged).
+void IgnoreCollision(Rigidbody& a, Rigidbody& b, bool ignore = true);
+bool GetIgnoreCollision(const Rigidbody& a, const Rigidbody& b);
 }  // namespace Physics
 
 class PhysicsSystem : public System {
@@ -127,6 +132,8 @@ class PhysicsSystem : public System {
                     QueryTriggerInteraction triggers);
   void IgnoreLayerCollision(int a, int b, bool ignore);
   bool GetIgnoreLayerCollision(int a, int b) const;
+  void IgnoreCollision(Rigidbody& a, Rigidbody& b, bool ignore);
+  bool GetIgnoreCollision(const Rigidbody& a, const Rigidbody& b) const;
 
   // Counts for tests and diagnostics.
   int bodyCount() const noexcept;

@@ -244,6 +244,13 @@ bool Physics::GetIgnoreLayerCollision(int a, int b) {
   PhysicsSystem* s = CurrentSystem();
   return s && s->GetIgnoreLayerCollision(a, b);
 }
+void Physics::IgnoreCollision(Rigidbody& a, Rigidbody& b, bool ignore) {
+  if (PhysicsSystem* s = CurrentSystem()) s->IgnoreCollision(a, b, ignore);
+}
+bool Physics::GetIgnoreCollision(const Rigidbody& a, const Rigidbody& b) {
+  PhysicsSystem* s = CurrentSystem();
+  return s && s->GetIgnoreCollision(a, b);
+}
 
 // ---------------- PhysicsSystem ----------------
 
@@ -484,6 +491,7 @@ bool PhysicsSystem::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0,
   if (!a || !b) return false;
   if (a->body && a->body == b->body) return false;  // a body never meets its own triggers
   if (!a->body && !b->body) return false;           // static against static
+  if (a->body && a->body->PassesThrough(b->body)) return false;
   if (!a->dynamic && !b->dynamic && !a->trigger && !b->trigger) return false;
   return (impl->collideMask[size_t(a->layer)] >> unsigned(b->layer)) & 1u;
 }
@@ -522,6 +530,35 @@ void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
 bool PhysicsSystem::GetIgnoreLayerCollision(int a, int b) const {
   if (a < 0 || a > 31 || b < 0 || b > 31) return false;
   return !((impl_->collideMask[size_t(a)] >> unsigned(b)) & 1u);
+}
+
+void PhysicsSystem::IgnoreCollision(Rigidbody& a, Rigidbody& b, bool ignore) {
+  BodyRec* ra = a.rec_.p;
+  BodyRec* rb = b.rec_.p;
+  if (!ra || !rb) {
+    Log("Physics.IgnoreCollision: both bodies must be enabled (" + a.gameObject().name() + ", " + b.gameObject().name() + ")");
+    return;
+  }
+  if (ra == rb || ra->PassesThrough(rb) == ignore) return;
+  if (ignore) {
+    ra->passes.push_back(rb);
+    rb->passes.push_back(ra);
+  } else {
+    std::erase(ra->passes, rb);
+    std::erase(rb->passes, ra);
+  }
+  // Taken out and put back, so that the broadphase drops (or finds again) their pairs at once.
+  auto& I = *impl_;
+  for (BodyRec* r : {ra, rb}) {
+    for (ColliderRec* t : r->triggers) I.ReaddStandalone(*t);
+    if (!r->inWorld) continue;
+    I.RemoveBodyFromWorld(*r);
+    I.AddBodyToWorld(*r);
+  }
+}
+
+bool PhysicsSystem::GetIgnoreCollision(const Rigidbody& a, const Rigidbody& b) const {
+  return a.rec_.p && a.rec_.p->PassesThrough(b.rec_.p);
 }
 
 // ---- registration ----
@@ -574,6 +611,7 @@ void PhysicsSystem::Unregister(Rigidbody& rb) {
       c->pending = true;
     }
   I.RemoveBodyFromWorld(*b, true);
+  for (BodyRec* other : b->passes) std::erase(other->passes, b);
   rb.rec_.p = nullptr;
   std::erase_if(I.bodies, [&](const auto& p) { return p.get() == b; });
   I.writeOrderDirty = true;
@@ -1271,7 +1309,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   bool needsCollision(btBroadphaseProxy* p) const override {
     const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
     const ObjectTag* t = TagOf(o);
-    if (!t || t->trigger || t->body == self) return false;
+    if (!t || t->trigger || t->body == self || self->PassesThrough(t->body)) return false;
     // The rest of its joint group moves with it (and its linked parts do not collide with it).
     if (self->group >= 0 && t->body && t->body->group == self->group) return false;
     if (!(((*matrix)[size_t(self->tag.layer)] >> unsigned(t->layer)) & 1u)) return false;

@@ -8,6 +8,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/physics/LayerMask.h"
+#include "platform/physics/Physics.h"
 #include "racing/bike/Skidmarks.h"
 
 using namespace rl;
@@ -99,6 +100,7 @@ void BikeControl::FixedUpdate() {
 
   // Body state and inputs.
   speed = glm::length(rb.velocity()) * 2.7f;
+  LetOthersPass();
   if (crash) {
     rb.constraints = RigidbodyConstraints::None;
     wantedCentre_ = Vector3(0);
@@ -143,6 +145,40 @@ void BikeControl::FixedUpdate() {
     rb.set_centerOfMass(wantedCentre_);
     centreSet_ = true;
   }
+}
+
+void BikeControl::LetOthersPass() {
+  // Other vehicles pass through a crashed bike and its thrown rider. Tumbling, its faces (wheels
+  // turned into balls, the frame on its side) met a rival's wheel as a ramp or a step above the
+  // wheel's axle, and its suspension threw the rival metres into the air.
+  if (crash && !passingCrash_) {
+    passingCrash_ = true;
+    std::vector<Rigidbody*> ours{myRigidbody.get()};
+    if (GameObject* rider = bikeSetting.bikerMan.get())
+      for (Rigidbody* r : rider->GetComponentsInChildren<Rigidbody>()) ours.push_back(r);
+    std::vector<Rigidbody*> theirs;
+    for (WheelCollider* w : world().FindObjectsOfType<WheelCollider>()) {
+      Rigidbody* body = w->attachedRigidbody();
+      if (body && body != myRigidbody.get() && std::find(theirs.begin(), theirs.end(), body) == theirs.end())
+        theirs.push_back(body);
+    }
+    for (Rigidbody* a : ours)
+      for (Rigidbody* b : theirs) {
+        if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled() || Physics::GetIgnoreCollision(*a, *b)) continue;
+        Physics::IgnoreCollision(*a, *b);
+        passing_.push_back({a, b});
+      }
+  }
+  if (!crash) passingCrash_ = false;
+  if (crash || passing_.empty()) return;
+  std::erase_if(passing_, [](const PassingPair& p) {
+    Rigidbody* a = p.ours.get();
+    Rigidbody* b = p.theirs.get();
+    if (!a || !b) return true;
+    if (glm::length(a->position() - b->position()) < kPassApart) return false;
+    Physics::IgnoreCollision(*a, *b, false);
+    return true;
+  });
 }
 
 void BikeControl::ReadInputs(float dt) {

@@ -180,6 +180,9 @@ class BikeControl : public rl::Component {
   static constexpr float kAntiLockSpeed = 5;
   static constexpr float kAntiLockShare = 0.8f;
   static constexpr float kAntiLockSlip = 1.0f;
+  // A vehicle that passed through the crashed bike meets it again once their centres are this
+  // far apart (metres) after the bike was righted: nearer, they could still overlap.
+  static constexpr float kPassApart = 4.0f;
 
   void ShiftUp();
   void ShiftDown();
@@ -204,6 +207,7 @@ class BikeControl : public rl::Component {
   void AntiLock(WheelComponent& w);
   void EngineSound();
   void LoadSurfaceClips();
+  void LetOthersPass();
 
   // Per-wheel things found once: the visible wheel's own collider, the skid-mark component on the
   // collider holder, the effect instance's particles and sound.
@@ -218,6 +222,12 @@ class BikeControl : public rl::Component {
   // physics layer rebuilds the body whenever its centre of mass changes.
   rl::Vector3 wantedCentre_{0, 0, 0};
   bool centreSet_ = false;
+  // Bodies of other vehicles passing through this bike or its rider since a crash (ours, theirs).
+  struct PassingPair {
+    rl::Handle<rl::Rigidbody> ours, theirs;
+  };
+  std::vector<PassingPair> passing_;
+  bool passingCrash_ = false;  // the crash the pairs were made for is still on
 };
 
 void RegisterBikeControl(rl::TypeRegistry& registry);

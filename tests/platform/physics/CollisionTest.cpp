@@ -156,6 +156,40 @@ TEST_F(CollisionTest, IgnoredLayersPassThroughEachOther) {
   EXPECT_NEAR(late.transform().position().y, 0.5f, 0.02f);
 }
 
+TEST_F(CollisionTest, BodiesThatIgnoreEachOtherPassThroughAndMeetOthers) {
+  // A ball dropped onto a slab body lying on the ground: it lands on the slab unless the two
+  // ignore each other, then it falls through onto the ground; set back, the next drop lands.
+  Ground();
+  GameObject& slab = Box("Slab", {0, 0.25f, 0}, {3, 0.5f, 3});
+  Rigidbody& slabBody = slab.AddComponent<Rigidbody>();
+  slabBody.mass = 200;
+  GameObject& ball = Ball("Ball", {0, 2.5f, 0}, 0.5f, 1.0f);
+  Rigidbody& ballBody = *ball.GetComponent<Rigidbody>();
+  auto& log = ball.AddComponent<Recorder>();
+  Step(1);
+  Physics::IgnoreCollision(ballBody, slabBody);
+  EXPECT_TRUE(Physics::GetIgnoreCollision(slabBody, ballBody));
+  Step(80);
+  EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.03f) << "on the ground, through the slab";
+  EXPECT_NEAR(slab.transform().position().y, 0.25f, 0.03f) << "the slab was not pushed";
+  ASSERT_GT(log.collisionEnter, 0);
+  EXPECT_FALSE(log.lastOther == slab.handle()) << "the ball only met the ground";
+
+  Physics::IgnoreCollision(ballBody, slabBody, false);
+  EXPECT_FALSE(Physics::GetIgnoreCollision(ballBody, slabBody));
+  ball.transform().set_position({0, 2.5f, 0});
+  ballBody.set_velocity(Vector3(0));
+  Step(80);
+  EXPECT_NEAR(ball.transform().position().y, 1.0f, 0.03f) << "back on the slab";
+  EXPECT_TRUE(log.lastOther == slab.handle());
+
+  // Forgotten with either body.
+  Physics::IgnoreCollision(ballBody, slabBody);
+  slab.SetActive(false);
+  slab.SetActive(true);
+  EXPECT_FALSE(Physics::GetIgnoreCollision(ballBody, *slab.GetComponent<Rigidbody>()));
+}
+
 std::shared_ptr<const CollisionMesh> Quad(float halfWidth, float halfHeight) {
   // A vertical square in the XY plane at z = 0.
   auto m = std::make_shared<CollisionMesh>();

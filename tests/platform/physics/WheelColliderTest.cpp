@@ -320,5 +320,24 @@ TEST_F(WheelColliderTest, AFaceTooSteepToRollOnIsNoGround) {
   }
 }
 
+TEST_F(WheelColliderTest, WheelsDoNotRollOnABodyTheirBodyPassesThrough) {
+  // A bike stands with its front wheel over a loose slab lying on the ground: the wheel rides on
+  // the slab, or, while the two bodies ignore each other, reaches the ground through it.
+  Ground();
+  Vehicle bike = Bike(200);
+  GameObject& slab = Box("Slab", {0, 0.1f, 0.7f}, {0.6f, 0.2f, 0.6f});
+  Rigidbody& slabBody = slab.AddComponent<Rigidbody>();
+  slabBody.mass = 50;
+  Step(40);
+  WheelHit hit;
+  ASSERT_TRUE(bike.wheels[0]->GetGroundHit(hit));
+  EXPECT_TRUE(hit.collider == Handle<Collider>(slab.GetComponent<BoxCollider>()));
+  Physics::IgnoreCollision(*bike.body, slabBody);
+  Step(40);
+  ASSERT_TRUE(bike.wheels[0]->GetGroundHit(hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "Ground");
+  EXPECT_NEAR(hit.point.y, 0.0f, 0.01f);
+}
+
 }  // namespace
 }  // namespace rl::test

@@ -153,10 +153,14 @@ struct BodyRec {
   uint64_t clearStep = 0;
   bool clearOfShared = false;
   int group = -1;  // joint group: bodies linked by joints are swept and stopped as one (-1: alone)
+  std::vector<BodyRec*> passes;  // bodies it passes through (Physics::IgnoreCollision), both ways
   int depth = 0;   // ancestors of its Transform: poses are written parents first
   bool untouched = false;  // scratch of Interpolate: its Transform still shows our last write
 
   bool kinematic() const { return applied.kinematic == 1; }
+  bool PassesThrough(const BodyRec* other) const {
+    return other && !passes.empty() && std::find(passes.begin(), passes.end(), other) != passes.end();
+  }
   // Its Transform was set since the last step wrote it (the body takes that pose at the next step).
   bool Teleported() const;
   btTransform ComFrame() const { return btTransform(btQuaternion::getIdentity(), ToBt(com)); }
@@ -188,6 +192,7 @@ struct QueryFilter {
     if (!(unsigned(layerMask) & (1u << unsigned(t->layer)))) return false;
     if (t->trigger && !hitTriggers) return false;
     if (skipBody && t->body == skipBody) return false;
+    if (skipBody && skipBody->PassesThrough(t->body)) return false;  // (skipBody: the asking body)
     return true;
   }
 };
