@@ -177,10 +177,21 @@ TEST_F(RealMenu, SplashSceneIsCompleteAndLoadsTheMenuTwoSecondsLater) {
   EXPECT_EQ(rl::SceneManager::GetActiveScene().name, "Splash");
   world.RunSeconds(0.15, menutest::kDt);
   EXPECT_TRUE(world.Find("SplashCanvas/Loading"));
+  // The indicator's bar and text follow the load, never going back.
+  float lastFill = 0;
+  std::string lastText;
   for (int i = 0; i < 5000 && rl::SceneManager::GetActiveScene().name != "MainMenu"; ++i) {
+    if (rl::GameObject* fill = world.Find("SplashCanvas/Loading/Track/Fill")) {
+      const float f = fill->GetComponent<rl::Image>()->fillAmount;
+      EXPECT_GE(f, lastFill);
+      lastFill = f;
+      lastText = Object("SplashCanvas/Loading/LoadingText").GetComponent<rl::Text>()->text;
+      EXPECT_EQ(lastText, "LOADING " + std::to_string(int(f * 100 + 0.5f)) + "%");
+    }
     Frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  EXPECT_GE(lastFill, 0.1f) << lastText;
   ASSERT_EQ(rl::SceneManager::GetActiveScene().name, "MainMenu");
   Frames(2);
   // The splash's advertising wrapper lives on; the menu's copy stood down.

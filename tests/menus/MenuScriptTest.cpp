@@ -42,7 +42,7 @@ tap "STORE"
 expect-text "FREE COINS"
 tap "BACK"
 expect-text "YOUR BIKE"
-tap 1220 64
+tap 1220 90
 expect-text "FREE COINS"
 tap "BACK"
 expect-text "YOUR BIKE"

@@ -135,6 +135,12 @@ def label(name, s, size, pos=(0, 0), box=(400, 60), color=WHITE, align="MiddleCe
     return node(name, rect(pos, box, anchor, pivot), [text(s, size, color, align, wrap)], active=active)
 
 
+def outlined(lbl, color="#000000C0"):
+    """A label drawn over the showroom: a dark outline keeps it readable on a bright bike."""
+    lbl["components"][1]["fields"]["outlineColor"] = color
+    return lbl
+
+
 def box(name, color, pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), children=(),
         raycast=False, active=True, rotation=None):
     return node(name, rect(pos, size, anchor, pivot), [image(color, raycast)], children, active, rotation)
@@ -297,15 +303,17 @@ class Menu:
 
     def top_bar(self, title, back_click, coins=True):
         """A screen's top bar: the back control on the left, the title, the coin total."""
+        # The strip above the controls stays clear for the banner the garage brings up (320 x 50
+        # at the top, kept for the rest of the menu).
         kids = [
-            box("TopBar", BAR + "E8", (0, 0), (1280, 108), (0.5, 1), (0.5, 1)),
-            box("TopBarEdge", RED, (0, -108), (1280, 3), (0.5, 1), (0.5, 1)),
-            fancy_button("BackButton", "<  BACK", (190, 64), (30, -22), CARD, CARD_EDGE, back_click,
+            box("TopBar", BAR + "E8", (0, 0), (1280, 122), (0.5, 1), (0.5, 1)),
+            box("TopBarEdge", RED, (0, -122), (1280, 3), (0.5, 1), (0.5, 1)),
+            fancy_button("BackButton", "<  BACK", (190, 64), (30, -46), CARD, CARD_EDGE, back_click,
                          (0, 1), (0, 1), 24),
-            label("Title", title, 44, (0, -54), (600, 60), WHITE, anchor=(0.5, 1)),
+            label("Title", title, 40, (0, -80), (600, 56), WHITE, anchor=(0.5, 1)),
         ]
         if coins:
-            kids.append(self.coin_pill("CoinsPill", (-30, -24)))
+            kids.append(self.coin_pill("CoinsPill", (-30, -48)))
         return kids
 
     def screen(self, index, name, children, opaque=True):
@@ -340,7 +348,7 @@ def info_card(name, title, lines, pos, size=(360, 140), anchor=(0.5, 0.5)):
     return box(name, PANEL + "E6", pos, size, anchor, anchor, children=[
         box("Accent", RED, (0, h / 2 - 3), (w, 6)),
         label("Title", title, 24, (0, h / 2 - 34), (w - 40, 34), WHITE),
-        label("Body", lines, 17, (0, -14), (w - 40, h - 70), MUTED, "UpperCenter", wrap=True),
+        label("Body", lines, 20, (0, -18), (w - 50, h - 74), MUTED, "UpperCenter", wrap=True),
     ])
 
 
@@ -350,14 +358,15 @@ def home_screen(m):
     m.avatar_images.append(home_avatar)
     home_name = label("PlayerName", "NoName", 28, (52, 14), (220, 36), WHITE, "MiddleLeft")
     m.name_labels.append(home_name)
-    profile_card = node("ProfileButton", rect((30, -18), (360, 92), (0, 1), (0, 1)),
+    profile_card = node("ProfileButton", rect((30, -44), (360, 92), (0, 1), (0, 1)),
                         [image(CARD + "E6", True), button([m.snd(), m.profile_op("OpenProfile", True)])],
                         [avatar_frame, home_name,
                          label("Edit", "Tap to edit profile", 17, (52, -18), (220, 30), MUTED, "MiddleLeft")])
-    logo = node("Logo", rect((0, -22), (420, 96), (0.5, 1), (0.5, 1)), [], [
-        label("Redline", "REDLINE", 64, (0, 14), (420, 70), WHITE),
-        box("Underline", RED, (0, -24), (250, 6)),
-        label("Subtitle", "MOTORBIKE RACING", 16, (0, -42), (420, 22), MUTED),
+    # Below the banner's strip at the top (see top_bar).
+    logo = node("Logo", rect((0, -52), (420, 96), (0.5, 1), (0.5, 1)), [], [
+        label("Redline", "REDLINE", 56, (0, 12), (420, 64), WHITE),
+        box("Underline", RED, (0, -22), (230, 6)),
+        label("Subtitle", "MOTORBIKE RACING", 16, (0, -38), (420, 22), MUTED),
     ])
     column = node("MenuColumn", rect((30, 10), (300, 380), (0, 0.5), (0, 0.5)), [], [
         menu_tile("GarageButton", "GARAGE", "Bikes and upgrades", (0, 135), m.go(GARAGE)),
@@ -365,8 +374,8 @@ def home_screen(m):
         menu_tile("StoreButton", "STORE", "Free coins", (0, -45), m.go(STORE), GOLD),
         menu_tile("SettingsButton", "SETTINGS", "Sound, steering, graphics", (0, -135), m.go(SETTINGS), MUTED),
     ])
-    bike_name = label("BikeName", BIKE_TITLES[0], 30, (90, 118), (420, 40), WHITE, anchor=(0.5, 0))
-    bike_caption = label("BikeCaption", "YOUR BIKE", 15, (90, 92), (420, 22), GOLD, anchor=(0.5, 0))
+    bike_name = outlined(label("BikeName", BIKE_TITLES[0], 30, (90, 118), (420, 40), WHITE, anchor=(0.5, 0)))
+    bike_caption = outlined(label("BikeCaption", "YOUR BIKE", 15, (90, 92), (420, 22), GOLD, anchor=(0.5, 0)))
     m.showroom["fields"]["BikeNameText"] = ref(bike_name["components"][1])
     play = fancy_button("PlayButton", "PLAY", (360, 112), (-40, 34), RED, RED_DARK,
                         m.go(CAREER), (1, 0), (1, 0), 56, caption_pos=(0, 10),
@@ -376,8 +385,8 @@ def home_screen(m):
     exit_ = fancy_button("ExitButton", "EXIT", (130, 60), (226, 34), CARD, CARD_EDGE,
                          [m.snd("BackButtonSound"), m.nav("exit")], (0, 0), (0, 0), 22)
     return m.screen(HOME, "HomeScreen", [
-        box("TopBar", BAR + "B0", (0, 0), (1280, 132), (0.5, 1), (0.5, 1)),
-        profile_card, m.coin_pill("CoinsPill", (-30, -34)), logo, column, bike_caption, bike_name,
+        box("TopBar", BAR + "B0", (0, 0), (1280, 152), (0.5, 1), (0.5, 1)),
+        profile_card, m.coin_pill("CoinsPill", (-30, -60)), logo, column, bike_caption, bike_name,
         play, rate, exit_,
         label("Version", "v1.0", 14, (0, 8), (200, 20), MUTED, "LowerCenter", (0.5, 0), (0.5, 0)),
     ], opaque=False)
@@ -667,8 +676,8 @@ def overlays(m):
         box("Track", CARD, (0, -100), (420, 10), children=[box("Fill", RED, (-60, 0), (300, 10))]),
     ], active=False)
 
-    notice_text = label("Text", "", 19, (0, 0), (760, 50), WHITE, wrap=True)
-    notice = box("RateUsNotice", BAR + "F2", (0, 120), (800, 64), (0.5, 0), (0.5, 0),
+    notice_text = label("Text", "", 19, (0, 0), (640, 56), WHITE, wrap=True)
+    notice = box("RateUsNotice", BAR + "F2", (30, -160), (680, 64), (0.5, 1), (0.5, 1),
                  children=[box("Edge", GOLD, (0, 0), (6, 64), (0, 0.5), (0, 0.5)), notice_text], active=False)
 
     m.profile["fields"].update({
