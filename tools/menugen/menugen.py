@@ -494,7 +494,7 @@ def option(name, caption, sub, pos, size, on_click, mark_name):
     ], active=False)
     kids = [label("Caption", caption, 24, (0, 10 if sub else 0), (w - 20, 32))]
     if sub:
-        kids.append(label("Sub", sub, 14, (0, -18), (w - 20, 22), MUTED))
+        kids.append(label("Sub", sub, 16, (0, -18), (w - 20, 22), MUTED))
     return node(name, rect(pos, size), [image(TILE, True), button(on_click)], kids + [mark]), mark
 
 
@@ -504,12 +504,12 @@ def settings_screen(m):
         switch_row(m, "MusicRow", "MUSIC", 2, True, -40),
         label("Note", "The same switches are on the race's pause screen.", 15, (0, -140), (340, 40), MUTED,
               wrap=True),
-    ], (-410, -20))
+    ], (-410, 2))
     buttons, button_mark = option("ButtonsOption", "BUTTONS", "Steer with on-screen arrows", (0, 50), (320, 100),
                                   [call_self("Setting_Manager", "ControlBtn", 0)], "Selected")
     tilt, tilt_mark = option("TiltOption", "TILT", "Steer by tilting the phone", (0, -70), (320, 100),
                              [call_self("Setting_Manager", "ControlBtn", 1)], "Selected")
-    steering = card("SteeringCard", (380, 400), "STEERING", [buttons, tilt], (0, -20))
+    steering = card("SteeringCard", (380, 400), "STEERING", [buttons, tilt], (0, 2))
     tiers, marks = [], []
     for tier, (caption, sub) in enumerate([("LOW", "Fastest"), ("MEDIUM", "Effects"),
                                            ("HIGH", "Far view"), ("ULTRA", "Crowds too")], 1):
@@ -522,7 +522,7 @@ def settings_screen(m):
             {"anchoredPosition": [70, 0], "sizeDelta": [170, 22]})
         tiers.append(o)
         marks.append(mk)
-    graphics = card("GraphicsCard", (380, 400), "GRAPHICS", tiers, (410, -20))
+    graphics = card("GraphicsCard", (380, 400), "GRAPHICS", tiers, (410, 2))
     settings = comp("Setting_Manager", {"TiltImgae": ref(tilt_mark), "ButtonImage": ref(button_mark),
                                         "QualityMarks": [ref(mk) for mk in marks], "Quality": ref(m.quality)})
     links = [
@@ -551,14 +551,14 @@ def store_screen(m):
         label("Amount", "+50", 60, (70, 40), (200, 80), GOLD, "MiddleLeft"),
         label("Body", "Watch a short video and the coins are yours.", 19, (0, -44), (360, 50), MUTED, wrap=True),
         watch,
-    ], (-230, -30))
+    ], (-230, 0))
     earn = card("EarnCard", (420, 400), "WIN RACES", [
         label("Trophy", "1ST", 64, (0, 40), (300, 80), GOLD),
         label("Body", "Win your furthest level to earn its prize, and double it with a video.", 19, (0, -44),
               (360, 60), MUTED, wrap=True),
         fancy_button("CareerButton", "TO THE CAREER", (280, 72), (0, -120), RED, RED_DARK, m.go(CAREER),
                      caption_size=26),
-    ], (230, -30))
+    ], (230, 0))
     return m.screen(STORE, "StoreScreen", m.top_bar("STORE", m.back()) + [free, earn])
 
 
