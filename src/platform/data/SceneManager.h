@@ -104,7 +104,10 @@ class SceneManager : public System {
     bool scheduled = false;
   };
 
-  explicit SceneManager(World& world) : world_(world) {}
+  // First of every frame, so a load asked for from any other system's frame start (a button
+  // pressed in the UI's pointer dispatch) waits for the frame's end instead of unloading the
+  // scene under the control that asked.
+  explicit SceneManager(World& world) : world_(world) { order = -10000; }
   static SceneManager& Current();
   bool Find(std::string_view name, int index, Target& out) const;
   bool Request(const Target& t);

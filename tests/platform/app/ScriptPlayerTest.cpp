@@ -88,6 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "key Escape\nexpect-text \"PAUSED\"\nexpect-text \"Advertisement\"\nkey Escape\n"
                        "expect-no-text \"Advertisement\"\nexpect-text \"PAUSED\"\nkey Escape\nexpect-no-text \"PAUSED\"\n",
                    0, ""},
+        // A scene load asked for by a pressed control waits for the frame's end (it unloaded the
+        // race under the HOME button that asked, and the game crashed).
+        ScriptCase{"HomeFromThePauseCard",
+                   P + "tap \"PLAY\"\ntap \"RACE\"\nwait-scene GameScene1\ntap \"SKIP  >>\"\nwait 6\nkey Escape\n"
+                       "key Escape\ntap \"HOME\"\nwait-scene MainMenu\nexpect-text \"PLAY\"\n",
+                   0, ""},
         // ---- each failure names its line ----
         ScriptCase{"UnknownStep", "wait 1\n\n# a comment\njump 3\n", 1, ":4: unknown step 'jump'"},
         ScriptCase{"OpenQuote", "tap \"PLAY\n", 1, ":1: a quoted text is not closed"},
@@ -123,6 +129,17 @@ TEST(ScriptRunEnd, RunStoppedBeforeTheStepsEndedFailsOnTheStepUnderWay) {
   const RunResult r = Play(dir, "wait 0.5\nwait 5\nwait 1\n", {"--seconds", "2"});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find(":2: wait 5: the run ended before this step finished"), std::string::npos) << r.err;
+}
+
+// The built-in rider finishes the first level; the results screen's HOME leads back to the menu
+// (behind an interstitial, which Escape closes).
+TEST(ScriptRunEnd, ARaceToItsResultsAndHome) {
+  TempDir dir;
+  const RunResult r = Play(dir, P + "tap \"PLAY\"\ntap \"RACE\"\nwait-scene GameScene1\nwait-text \"RACE COMPLETED\"\n"
+                                    "wait-text \"NEXT RACE\"\ntap \"HOME\"\nwait-scene MainMenu\nexpect-pref UnlockedLevel 1\n"
+                                    "expect-text \"Advertisement\"\nkey Escape\ntap \"PLAY\"\nexpect-text \"In Progress\"\n",
+                           {"--autopilot", "--seed", "3"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 TEST(ScriptRunEnd, UnreadableScriptIsRefused) {
