@@ -4,6 +4,8 @@
 // and a saved career holding values the game cannot use opens in range.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -530,6 +532,32 @@ TEST_F(RealMenu, RateUsSaysWhetherTheStorePageOpens) {
     EXPECT_FALSE(world.Find("MenuCanvas/RateUsNotice")) << c.says;
   }
   rl::Application::SetUrlOpener({});
+}
+
+// A data folder that takes no writes (read-only, or a full disk) still shows the saved career.
+TEST_F(RealMenu, SavedCareerShowsFromAReadOnlyDataFolderWithOneLineThatItCannotBeSaved) {
+  rl::test::TempDir dir;
+  rl::test::AsOrdinaryUser user(dir.path());
+  ASSERT_FALSE(user.failed());
+  {
+    rl::PrefStore saved(dir / std::string(rl::PrefStore::kFileName));
+    saved.SetString(keys::FirstInstall, "NO");
+    saved.SetInt(keys::TotalCoins, 4200);
+    saved.SetInt(keys::UnlockedLevel, 6);
+  }
+  ::chmod(dir.path().c_str(), 0555);
+  rl::LogCapture log;
+  rl::PrefStore::Open(dir.path());
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  Frames(2);
+  EXPECT_EQ(Object("MenuCanvas/HomeScreen/CoinsPill/Coins").GetComponent<rl::Text>()->text, "4200");
+  ASSERT_TRUE(Tap("MenuCanvas/HomeScreen/PlayButtonFrame/PlayButton"));
+  Frames(1);
+  EXPECT_EQ(Object("MenuCanvas/CareerScreen/Board/Level7/Tile/Progress").GetComponent<rl::Text>()->text,
+            "In Progress");
+  EXPECT_EQ(log.Count("prefs: progress cannot be saved to "), 1) << ::testing::PrintToString(log.Lines());
+  rl::PrefStore::Instance() = rl::PrefStore();
+  ::chmod(dir.path().c_str(), 0755);
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -35,8 +38,26 @@ struct Fault {
   int code = SQLITE_OK;
   std::string what;
   bool damaged = false;
+  bool foreign = false;  // a sound database that is not a store of ours: moved aside, never written
   explicit operator bool() const { return code != SQLITE_OK; }
 };
+
+// Marks the files this store makes ("RDLN"); files from before it carry 0 and are ours too when
+// their schema is.
+constexpr int kApplicationId = 0x52444C4E;
+
+// `text` on one line: control characters become spaces, runs of spaces one, at most 300 bytes.
+std::string OneLine(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const char put = static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c;
+    if (put == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(put);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  if (out.size() > 300) out.resize(300), out += "...";
+  return out;
+}
 
 bool IsDamageCode(int code, bool readingSchema) {
   switch (code & 0xff) {
@@ -65,21 +86,19 @@ Fault MakeFault(sqlite3* db, int code, bool readingSchema) {
   return f;
 }
 
-// Runs one statement to completion; `firstText` receives the first column of the first row.
-Fault Exec(sqlite3* db, const char* sql, bool readingSchema = false, std::string* firstText = nullptr) {
+// Runs one statement to completion; `rows` receives the first column of each row (the first 20).
+Fault Exec(sqlite3* db, const char* sql, bool readingSchema = false, std::vector<std::string>* rows = nullptr) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
     return MakeFault(db, rc, readingSchema);
   }
-  bool first = true;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    if (first && firstText) {
+    if (rows && rows->size() < 20) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-      *firstText = text ? text : "";
+      rows->emplace_back(text ? text : "");
     }
-    first = false;
   }
   Fault f;
   if (rc != SQLITE_DONE) f = MakeFault(db, rc, readingSchema);
@@ -91,6 +110,23 @@ fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
   fs::path out = p;
   out += std::string(suffix);
   return out;
+}
+
+// "file:" URI of `p` opened as an immutable file: read without locks or side files, for a folder
+// where SQLite may not create the shared-memory file a write-ahead log needs.
+std::string ImmutableUri(const fs::path& p) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : p.string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      uri.push_back(char(c));
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri + "?immutable=1";
 }
 
 bool Exists(const fs::path& p) {
@@ -137,6 +173,7 @@ struct PrefStore::Backing {
   sqlite3_stmt* upsert = nullptr;
   std::unordered_set<std::string, KeyHash, std::equal_to<>> dirty;
   bool loaded = false;   // the file's rows are in memory (or there was nothing left to load)
+  int salvaged = 0;      // rows kept from a damaged file, for the line that moves it aside
   bool failing = false;  // the disk refused us and that has been logged; cleared on success
 
   ~Backing() { Disconnect(); }
@@ -148,8 +185,9 @@ struct PrefStore::Backing {
     db = nullptr;
   }
 
-  // Opens the database, checks it, loads its rows into `entries` unless that happened already
-  // (entries already in memory win: they are newer), and prepares the write.
+  // Reads the file, unless that happened already, before anything writes to it (switching to the
+  // write-ahead log rewrites its header); then opens it for writing and prepares the write.
+  // Entries already in memory win over the file's: they are newer.
   Fault Connect(Map& entries) {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
@@ -157,57 +195,121 @@ struct PrefStore::Backing {
     if (struct stat st {}; ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       return Fault{SQLITE_CANTOPEN, "not a regular file", true};
     }
+    if (!loaded) {
+      if (Fault f = ReadFile(entries)) return f;
+      loaded = true;
+    }
     MatchSideFilePermissions(file);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
                       SQLITE_OPEN_EXRESCODE;
     int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-      Fault f = MakeFault(db, rc, false);
-      std::string why;
-      if ((rc & 0xff) == SQLITE_CANTOPEN && FileExistsButUnreadable(file, &why)) {
-        f.what = why;
-        f.damaged = true;
-      }
-      return f;
-    }
+    if (rc != SQLITE_OK) return MakeFault(db, rc, false);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 250);
 
-    std::string mode;
-    if (Fault f = Exec(db, "PRAGMA journal_mode=WAL", true, &mode)) return f;
+    if (sqlite3_db_readonly(db, "main") == 1) return Fault{SQLITE_READONLY, "the file is read-only"};
+    std::vector<std::string> mode;
+    if (Fault f = Exec(db, "PRAGMA journal_mode=WAL", false, &mode)) return f;
+    if (mode.empty() || mode[0] != "wal") return Fault{SQLITE_CANTOPEN, "could not switch to write-ahead logging"};
     if (Fault f = Exec(db, "PRAGMA synchronous=FULL")) return f;
-    if (!loaded) {
-      std::string verdict;
-      if (Fault f = Exec(db, "PRAGMA quick_check", true, &verdict)) return f;
-      if (verdict != "ok") return Fault{SQLITE_CORRUPT, "integrity check: " + verdict, true};
-    }
     if (Fault f = Exec(db,
                        "CREATE TABLE IF NOT EXISTS prefs ("
-                       "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID",
-                       true)) {
+                       "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID")) {
       return f;
     }
-    if (!loaded) {
-      if (Fault f = Load(entries)) return f;
-      loaded = true;
-    }
-    if (sqlite3_db_readonly(db, "main") == 1) return Fault{SQLITE_READONLY, "the file is read-only"};
-    if (mode != "wal") return Fault{SQLITE_CANTOPEN, "could not switch to write-ahead logging"};
+    if (Fault f = Exec(db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str())) return f;
 
     rc = sqlite3_prepare_v3(db,
                             "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
                             "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
                             -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
-    if (rc != SQLITE_OK) return MakeFault(db, rc, true);
+    if (rc != SQLITE_OK) return MakeFault(db, rc, false);
     return {};
   }
 
-  Fault Load(Map& entries) {
+  // Reads what the file holds through a read-only connection, so that a folder or a disk that
+  // takes no writes still gives back the saved progress. A file SQLite can only read as immutable
+  // there (a write-ahead log's shared-memory file cannot be made) is read that way.
+  Fault ReadFile(Map& entries) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || st.st_size == 0) return {};  // nothing saved yet
+    if (std::string why; FileExistsButUnreadable(file, &why)) return Fault{SQLITE_CANTOPEN, why, true};
+    Fault f;
+    for (const bool immutable : {false, true}) {
+      sqlite3* reader = nullptr;
+      const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE |
+                        (immutable ? SQLITE_OPEN_URI : 0);
+      const std::string name = immutable ? ImmutableUri(file) : file.string();
+      const int rc = sqlite3_open_v2(name.c_str(), &reader, flags, nullptr);
+      f = rc == SQLITE_OK ? Inspect(reader, entries) : MakeFault(reader, rc, false);
+      sqlite3_close_v2(reader);
+      if (!f || f.damaged) break;
+    }
+    return f;
+  }
+
+  // Checks that `reader`'s database is ours and sound and loads its rows. A damaged one's readable
+  // rows are loaded before the fault is returned; a foreign one's are not read at all.
+  Fault Inspect(sqlite3* reader, Map& entries) {
+    sqlite3_extended_result_codes(reader, 1);
+    std::vector<std::string> id, objects, columns;
+    if (Fault f = Exec(reader, "PRAGMA application_id", true, &id)) return f;
+    if (Fault f = Exec(reader,
+                       "SELECT type || ' \"' || name || '\"' FROM sqlite_schema "
+                       "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY type <> 'table', name",
+                       true, &objects)) {
+      return f;
+    }
+    const bool hasTable = std::find(objects.begin(), objects.end(), "table \"prefs\"") != objects.end();
+    if (hasTable) {
+      if (Fault f = Exec(reader, "SELECT name FROM pragma_table_info('prefs')", true, &columns)) return f;
+    }
+    const bool ourId = id.empty() || id[0] == "0" || id[0] == std::to_string(kApplicationId);
+    const bool onlyOurTable = objects.size() <= std::size_t(hasTable);
+    const bool ourColumns = !hasTable || columns == std::vector<std::string>{"key", "kind", "value"};
+    if (!ourId || !onlyOurTable || !ourColumns) {
+      std::string held;
+      if (!ourId) {
+        held = "application id " + id[0];
+      } else if (!onlyOurTable) {
+        for (const std::string& o : objects) held += (held.empty() ? "" : ", ") + o;
+      } else {
+        held = "table \"prefs\" with the columns of another program";
+      }
+      Fault f{SQLITE_FORMAT, "not a Redline store: it holds " + OneLine(held), true};
+      f.foreign = true;
+      return f;
+    }
+    if (!hasTable) return {};  // an empty database
+
+    std::vector<std::string> verdict;
+    Fault f = Exec(reader, "PRAGMA quick_check", true, &verdict);
+    if (!f && !(verdict.size() == 1 && verdict[0] == "ok")) {
+      std::string what;
+      for (std::string v : verdict) {
+        if (v.rfind("*** in database main ***", 0) == 0) v.erase(0, 24);  // SQLite's heading, on a line of its own
+        what += (what.empty() ? "" : "; ") + OneLine(v);
+      }
+      f = Fault{SQLITE_CORRUPT, "integrity check: " + OneLine(what), true};
+    }
+    if (!f) f = LoadRows(reader, "SELECT key, kind, value FROM prefs", entries, nullptr);
+    if (f && f.damaged) {
+      // Keep every row that still reads: from the front until the damage, then from the back.
+      for (const char* sql : {"SELECT key, kind, value FROM prefs",
+                              "SELECT key, kind, value FROM prefs ORDER BY key DESC"}) {
+        LoadRows(reader, sql, entries, &salvaged);
+      }
+    }
+    return f;
+  }
+
+  // Loads the rows `sql` gives (key, kind, value) that are not in memory yet; `added` counts them.
+  Fault LoadRows(sqlite3* from, const char* sql, Map& entries, int* added) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(from, sql, -1, &stmt, nullptr);
     if (rc != SQLITE_OK) {
       sqlite3_finalize(stmt);
-      return MakeFault(db, rc, true);
+      return MakeFault(from, rc, true);
     }
     int skipped = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -249,12 +351,12 @@ struct PrefStore::Backing {
           ++skipped;
           continue;
       }
-      entries.try_emplace(std::move(key), std::move(value));
+      if (entries.try_emplace(std::move(key), std::move(value)).second && added) ++*added;
     }
     Fault f;
-    if (rc != SQLITE_DONE) f = MakeFault(db, rc, true);
+    if (rc != SQLITE_DONE) f = MakeFault(from, rc, true);
     sqlite3_finalize(stmt);
-    if (!f && skipped > 0) {
+    if (!f && skipped > 0 && !added) {
       Log("prefs: ignored " + std::to_string(skipped) + " unreadable entries in " + file.string());
     }
     return f;
@@ -305,10 +407,10 @@ struct PrefStore::Backing {
     return {};
   }
 
-  // The first free "<file>.corrupt-<n>".
-  fs::path AsidePath() const {
+  // The first free "<file><kind><n>" (kind ".corrupt-" or ".not-ours-").
+  fs::path AsidePath(std::string_view kind) const {
     for (int n = 1;; ++n) {
-      fs::path p = WithSuffix(file, ".corrupt-" + std::to_string(n));
+      fs::path p = WithSuffix(file, std::string(kind) + std::to_string(n));
       if (!Exists(p) && !Exists(WithSuffix(p, "-wal"))) return p;
     }
   }
@@ -317,14 +419,14 @@ struct PrefStore::Backing {
   // the new file. Returns false when the file could not be moved.
   bool MoveAside(const Map& entries, const Fault& fault) {
     Disconnect();
-    const fs::path aside = AsidePath();
+    const fs::path aside = AsidePath(fault.foreign ? ".not-ours-" : ".corrupt-");
     std::error_code ec;
     fs::rename(file, aside, ec);
     if (ec) {
       if (!failing) {
         Log("prefs: " + file.string() + " could not be read as a database (" + fault.what +
             ") and could not be moved aside (" + ec.message() +
-            "); keeping changes in memory and retrying with the next change");
+            "); progress cannot be saved, changes are kept in memory and saved with the next change that can be");
       }
       failing = true;
       return false;
@@ -335,9 +437,17 @@ struct PrefStore::Backing {
     if (Exists(journal)) fs::rename(journal, WithSuffix(aside, "-journal"), ec);
     fs::remove(WithSuffix(file, "-shm"), ec);
 
-    Log("prefs: " + file.string() + " could not be read as a database (" + fault.what + "); moved it to " +
-        aside.string() + (entries.empty() ? " and started with an empty store"
-                                          : " and started a new one from the entries in memory"));
+    const std::string started = salvaged > 0 ? " and kept the " + std::to_string(salvaged) +
+                                                   " entries that could still be read"
+                                : entries.empty() ? std::string(" and started with an empty store")
+                                                  : std::string(" and started a new one from the entries in memory");
+    if (fault.foreign) {
+      Log("prefs: " + file.string() + " is " + fault.what + "; moved it, untouched, to " + aside.string() + started);
+    } else {
+      Log("prefs: " + file.string() + " could not be read as a database (" + fault.what + "); moved it to " +
+          aside.string() + started);
+    }
+    salvaged = 0;
     loaded = true;  // nothing is left to load
     for (const auto& [key, value] : entries) dirty.insert(key);
     return true;
@@ -345,8 +455,8 @@ struct PrefStore::Backing {
 
   void ReportFailure(const Fault& fault) {
     if (!failing) {
-      Log("prefs: cannot save to " + file.string() + " (" + fault.what +
-          "); keeping changes in memory and retrying with the next change");
+      Log("prefs: progress cannot be saved to " + file.string() + " (" + fault.what +
+          "); playing on with what was saved, changes are kept in memory and saved with the next change that can be");
     }
     failing = true;
   }

@@ -16,11 +16,15 @@
 //    ends: all of them or, after a crash before that, none.
 //  - Reading an absent key returns the reader's default and does not create the key. Reading a key
 //    stored with another kind returns the default too (logged once per key).
+//  - The file is read through a read-only connection before anything writes to it, so saved
+//    progress comes back from a folder or disk that takes no writes (read-only folder, full disk);
+//    that store then runs from memory: one log line that progress cannot be saved, the changes kept
+//    as pending and saved with the next write that succeeds.
 //  - A database that is corrupt, truncated, not a database or unreadable is moved aside to
-//    "<file>.corrupt-<n>" (n = 1, 2, … the first free one) with one log line, and the store starts
-//    empty. A database that cannot be written (read-only folder, full disk) leaves the game running
-//    from memory: one log line, the changes are kept as pending and saved with the next write that
-//    succeeds.
+//    "<file>.corrupt-<n>" (n = 1, 2, … the first free one) with one log line; the rows that still
+//    read (from the front up to the damage and from the back) are kept, the rest starts empty.
+//  - A sound SQLite file that is not ours (other tables, views or triggers, other columns, another
+//    program's application id) is moved aside untouched to "<file>.not-ours-<n>" and not read.
 //
 // Threads and processes: main thread only; nothing here is synchronised. Do not fork while a
 // file-backed store is open (the child would share the SQLite connection); spawn or exec instead.
