@@ -104,10 +104,7 @@ class SceneManager : public System {
     bool scheduled = false;
   };
 
-  // First of every frame, so a load asked for from any other system's frame start (a button
-  // pressed in the UI's pointer dispatch) waits for the frame's end instead of unloading the
-  // scene under the control that asked.
-  explicit SceneManager(World& world) : world_(world) { order = -10000; }
+  explicit SceneManager(World& world) : world_(world) {}
   static SceneManager& Current();
   bool Find(std::string_view name, int index, Target& out) const;
   bool Request(const Target& t);
