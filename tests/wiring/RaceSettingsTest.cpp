@@ -1,6 +1,7 @@
 // The race scenes' settings as a player meets them: the stored music switch silences the race
 // music, the pause card's music switch works when tapped, the card's steering marks show the stored
 // mode, and the gameplay camera gets the quality tier's post-processing.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "platform/render/MobilePostProcessing.h"
 #include "platform/ui/UISystem.h"
 #include "race/RaceGlobalData.h"
+#include "racing/opponents/Motorbike_Controller.h"
 
 namespace {
 
@@ -106,6 +108,34 @@ TEST_P(RaceSettings, GameplayCameraGetsPostProcessingFromTierTwoUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RaceScenes, RaceSettings, ::testing::ValuesIn(kScenes));
+
+// The rivals' engines as the player hears them: silent while the sound-effects switch is off,
+// whether it was off before the race or is switched off on the pause card.
+TEST(RaceSounds, SoundEffectsSwitchSilencesTheRivals) {
+  auto rivalsLoudest = [] {
+    float loudest = -1;
+    for (Zelvo::Motorbike_Controller* bike : rl::World::Current()->FindObjectsOfType<Zelvo::Motorbike_Controller>())
+      if (const rl::AudioSource* engine = bike->engineAudioSource.get(); engine && engine->isPlaying())
+        loudest = std::max(loudest, engine->volume);
+    return loudest;
+  };
+  for (const int sound : {0, 1}) {
+    RaceHarness h(HarnessOptions{.seed = 3});
+    RaceToGreen(h, "GameScene1", rl::keys::SoundSetting, sound);
+    h.RunFrames(30);
+    if (sound)
+      EXPECT_GT(rivalsLoudest(), 0.0f) << "sound on";
+    else
+      EXPECT_EQ(rivalsLoudest(), 0.0f) << "sound off";
+    if (!sound) continue;
+    ASSERT_TRUE(Tap(h, "RaceRig/RaceCanvas/RacePanel/PauseButton"));
+    ASSERT_TRUE(Tap(h, kCard + "SoundSwitch/OnState"));
+    ASSERT_TRUE(Tap(h, kCard + "Resume"));
+    h.RunFrames(5);
+    EXPECT_EQ(h.GetInt(rl::keys::SoundSetting, -1), 0);
+    EXPECT_EQ(rivalsLoudest(), 0.0f) << "switched off on the pause card";
+  }
+}
 
 TEST(PauseCard, MusicSwitchSilencesAndRestoresTheRaceMusic) {
   RaceHarness h(HarnessOptions{.seed = 3});

@@ -10,6 +10,7 @@
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/Physics.h"
 #include "audio_settings/RaceSoundManager.h"
+#include "audio_settings/SoundXYZ.h"
 #include "race/RaceManager.h"
 #include "racing/Statistics.h"
 #include "racing/opponents/EnemySpeedHandler.h"
@@ -151,6 +152,8 @@ void Motorbike_Controller::EngineSound() {
   const float pitch = gearTop > 0 ? currentSpeed / gearTop + 1 : 1;
   engine->pitch = rl::Mathf::MoveTowards(engine->pitch, pitch, 0.05f);
   engine->volume = rl::Mathf::MoveTowards(engine->volume, std::fabs(motorInput) + 0.75f, 0.05f);
+  // The sound-effects switch silences the rivals as it does the player's bike.
+  if (SoundXYZ::IsSoundMuted) engine->volume = 0;
 }
 
 void Motorbike_Controller::WheelSkidFlags() {
@@ -322,7 +325,7 @@ void Motorbike_Controller::Nitro(float dt) {
     rigid->AddForce(transform().forward() * nitroStrength, rl::ForceMode::Acceleration);
     if (sound) {
       if (!sound->isPlaying()) sound->Play();
-      sound->volume = rl::Mathf::Lerp(sound->volume, 1.0f, 2 * dt);
+      sound->volume = SoundXYZ::IsSoundMuted ? 0.0f : rl::Mathf::Lerp(sound->volume, 1.0f, 2 * dt);
       sound->pitch = rl::Mathf::Lerp(sound->pitch, 1.5f, 2 * dt);
     }
     for (const auto& ps : nitroEmitters_)
@@ -374,7 +377,7 @@ void Motorbike_Controller::OnCollisionEnter(const rl::Collision& collision) {
 }
 
 void Motorbike_Controller::CrashSound(float relativeSpeed, std::span<const rl::ContactPoint> contacts) {
-  if (relativeSpeed < 5) return;
+  if (relativeSpeed < 5 || SoundXYZ::IsSoundMuted) return;
   const float volume = rl::Mathf::InverseLerp(5, 100, currentSpeed);
   for (const rl::ContactPoint& contact : contacts) {
     // The race's sound manager plays them; a scene without one has no crash sounds.

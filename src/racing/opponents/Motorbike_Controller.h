@@ -9,7 +9,9 @@
 // with a Zelvo::Wheels effect component) sit on holder objects below it. Scene data or code sets
 // the references; Start derives the gear table, the cached top speed and the nitro top speed from
 // `topSpeed`, after the object's EnemySpeedHandler (when it has one) has drawn the level's top
-// speed, whichever of the two starts first.
+// speed, whichever of the two starts first. Its engine, nitro and crash sounds (and its wheels'
+// skid sounds) stay silent while the sound-effects switch is off (SoundXYZ::IsSoundMuted), as the
+// player's bike does.
 //
 // Units: every speed figure (topSpeed, currentSpeed, speedLimit, gearSpeeds, nitroTopSpeed) is in
 // `_speedUnit`: physics speed in m/s × 2.237 (MPH) or × 3.6 (KPH). Forces in newtons, torques in
@@ -133,7 +135,8 @@ class Motorbike_Controller : public rl::Component {
   void Lean(float dt);
 
   // The hard-contact sound for an impact of `relativeSpeed` m/s at the given contact points, played
-  // by the race's sound manager (Zelvo::SoundManager); none without one.
+  // by the race's sound manager (Zelvo::SoundManager); none without one or while the sound-effects
+  // switch is off.
   void CrashSound(float relativeSpeed, std::span<const rl::ContactPoint> contacts);
 
   // Speed figure (in `_speedUnit`) of a physics speed in m/s, and back.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "audio_settings/SoundXYZ.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
@@ -150,6 +151,8 @@ void Wheels::Emission(float dt) {
     lastSkid = -1;
     if (source) source->volume = std::max(0.0f, source->volume - dt);
   }
+  // The sound-effects switch silences the skids as it does the player's bike.
+  if (source && SoundXYZ::IsSoundMuted) source->volume = 0;
 }
 
 int Wheels::GetTerrainTexture(const rl::Vector3& worldPosition) {
