@@ -1,6 +1,7 @@
 // The race scenes' settings as a player meets them: the stored music switch silences the race
-// music, the pause card's music switch works when tapped, the card's steering marks show the stored
-// mode, and the gameplay camera gets the quality tier's post-processing.
+// music, the pause card's music switch works when tapped, the sound-effects switch silences the
+// rivals, the card's steering marks show the stored mode, and the gameplay camera gets the quality
+// tier's post-processing.
 #include <algorithm>
 #include <stdexcept>
 #include <string>
