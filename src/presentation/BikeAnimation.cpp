@@ -1,6 +1,7 @@
 #include "presentation/BikeAnimation.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -68,6 +69,53 @@ void BikeAnimation::StandOnTheGround(Rigidbody& rb, const BikeControl& bike) {
   }
 }
 
+void BikeAnimation::Fall(BikeControl& bike) {
+  if (Transform* p = player.get(); p && p->parent()) {
+    Log("CrashDone in Pkayer ////////////////////////////////");
+    if (AudioSource* s = crashSound.get()) s->Play();
+    p->SetParent(nullptr, true);
+  }
+  DisableRagdoll(true);
+  if (Animator* a = animator.get()) a->set_enabled(false);
+  bike.crash = true;
+  timer = RestTime;
+}
+
+void BikeAnimation::StandClear(Rigidbody& rb, const BikeControl& bike) {
+  // Righted where it stood reared up against a barrier, the bike's front would be inside the
+  // barrier and its wheel on top of it. It is moved back along its heading (or forward, for its
+  // back) until its ends are clear, looking at the height of its root and of its wheels.
+  const Transform& root = rb.transform();
+  const Quaternion upright = rb.rotation();
+  const Vector3 ahead = upright * Vec3::forward;
+  float reach[2] = {0, 0};  // how far the bike reaches ahead and behind its root
+  float axle = 0;           // the wheels' height under the root
+  for (const WheelComponent& w : bike.wheels) {
+    const WheelCollider* wc = w.collider.get();
+    if (!wc) continue;
+    const Vector3 local = root.InverseTransformPoint(wc->transform().TransformPoint(wc->center));
+    reach[local.z < 0 ? 1 : 0] = std::max(reach[local.z < 0 ? 1 : 0], std::fabs(local.z) + wc->radius + 0.1f);
+    axle = std::min(axle, local.y);
+  }
+  Vector3 at = rb.position();
+  for (int end = 0; end < 2; ++end) {
+    const Vector3 dir = end == 0 ? ahead : -ahead;
+    float nearest = reach[end];
+    for (float up : {0.0f, axle}) {
+      const Vector3 from = at + upright * Vector3(0, up, 0);
+      for (const RaycastHit& hit : Physics::RaycastAll(from, dir, reach[end], Physics::DefaultRaycastLayers,
+                                                       QueryTriggerInteraction::Ignore)) {
+        const Transform* t = hit.transform.get();
+        if (!t || &t->root() == &root.root() || hit.rigidbody) continue;  // itself, its rider, other racers
+        nearest = std::min(nearest, hit.distance);
+        break;
+      }
+    }
+    at -= dir * (reach[end] - nearest);
+  }
+  if (at != rb.position()) rb.set_position(at);
+}
+
 void BikeAnimation::Update() {
   const float dt = Time::deltaTime();
   BikeControl* bike = BikeScript.get();
@@ -78,18 +126,19 @@ void BikeAnimation::Update() {
     const Vector3 dir = bike->grounded ? ep->forward() : ep->TransformDirection(Vector3(0, -0.25f, 1));
     RaycastHit hit;
     if (Physics::Raycast(ep->position(), dir, hit, 1.0f, lineOfSightMask.value) && bike->speed > 50 &&
-        hit.transform && &hit.transform->root() != &myBike->root()) {
-      if (Transform* p = player.get(); p && p->parent()) {
-        Log("CrashDone in Pkayer ////////////////////////////////");
-        if (AudioSource* s = crashSound.get()) s->Play();
-        p->SetParent(nullptr, true);
-      }
-      DisableRagdoll(true);
-      if (Animator* a = animator.get()) a->set_enabled(false);
-      bike->crash = true;
-      timer = RestTime;
-    }
+        hit.transform && &hit.transform->root() != &myBike->root())
+      Fall(*bike);
   }
+
+  // Reared up onto its tail (or tipped onto its nose) and left there, the bike would stand until
+  // the race put it back: its frame's end is flat, and with both wheels off the ground it is held
+  // level, a raised centre of mass over that end. It has fallen, and is righted after the rest.
+  if (bike && !bike->crash) {
+    const float pitch = std::asin(Mathf::Clamp(std::fabs(bike->transform().forward().y), 0.0f, 1.0f)) * Mathf::Rad2Deg;
+    standing_ = pitch > kStandPitch && bike->speed < kStandSpeed ? standing_ + dt : 0.0f;
+    if (standing_ >= kStandSeconds) Fall(*bike);
+  }
+  if (!bike || bike->crash) standing_ = 0;
 
   // Recovery: every frame while riding, and once at the end of a rest.
   if (timer == 0) {
@@ -104,6 +153,7 @@ void BikeAnimation::Update() {
         rb->AddForce(Vector3(0, 10000, 0));
         rb->set_rotation(Quat::Euler(0, Quat::Heading(transform().rotation()), 0));
         StandOnTheGround(*rb, *bike);
+        StandClear(*rb, *bike);
       }
       bike->crash = false;
     }

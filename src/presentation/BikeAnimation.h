@@ -2,7 +2,8 @@
 // speed, steering and ground contact, pins hands and feet to handle points of the bike in each IK
 // pass (once the race director sets `ikActive` at the end of the intro), detects a crash with a
 // 1 m ray from `eventPoint`, throws the rider off as a ragdoll and, `RestTime` seconds of game time
-// later, puts the rider back and rights the bike.
+// later, puts the rider back and rights the bike. A bike left standing on its tail or its nose
+// (reared up against a barrier by a hit below the crash speed) has fallen the same way.
 //
 // Sits on the player bike's root (beside BikeControl); the Animator is on `player`, the rider's
 // root, which rides as a child of the bike's MainBody. It registers itself as an IK listener of
@@ -53,6 +54,12 @@ class BikeAnimation : public rl::Component {
   // active true: ragdoll on (bodies free, shapes on); false: off (kinematic, shapes off).
   void DisableRagdoll(bool active);
 
+  // Standing on its end: pitched more than kStandPitch degrees from level and slower than
+  // kStandSpeed (speed figure) for kStandSeconds of game time.
+  static constexpr float kStandPitch = 55;
+  static constexpr float kStandSpeed = 10;
+  static constexpr float kStandSeconds = 1.0f;
+
   void Awake() override;
   void Update() override;
   void OnAnimatorIK(int layerIndex) override;
@@ -61,6 +68,11 @@ class BikeAnimation : public rl::Component {
  private:
   // After a crash's rest: lifts the righted bike until its wheels reach the ground under it.
   void StandOnTheGround(rl::Rigidbody& rb, const BikeControl& bike);
+  // ... and moves it off a barrier its ends would be inside.
+  void StandClear(rl::Rigidbody& rb, const BikeControl& bike);
+  // The rider is thrown off and the bike counts as crashed for RestTime.
+  void Fall(BikeControl& bike);
+  float standing_ = 0;  // seconds the bike has stood on its end
   bool ragdollOn_ = true;
   bool ragdollKnown_ = false;
 };

@@ -263,6 +263,39 @@ TEST_F(BikeRecovery, ARightedBikeStandsOnTheRoadEvenWhenItLayHalfUnderIt) {
   EXPECT_NEAR(rb.position().x, lying.x, 1.0f);
 }
 
+// A hit below the crash speed can rear the bike up onto its tail against a barrier, where it stood
+// until the race put it back. Left standing on its end, it has fallen: the rider is thrown off and,
+// after the rest, the bike is back on its wheels.
+TEST_F(RideTest, ABikeLeftStandingOnItsTailIsRightedAfterTheRest) {
+  struct Case {
+    const char* where;
+    float wall;  // metres from the bike's root to the face of a barrier its nose leans on; 0: none
+  };
+  for (const Case& c : {Case{"in the open", 0}, Case{"against a barrier", 0.45f}}) {
+    SCOPED_TRACE(c.where);
+    const float x = c.wall > 0 ? 20.0f : 0.0f;
+    if (c.wall > 0) Box("Barrier", {x, 0.5f, c.wall + 0.5f}, {6, 1, 1});
+    BikeControl& bike = Bike({x, 0, 0});
+    BikeAnimation& rider = *bike.GetComponent<BikeAnimation>();
+    rl::Rigidbody& rb = *bike.GetComponent<rl::Rigidbody>();
+    // Nose up, standing on the tail of its frame, at rest.
+    rb.set_rotation(rl::Quat::Euler(-88, 0, 0));
+    rb.set_position({x, 0.9f, 0});
+    Go(bike);
+    bool fell = false;
+    for (int i = 0; i < 150 && !fell; ++i) {
+      Step(1);
+      fell = bike.crash;
+    }
+    EXPECT_TRUE(fell) << "still standing on its tail";
+    Seconds(rider.RestTime + 1.5f);
+    EXPECT_FALSE(bike.crash);
+    EXPECT_NEAR(rl::Mathf::DeltaAngle(0, bike.transform().eulerAngles().x), 0, 10);
+    EXPECT_TRUE(bike.grounded);
+    bike.gameObject().SetActive(false);
+  }
+}
+
 TEST_F(RideTest, HoldsAFiftyMetreBendOnTheAutopilot) {
   std::vector<Vector3> circle;
   for (int a = 0; a < 36; ++a) {

@@ -97,7 +97,7 @@ struct Faults {
   int tailStands = 0;
   float highestLaunch = 0;  // m/s, the fastest of those throws
   std::vector<std::string> lines;  // the first few, for the failure message
-  bool any() const noexcept { return nanPositions + belowTrack + launches > 0; }
+  bool any() const noexcept { return nanPositions + belowTrack + launches + tailStands > 0; }
   std::string Summary() const;
 };
 
