@@ -465,6 +465,7 @@ Json RaceScreen(double clockSeconds) {
   Json canvas = UiObj("RaceCanvas", "rig_canvas", Fill());
   canvas["components"].push_back(Comp("Canvas", {{"uiScaleMode", "ScaleWithScreenSize"},
                                                  {"referenceResolution", Json::array({1280, 720})},
+                                                 {"screenMatchMode", "Expand"},
                                                  {"matchWidthOrHeight", 0.5},
                                                  {"sortingOrder", 0}}));
   Json& top = canvas["children"];

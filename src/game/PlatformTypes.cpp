@@ -455,6 +455,11 @@ void RegisterUIEnums(TypeRegistry& r) {
     e.Value("ConstantPixelSize", Canvas::ScaleMode::ConstantPixelSize);
     e.Value("ScaleWithScreenSize", Canvas::ScaleMode::ScaleWithScreenSize);
   });
+  r.Enum<Canvas::ScreenMatchMode>("ScreenMatchMode", [](auto& e) {
+    e.Value("MatchWidthOrHeight", Canvas::ScreenMatchMode::MatchWidthOrHeight);
+    e.Value("Expand", Canvas::ScreenMatchMode::Expand);
+    e.Value("Shrink", Canvas::ScreenMatchMode::Shrink);
+  });
   r.Enum<Image::Type>("Image.Type", [](auto& e) {
     e.Value("Simple", Image::Type::Simple);
     e.Value("Filled", Image::Type::Filled);
@@ -504,6 +509,7 @@ void RegisterUIComponents(TypeRegistry& r) {
   r.Component<Canvas>("Canvas", [](auto& f) {
     f.Field("uiScaleMode", &Canvas::uiScaleMode);
     f.Field("referenceResolution", &Canvas::referenceResolution);
+    f.Field("screenMatchMode", &Canvas::screenMatchMode);
     f.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     f.Field("scaleFactor", &Canvas::scaleFactor);
     f.Field("sortingOrder", &Canvas::sortingOrder);

@@ -204,6 +204,7 @@ def canvas_root(name, children, sorting=0):
     return node(name, None, [comp("RectTransformData", rect(stretch=True)),
                              comp("Canvas", {"uiScaleMode": "ScaleWithScreenSize",
                                              "referenceResolution": [1280, 720],
+                                             "screenMatchMode": "Expand",
                                              "matchWidthOrHeight": 0.5, "sortingOrder": sorting})],
                 children)
 

@@ -7,8 +7,11 @@
 // Scaling (like a canvas scaler set to "scale with screen size"): the canvas is authored for
 // referenceResolution (canvas units); on a screen of W × H pixels the scale factor is
 //   2 ^ lerp(log2(W / refW), log2(H / refH), matchWidthOrHeight)
-// so 0 keeps the width matched, 1 the height. With ConstantPixelSize the factor is scaleFactor.
-// The canvas rectangle is (W, H) / factor canvas units.
+// so 0 keeps the width matched, 1 the height. With screenMatchMode Expand the factor is instead
+// min(W / refW, H / refH): the canvas is never smaller than the reference in either direction,
+// so a layout made for the reference fits any window whole (wider or taller windows add room);
+// Shrink takes the max (the canvas never larger). With ConstantPixelSize the factor is
+// scaleFactor. The canvas rectangle is (W, H) / factor canvas units.
 #pragma once
 
 #include "platform/core/Math.h"
@@ -19,13 +22,15 @@ namespace rl {
 class Canvas : public UIComponent {
  public:
   enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+  enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
   UIKind kind() const noexcept override { return UIKind::Canvas; }
   void Awake() override;
 
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   Vector2 referenceResolution{1280, 720};
-  float matchWidthOrHeight = 0;  // 0 width … 1 height
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+  float matchWidthOrHeight = 0;  // 0 width … 1 height (MatchWidthOrHeight only)
   float scaleFactor = 1;         // ConstantPixelSize only
   int sortingOrder = 0;
 

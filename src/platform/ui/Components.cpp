@@ -1,4 +1,5 @@
 // The UI components' own behaviour; layout, hit tests and drawing are in UISystem.cpp.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Object.h"
@@ -36,6 +37,9 @@ void Canvas::Awake() { EnsureRect(gameObject()); }
 float Canvas::ScaleFor(Vector2 screen) const noexcept {
   if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1;
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+  const float sw = screen.x / referenceResolution.x, sh = screen.y / referenceResolution.y;
+  if (screenMatchMode == ScreenMatchMode::Expand) return std::min(sw, sh);
+  if (screenMatchMode == ScreenMatchMode::Shrink) return std::max(sw, sh);
   const float lw = std::log2(screen.x / referenceResolution.x);
   const float lh = std::log2(screen.y / referenceResolution.y);
   return std::exp2(Mathf::LerpUnclamped(lw, lh, Mathf::Clamp01(matchWidthOrHeight)));
