@@ -66,8 +66,7 @@ TEST_F(BikeCameraTest, DesktopKeysDriveTheHooksInButtonMode) {
     float held;
   };
   for (const Case& c : {Case{rl::KeyCode::UpArrow, &BikeControl::accelFwd, 1}, Case{rl::KeyCode::W, &BikeControl::accelFwd, 1},
-                        Case{rl::KeyCode::S, &BikeControl::accelBack, -1}, Case{rl::KeyCode::LeftArrow, &BikeControl::steerAmount, -1},
-                        Case{rl::KeyCode::D, &BikeControl::steerAmount, 1}}) {
+                        Case{rl::KeyCode::S, &BikeControl::accelBack, -1}}) {
     rl::Input::SimulateKeyDown(c.key);
     Frame();
     EXPECT_FLOAT_EQ(bike->*c.field, c.held);
@@ -75,6 +74,24 @@ TEST_F(BikeCameraTest, DesktopKeysDriveTheHooksInButtonMode) {
     Frame();
     EXPECT_FLOAT_EQ(bike->*c.field, 0);
   }
+  // Steering keys send the "Horizontal" axis, which moves towards the held side and back.
+  for (const Case& c : {Case{rl::KeyCode::LeftArrow, &BikeControl::steerAmount, -1},
+                        Case{rl::KeyCode::D, &BikeControl::steerAmount, 1}}) {
+    rl::Input::SimulateKeyDown(c.key);
+    Frame();
+    EXPECT_FLOAT_EQ(bike->*c.field, rl::Input::GetAxis("Horizontal"));
+    EXPECT_GT(bike->*c.field * c.held, 0);
+    EXPECT_LT(bike->*c.field * c.held, 0.5f);
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_FLOAT_EQ(bike->*c.field, c.held);
+    rl::Input::SimulateKeyUp(c.key);
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_FLOAT_EQ(bike->*c.field, 0);
+  }
+  // While the axis rests, an on-screen steering control keeps what it wrote.
+  cam->BikeSteer(-0.5f);
+  Frame();
+  EXPECT_FLOAT_EQ(bike->steerAmount, -0.5f);
   rl::Input::SimulateKeyDown(rl::KeyCode::LeftShift);
   rl::Input::SimulateKeyDown(rl::KeyCode::Space);
   Frame();

@@ -94,11 +94,13 @@ void BikeCamera::DesktopKeys() {
   if (changed(KeyCode::UpArrow, KeyCode::W)) BikeAccelForward(held(KeyCode::UpArrow, KeyCode::W) ? 1.0f : 0.0f);
   if (changed(KeyCode::DownArrow, KeyCode::S))
     BikeAccelBack(held(KeyCode::DownArrow, KeyCode::S) ? -1.0f : 0.0f);
-  if (changed(KeyCode::LeftArrow, KeyCode::A) || changed(KeyCode::RightArrow, KeyCode::D)) {
-    const float right = held(KeyCode::RightArrow, KeyCode::D) ? 1.0f : 0.0f;
-    const float left = held(KeyCode::LeftArrow, KeyCode::A) ? 1.0f : 0.0f;
-    BikeSteer(right - left);
-  }
+  // Steering keys act as the engine's "Horizontal" axis: it moves towards the held side and back
+  // to the centre when released, so a tap steers a little and a held key to full lock (a tap sent
+  // full lock, and a tenth of a second turned the bike across the road). Sent while it moves, so
+  // an on-screen steering control still works while no key is used.
+  const float axis = Input::GetAxis("Horizontal");
+  if (axis != steerAxis_) BikeSteer(axis);
+  steerAxis_ = axis;
   if (Input::GetKeyDown(KeyCode::Space) || Input::GetKeyUp(KeyCode::Space))
     BikeHandBrake(Input::GetKey(KeyCode::Space));
   if (changed(KeyCode::LeftShift, KeyCode::RightShift))

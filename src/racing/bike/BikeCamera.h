@@ -7,7 +7,9 @@
 //
 // On a desktop the arrow keys or WASD (throttle, brake, steering), Space (hand brake) and Shift
 // (boost) call the same hooks in the button and tilt modes, so nobody has to hold on-screen
-// buttons with the mouse; they act only when a key goes down or up.
+// buttons with the mouse; they act only when a key goes down or up, except steering, which sends
+// the input layer's "Horizontal" axis (smoothed towards the held side and back to 0) while it
+// moves.
 //
 // Units: metres, degrees, seconds of game time; the field of view is vertical.
 #pragma once
@@ -74,6 +76,7 @@ class BikeCamera : public rl::Component {
   void Gauges();
   void View(float dt);
   rl::Handle<rl::Camera> camera_;
+  float steerAxis_ = 0;  // the "Horizontal" axis as last sent to the steering hook
 };
 
 void RegisterBikeCamera(rl::TypeRegistry& registry);
