@@ -483,6 +483,7 @@ void RegisterUIEnums(TypeRegistry& r) {
   r.Enum<Text::Overflow>("HorizontalWrapMode", [](auto& e) {
     e.Value("Wrap", Text::Overflow::Wrap);
     e.Value("Overflow", Text::Overflow::Overflow);
+    e.Value("Shrink", Text::Overflow::Shrink);
   });
   r.Enum<EventTriggerType>("EventTriggerType", [](auto& e) {
     e.Value("PointerEnter", EventTriggerType::PointerEnter);

@@ -343,6 +343,12 @@ const StoredMenuCase kStoredMenuCases[] = {
      "Ana[2Jprefs: for", "prefs: \"PlayerName\" holds a name of 23 bytes, with control characters, more than 16"},
     {"MegabyteName", [](rl::PrefStore& p) { p.SetString(keys::PlayerName, kMegabyteName); }, 0, "0",
      std::string(16, 'x'), "prefs: \"PlayerName\" holds a name of 1048576 bytes, with more than 16 characters"},
+    {"WidestNameAndMostCoins",
+     [](rl::PrefStore& p) {
+       p.SetString(keys::PlayerName, std::string(16, 'W'));
+       p.SetInt(keys::TotalCoins, INT_MAX);
+     },
+     0, "2147483647", std::string(16, 'W'), nullptr},
 };
 
 void PrintTo(const StoredMenuCase& c, std::ostream* os) { *os << c.name; }
@@ -364,6 +370,16 @@ TEST_P(StoredMenu, OpensInRangeWithOneLineSayingWhatWasWrong) {
   Frames(2);
   EXPECT_EQ(Object("MenuCanvas/HomeScreen/CoinsPill/Coins").GetComponent<rl::Text>()->text, c.coins);
   EXPECT_EQ(Object("MenuCanvas/HomeScreen/ProfileButton/PlayerName").GetComponent<rl::Text>()->text, c.playerName);
+  // The name and the total stay inside their panels, clear of the coin icon.
+  ui->Layout();
+  for (const char* path : {"MenuCanvas/HomeScreen/CoinsPill/Coins", "MenuCanvas/HomeScreen/ProfileButton/PlayerName"}) {
+    const rl::Text* label = Object(path).GetComponent<rl::Text>();
+    const rl::Rect box = Object(path).GetComponent<rl::RectTransformData>()->rect();
+    for (const rl::TextLine& line : label->lines()) EXPECT_LE(line.width, box.width + 0.01f) << path;
+  }
+  const rl::Rect icon = Object("MenuCanvas/HomeScreen/CoinsPill/CoinIcon").GetComponent<rl::RectTransformData>()->ScreenRect();
+  const rl::Rect coins = Object("MenuCanvas/HomeScreen/CoinsPill/Coins").GetComponent<rl::RectTransformData>()->ScreenRect();
+  EXPECT_GE(coins.xMin(), icon.xMax() + 2) << "the coin total's box reaches over the coin icon";
   ASSERT_TRUE(Tap("MenuCanvas/HomeScreen/PlayButtonFrame/PlayButton"));
   Frames(1);
   const auto progress = [&](int level) {
@@ -378,8 +394,10 @@ TEST_P(StoredMenu, OpensInRangeWithOneLineSayingWhatWasWrong) {
   if (c.frontier < 39) {
     EXPECT_EQ(progress(c.frontier + 1), "Locked");
   }
-  EXPECT_EQ(log.Count("prefs: "), 1) << ::testing::PrintToString(log.Lines());
-  EXPECT_EQ(log.Count(c.logFragment), 1) << ::testing::PrintToString(log.Lines());
+  EXPECT_EQ(log.Count("prefs: "), c.logFragment ? 1 : 0) << ::testing::PrintToString(log.Lines());
+  if (c.logFragment) {
+    EXPECT_EQ(log.Count(c.logFragment), 1) << ::testing::PrintToString(log.Lines());
+  }
   for (const std::string& line : log.Lines())
     for (unsigned char ch : line) EXPECT_GE(ch, 0x20) << line;
   rl::PrefStore::Instance() = rl::PrefStore();

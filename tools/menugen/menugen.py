@@ -114,8 +114,10 @@ def image(color, raycast=False):
 
 
 def text(s, size, color=WHITE, align="MiddleCenter", wrap=False):
+    """wrap: False runs past the box, True breaks lines, "shrink" draws a long line smaller."""
+    overflow = "Shrink" if wrap == "shrink" else "Wrap" if wrap else "Overflow"
     return comp("Text", {"text": s, "fontSize": size, "color": color, "alignment": align,
-                         "horizontalOverflow": "Wrap" if wrap else "Overflow"})
+                         "horizontalOverflow": overflow})
 
 
 def call(target, component, operation, arg=None):
@@ -297,7 +299,8 @@ class Menu:
         """The coin total with a "+" that opens the store."""
         plus = node("FreeCoins", rect((-6, 0), (48, 48), (1, 0.5), (1, 0.5)),
                     [image(GREEN, True), button(self.go(STORE))], [label("Plus", "+", 36, (0, 2), (48, 48))])
-        coins = label("Coins", "0", 30, (-66, 0), (150, 50), GOLD, "MiddleRight", (1, 0.5), (1, 0.5))
+        # Beside the coin icon, never over it: a total of any length shrinks to fit.
+        coins = label("Coins", "0", 30, (-66, 0), (132, 50), GOLD, "MiddleRight", (1, 0.5), (1, 0.5), wrap="shrink")
         self.coin_labels.append(coins)
         return box(name, CARD, pos, (250, 60), anchor, (1, 1),
                    children=[coin_icon("CoinIcon", (-100, 0)), coins, plus])
@@ -357,7 +360,7 @@ def info_card(name, title, lines, pos, size=(360, 140), anchor=(0.5, 0.5)):
 def home_screen(m):
     avatar_frame, home_avatar = avatar("AvatarFrame", (-128, 0), 76)
     m.avatar_images.append(home_avatar)
-    home_name = label("PlayerName", "NoName", 28, (52, 14), (220, 36), WHITE, "MiddleLeft")
+    home_name = label("PlayerName", "NoName", 28, (52, 14), (220, 36), WHITE, "MiddleLeft", wrap="shrink")
     m.name_labels.append(home_name)
     profile_card = node("ProfileButton", rect((30, -44), (360, 92), (0, 1), (0, 1)),
                         [image(CARD + "E6", True), button([m.snd(), m.profile_op("OpenProfile", True)])],

@@ -2,7 +2,8 @@
 //
 // fontSize is in canvas units (scaled with the canvas). alignment places the block of lines in the
 // rectangle; with horizontalOverflow Wrap, lines break between words at the rectangle's width,
-// with Overflow they run past it. font is a TTF path (empty: DejaVu Sans). With an outline colour
+// with Overflow they run past it, with Shrink a line wider than the rectangle is drawn at the
+// smaller size that fits it (a name or a coin total of any length stays inside its panel). font is a TTF path (empty: DejaVu Sans). With an outline colour
 // that is not transparent, each line is first drawn in that colour shifted by outlineWidth (canvas
 // units) in the eight directions, so the text reads over any background.
 #pragma once
@@ -19,7 +20,7 @@ enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCe
 
 class Text : public Graphic {
  public:
-  enum class Overflow { Wrap, Overflow };
+  enum class Overflow { Wrap, Overflow, Shrink };
 
   Text() { raycastTarget = false; }
   UIKind kind() const noexcept override { return UIKind::Text; }
@@ -37,12 +38,14 @@ class Text : public Graphic {
   const std::vector<TextLine>& lines() const noexcept { return lines_; }
   // Height of the laid-out block in canvas units.
   float preferredHeight() const noexcept { return blockHeight_; }
+  // The size the last layout drew at (fontSize, or less for a shrunk line), canvas units.
+  float laidFontSize() const noexcept { return drawnSize_; }
 
  private:
   friend class UISystem;
   std::vector<TextLine> lines_;
   std::string laidText_;
-  float laidWidth_ = -1, laidSize_ = -1, blockHeight_ = 0;
+  float laidWidth_ = -1, laidSize_ = -1, blockHeight_ = 0, drawnSize_ = 0;
   int laidOverflow_ = -1;
 };
 

@@ -383,16 +383,32 @@ void UISystem::EmitNode(GameObject& go, RectTransformData& rt) {
       }
       case UIKind::Text: {
         auto& txt = static_cast<Text&>(*u);
-        const float size = float(std::max(txt.fontSize, 0));
+        const float fontSize = float(std::max(txt.fontSize, 0));
+        const bool shrink = txt.horizontalOverflow == Text::Overflow::Shrink;
         const float wrap = txt.horizontalOverflow == Text::Overflow::Wrap ? r.width : 0;
-        if (txt.laidText_ != txt.text || txt.laidWidth_ != wrap || txt.laidSize_ != size ||
+        const float fit = shrink ? r.width : wrap;
+        if (txt.laidText_ != txt.text || txt.laidWidth_ != fit || txt.laidSize_ != fontSize ||
             txt.laidOverflow_ != int(txt.horizontalOverflow)) {
-          BreakLines(Font::Get(txt.font), txt.text, size, wrap, txt.lines_);
+          BreakLines(Font::Get(txt.font), txt.text, fontSize, wrap, txt.lines_);
+          txt.drawnSize_ = fontSize;
+          float widest = 0;
+          for (const TextLine& line : txt.lines_) widest = std::max(widest, line.width);
+          if (shrink && widest > r.width && r.width > 0) {
+            // Glyph advances grow with the size but not exactly in proportion: step down until it fits.
+            for (float s = fontSize * r.width / widest; s > 1; s *= 0.95f) {
+              BreakLines(Font::Get(txt.font), txt.text, s, 0, txt.lines_);
+              txt.drawnSize_ = s;
+              widest = 0;
+              for (const TextLine& line : txt.lines_) widest = std::max(widest, line.width);
+              if (widest <= r.width) break;
+            }
+          }
           txt.laidText_ = txt.text;
-          txt.laidWidth_ = wrap;
-          txt.laidSize_ = size;
+          txt.laidWidth_ = fit;
+          txt.laidSize_ = fontSize;
           txt.laidOverflow_ = int(txt.horizontalOverflow);
         }
+        const float size = txt.drawnSize_;
         const Font& font = Font::Get(txt.font);
         const float lineH = font.LineHeight(size) * txt.lineSpacing;
         txt.blockHeight_ = lineH * float(txt.lines_.size());

@@ -158,6 +158,20 @@ TEST_F(Layout, TextAlignsInItsRectAndWrapsToItsWidth) {
   t.horizontalOverflow = Text::Overflow::Overflow;
   ui.Layout();
   EXPECT_EQ(t.lines().size(), 1u);
+  EXPECT_GT(t.lines()[0].width, 300.0f);
+
+  // Shrink: one line, drawn smaller when it would not fit; a short one keeps its size.
+  t.horizontalOverflow = Text::Overflow::Shrink;
+  ui.Layout();
+  ASSERT_EQ(t.lines().size(), 1u);
+  EXPECT_LE(t.lines()[0].width, 300.0f);
+  EXPECT_GT(t.lines()[0].width, 250.0f) << "shrunk far more than it needed";
+  EXPECT_LT(t.laidFontSize(), 20.0f);
+  ASSERT_FALSE(ui.drawList().cmds.empty());
+  EXPECT_FLOAT_EQ(ui.drawList().cmds[0].fontSize, t.laidFontSize());
+  t.text = "Speed";
+  ui.Layout();
+  EXPECT_FLOAT_EQ(t.laidFontSize(), 20.0f);
 }
 
 TEST_F(Layout, WorldTextIsProjectedThroughTheCameraAndHiddenBehindIt) {
