@@ -182,6 +182,8 @@ void GarageHandler::HideWarninngPnl() {
   SetActive(WarningObject, false);
 }
 
+void GarageHandler::ShowSelectedBike() { ChangeCurrntBike(CurrentSelectedBike); }
+
 void GarageHandler::UpgradeButton() {
   Play("GarrageBackSound");
   SetModelActive(true);
@@ -303,6 +305,7 @@ RL_COMPONENT(GarageHandler) {
   f.Operation("BikeSetPos", &GarageHandler::BikeSetPos);
   f.Operation("ShowWarningPnl", &GarageHandler::ShowWarningPnl);
   f.Operation("HideWarninngPnl", &GarageHandler::HideWarninngPnl);
+  f.Operation("ShowSelectedBike", &GarageHandler::ShowSelectedBike);
   f.Operation("UpgradeButton", &GarageHandler::UpgradeButton);
   f.Operation("DeactiveUpgradePnl", &GarageHandler::DeactiveUpgradePnl);
   f.Operation("SpeedUpgrade", &GarageHandler::SpeedUpgrade);

@@ -104,6 +104,9 @@ class GarageHandler : public rl::Component {
   void BikeSetPos();
   void ShowWarningPnl();
   void HideWarninngPnl();
+  // Back to the bike last selected (leaving the garage after browsing others): its model, bars
+  // and buttons, so the showroom behind the other screens shows the bike that races.
+  void ShowSelectedBike();
 
   // The upgrade panel.
   void UpgradeButton();

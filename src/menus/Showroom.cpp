@@ -7,7 +7,13 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
-void Showroom::Start() { ShowBike(rl::PrefStore::Instance().GetInt(rl::keys::CurrentBike, 0)); }
+void Showroom::Start() {
+  for (size_t i = 0; i < BikeModels.size() && i < BikeNames.size(); ++i)
+    if (rl::GameObject* stand = BikeModels[i].get()) CopyModel(int(i), stand->transform());
+  ShowStoredBike();
+}
+
+void Showroom::ShowStoredBike() { ShowBike(rl::PrefStore::Instance().GetInt(rl::keys::CurrentBike, 0)); }
 
 void Showroom::Update() {
   if (rl::Transform* table = Turntable.get()) table->Rotate(rl::Vector3(0, 1, 0), turnSpeed * rl::Time::deltaTime());
@@ -16,23 +22,37 @@ void Showroom::Update() {
 void Showroom::ShowBike(int index) {
   if (index < 0 || index >= int(BikeNames.size())) index = 0;
   if (BikeNames.empty()) return;
-  if (rl::GameObject* old = model_.get()) world().Destroy(*old);
-  model_ = nullptr;
   shown_ = index;
   if (rl::Text* label = BikeNameText.get())
     label->text = size_t(index) < BikeTitles.size() ? BikeTitles[size_t(index)] : BikeNames[size_t(index)];
-  rl::Transform* stand = BikeSetPos.get();
+  if (!BikeModels.empty()) {
+    // Every bike has its stand: show this one's alone.
+    model_ = nullptr;
+    for (size_t i = 0; i < BikeModels.size(); ++i) {
+      rl::GameObject* stand = BikeModels[i].get();
+      if (!stand) continue;
+      stand->SetActive(int(i) == index);
+      if (int(i) == index && stand->transform().childCount() > 0) model_ = &stand->transform().GetChild(0)->gameObject();
+    }
+    return;
+  }
+  if (rl::GameObject* old = model_.get()) world().Destroy(*old);
+  model_ = nullptr;
+  if (rl::Transform* stand = BikeSetPos.get()) model_ = CopyModel(index, *stand);
+}
+
+rl::GameObject* Showroom::CopyModel(int index, rl::Transform& parent) {
   const rl::GameObject* bike = rl::Resources::Load(ResourceFolder + BikeNames[size_t(index)]);
-  if (!stand || !bike) return;
+  if (!bike) return nullptr;
   // Only the body model: the template's root would build a whole racing bike with its physics.
   const rl::Transform* body = bike->transform().Find("Model");
   if (!body) {
     rl::Log("Showroom: " + BikeNames[size_t(index)] + " has no Model to show");
-    return;
+    return nullptr;
   }
-  rl::GameObject& copy = world().Instantiate(body->gameObject(), stand, /*worldPositionStays=*/false);
+  rl::GameObject& copy = world().Instantiate(body->gameObject(), &parent, /*worldPositionStays=*/false);
   copy.transform().SetLocalPositionAndRotation(rl::Vector3(0, 0, 0), rl::Quaternion(1, 0, 0, 0));
-  model_ = &copy;
+  return &copy;
 }
 
 RL_COMPONENT(Showroom) {
@@ -43,5 +63,7 @@ RL_COMPONENT(Showroom) {
   f.Field("BikeSetPos", &Showroom::BikeSetPos);
   f.Field("BikeNameText", &Showroom::BikeNameText);
   f.Field("turnSpeed", &Showroom::turnSpeed);
+  f.Field("BikeModels", &Showroom::BikeModels);
   f.Operation("ShowBike", &Showroom::ShowBike);
+  f.Operation("ShowStoredBike", &Showroom::ShowStoredBike);
 }

@@ -43,10 +43,6 @@ namespace {
 
 namespace keys = rl::keys;
 
-// References the garage will fill once it exists; nothing else may be left empty.
-bool LeftForTheGarage(const std::string& type, const std::string& field) {
-  return (type == "MainMenu12" && field == "_garageManger") || (type == "StoreManager" && field == "_garrageManager");
-}
 
 bool IsRef(rl::ValueKind k) {
   return k == rl::ValueKind::ObjectRef || k == rl::ValueKind::TransformRef || k == rl::ValueKind::ComponentRef;
@@ -115,7 +111,8 @@ struct RealMenu : ::testing::Test {
   // is registered as referring to).
   void ExpectReferencesSet(const char* scene) {
     const std::vector<std::string> gameTypes = {"Splashmanager", "MainMenu12", "PlayerProfileManager",
-                                                "CareerManager", "StoreManager", "KavoAds", "SoundXYZ"};
+                                                "CareerManager", "StoreManager", "KavoAds", "SoundXYZ",
+                                                "GarageHandler", "Showroom"};
     rl::TypeRegistry& registry = rl::TypeRegistry::Instance();
     int checked = 0;
     auto expectFits = [&](const rl::FieldInfo& f, const rl::ValueType& t, rl::SlotId id, const std::string& where) {
@@ -143,7 +140,6 @@ struct RealMenu : ::testing::Test {
           void* value = f.access(self);
           const std::string where = std::string(scene) + ": " + go->name() + ": " + type->name() + "." + f.name;
           if (IsRef(f.type->kind)) {
-            if (LeftForTheGarage(type->name(), f.name)) continue;
             expectFits(f, *f.type, f.type->getRef(value), where);
           } else if (f.type->kind == rl::ValueKind::List && IsRef(f.type->element->kind)) {
             for (size_t i = 0; i < f.type->size(value); ++i)

@@ -447,10 +447,173 @@ def career_screen(m):
     ])
 
 
-# ---- screen 2: garage (its bikes and upgrades are built by the garage) ----
+# ---- screen 2: garage ----
+def bike_catalogue():
+    """The garage's bikes from assets/content/bikes.json, in stored bike index order."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "..", "assets", "content", "bikes.json"), encoding="utf-8") as f:
+        bikes = json.load(f)["bikes"]
+    assert [b["name"] for b in bikes] == BIKE_NAMES, "bikes.json lists the race scenes' bikes in their order"
+    return bikes
+
+
+def padlock(name, pos, colour=GOLD):
+    return box(name, colour, pos, (20, 16), children=[
+        box("ShackleL", colour, (-7, 11), (4, 10)), box("ShackleR", colour, (7, 11), (4, 10)),
+        box("ShackleTop", colour, (0, 16), (18, 4)), box("Keyhole", CARD, (0, 0), (4, 7)),
+    ])
+
+
+def stat_bar(name, caption, top, pos):
+    """One attribute bar of the garage: caption, a track and the fill its slider widens."""
+    fill = node("Fill", {"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0.5],
+                         "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}, [image(GOLD)])
+    slider = comp("Slider", {"minValue": 0, "maxValue": top, "wholeNumbers": True, "interactable": False,
+                             "fillRect": ref(fill["components"][0])})
+    # A bar is as tall as a finger (it is a slider, switched off); its track is the thin line.
+    bar = node("Bar", rect((0, -14), (210, 48)), [slider], [box("Track", LOCKED, size=(210, 14), children=[fill])])
+    return node(name, rect(pos, (210, 60)), [], [
+        label("Caption", caption, 18, (0, 14), (210, 26), MUTED, "MiddleLeft"), bar]), slider
+
+
 def garage_screen(m):
-    return m.screen(GARAGE, "GarageScreen", m.top_bar("GARAGE", m.back("SetScreen", HOME)) + [
-        next_button("NextButton", "NEXT", [m.snd(), m.nav("HelmetScreen")], "CHOOSE HELMET"),
+    bikes = bike_catalogue()
+    g = m.garage = comp("GarageHandler")
+    stands = m.bike_stands = [node3d("Stand%d" % i) for i in range(len(bikes))]
+    for stand in stands:
+        stand["active"] = False
+
+    # The bike list: a tile per bike, its padlock and price while locked, a gold frame while shown.
+    tiles, records = [], []
+    for i, b in enumerate(bikes):
+        # The second line reads OWNED; a locked bike's padlock and price cover it.
+        owned_tag = label("Owned", "OWNED", 15, (22, -16), (120, 22), GREEN, "MiddleLeft", (0, 0.5), (0, 0.5))
+        lock = box("Lock", CARD, (16, -16), (200, 26), (0, 0.5), (0, 0.5), children=[
+            padlock("Padlock", (-88, -2), MUTED),
+            coin_icon("Coin", (-62, 0), 16),
+            label("Price", str(b["price"]), 18, (-50, 0), (120, 26), GOLD, "MiddleLeft", (0.5, 0.5), (0, 0.5)),
+        ])
+        glow_ = node("Highlight", rect(stretch=True), [], [
+            box("Top", GOLD, (0, 35), (250, 4)), box("Bottom", GOLD, (0, -35), (250, 4)),
+            box("Left", GOLD, (-123, 0), (4, 74)), box("Right", GOLD, (123, 0), (4, 74)),
+            box("Edge", RED, (-115, 0), (8, 66)),
+        ], active=False)
+        tile = node("Bike%d" % i, rect((0, 184 - i * 92), (250, 74)), [image(CARD, True), button(
+            [m.snd(), call(m.managers, "GarageHandler", "ChangeCurrntBike", i)])], [
+            label("Name", BIKE_TITLES[i], 22, (22, 12), (220, 32), WHITE, "MiddleLeft", (0, 0.5), (0, 0.5)),
+            owned_tag, lock, glow_])
+        tiles.append(tile)
+        records.append({
+            "SpeedValue": b["speed"], "BreakingValue": b["braking"], "HandlingValue": b["handling"],
+            "TorqueValue": b["torque"], "LockedStatus": 1 if b["owned"] else 0,
+            "BikeModel": ref(stands[i]), "LockImage": ref(lock), "SelectedBikeImage": ref(glow_),
+            "BikeName": BIKE_TITLES[i], "BikePrice": b["price"], "UpgradePrice": b["upgradePrice"],
+            "MaxSpeed": b["maxSpeed"], "MaxBreaking": b["maxBraking"], "MaxHandling": b["maxHandling"],
+            "MaxTorque": b["maxTorque"], "SpeedLevel": 1, "BreakingLevel": 1, "handlingLevel": 1,
+            "TorqueLevel": 1, "CurrentTire": 0, "CurrentRim": 0, "CurrentBikeSkin": 0,
+            "BikeUnlockAdtext": "FREE WITH A VIDEO"})
+    bike_list = node("BikeList", rect((30, -14), (250, 460), (0, 0.5), (0, 0.5)), [], tiles)
+
+    # The shown bike's name, lock state and top speed, over the showroom.
+    name = label("BikeName", BIKE_TITLES[0], 46, (120, -150), (560, 60), WHITE, anchor=(0.5, 1))
+    lock_state = label("LockStatus", "UnLocked", 18, (0, 0), (200, 30), MUTED)
+    heading = node("Heading", rect((120, -194), (560, 30), (0.5, 1)), [], [
+        box("DotL", RED, (-70, 0), (8, 8), rotation=45), lock_state, box("DotR", RED, (70, 0), (8, 8), rotation=45)])
+    # The list and the heading make way for the upgrade panel while it is open.
+    showcase = node("Showcase", rect(stretch=True), [comp("MenuPanel", {})], [bike_list, name, heading])
+
+    # The four bars, each slider's range the largest maximum of the catalogue.
+    tops = {k: max(b[k] for b in bikes) for k in ("maxSpeed", "maxBraking", "maxHandling", "maxTorque")}
+    help_button = node("HelpButton", rect((-8, -12), (48, 48), (1, 1), (1, 1)), [image(TILE, True), button(
+        [m.snd(), call(m.managers, "GarageHandler", "ShowWarningPnl")])], [label("Q", "?", 26, box=(48, 48))])
+    speed_bar, speed_slider = stat_bar("Speed", "TOP SPEED", tops["maxSpeed"], (-115, 30))
+    speed = label("SpeedText", "%dKm/h" % bikes[0]["speed"], 20, (0, 14), (210, 26), GOLD, "MiddleRight")
+    speed_bar["children"].append(speed)
+    braking_bar, braking_slider = stat_bar("Braking", "BRAKING", tops["maxBraking"], (115, 30))
+    handling_bar, handling_slider = stat_bar("Handling", "HANDLING", tops["maxHandling"], (-115, -40))
+    torque_bar, torque_slider = stat_bar("Torque", "TORQUE", tops["maxTorque"], (115, -40))
+    stats = box("Stats", PANEL + "E6", (-100, 24), (500, 160), (0.5, 0), (0.5, 0), children=[
+        box("Accent", RED, (0, 77), (500, 6)), speed_bar, braking_bar, handling_bar, torque_bar, help_button])
+    bike_image = stats["components"][1]
+
+    # What the player can do with the shown bike: buy it (or have it free with a video), or upgrade
+    # and ride it.
+    price = label("Price", "0", 24, (-26, -22), (120, 30), "#3A2A00", "MiddleLeft", (0.5, 0.5), (0, 0.5))
+    unlock = fancy_button("UnlockButton", "UNLOCK", (320, 92), (-40, 30), GOLD, GOLD_DARK,
+                          [call(m.managers, "GarageHandler", "UnlockBike")], (1, 0), (1, 0), 36,
+                          [coin_icon("Coin", (-44, -22), 22), price], (0, 12))
+    for caption in face_of(unlock)["children"][:1]:
+        caption["components"][1]["fields"]["color"] = "#3A2A00"
+    free = fancy_button("FreeUnlockButton", "FREE WITH A VIDEO", (320, 60), (0, 12), CARD, CARD_EDGE,
+                        [m.snd(), call(m.managers, "StoreManager", "UnlockByAdButton")], (0.5, 1), (0.5, 0), 22)
+    unlock["children"].append(free)
+    show_stored = call_self("Showroom", "ShowStoredBike")  # the stage is built later
+    m.stage_bindings = [show_stored]
+    select = next_button("SelectButton", "SELECT", [
+        m.snd(), call(m.managers, "GarageHandler", "SelectBike"), show_stored, m.nav("HelmetScreen")],
+        "CHOOSE HELMET")
+    upgrade = fancy_button("UpgradeButton", "UPGRADE", (320, 60), (0, 12), BLUE, "#1F4FA0", [
+        call(m.managers, "GarageHandler", "UpgradeButton"), call(showcase, "MenuPanel", "Close")],
+        (0.5, 1), (0.5, 0), 26)
+    select["children"].append(upgrade)
+
+    # The upgrade panel: a row per attribute with its step, price and button; the bars stay in view.
+    rows, buttons, prices = [], {}, {}
+    for j, (key, operation, caption, step) in enumerate([("Speed", "SpeedUpgrade", "TOP SPEED", "+2 Km/h a step"),
+                                                         ("Braking", "BreakingUpgrade", "BRAKING", "+1 a step"),
+                                                         ("Handling", "HandlingUpgrade", "HANDLING", "+1 a step"),
+                                                         ("Torque", "TorqueUpgrade", "TORQUE", "+1 a step")]):
+        cost = label("Price", "0", 20, (4, -15), (70, 26), WHITE, "MiddleLeft", (0.5, 0.5), (0, 0.5))
+        go = fancy_button("Upgrade", "UPGRADE", (160, 74), (-12, 0), GREEN, GREEN_DARK,
+                          [call(m.managers, "GarageHandler", operation)], (1, 0.5), (1, 0.5), 20,
+                          [coin_icon("Coin", (-12, -15), 16), cost], (0, 12))
+        rows.append(box(key + "Row", TILE, (0, 140 - j * 96), (400, 84), children=[
+            label("Caption", caption, 22, (18, 14), (210, 30), WHITE, "MiddleLeft", (0, 0.5), (0, 0.5)),
+            label("Step", step, 15, (18, -16), (210, 22), MUTED, "MiddleLeft", (0, 0.5), (0, 0.5)), go]))
+        buttons[key] = face_of(go)["components"][2]
+        prices[key] = cost["components"][1]
+    done = fancy_button("CloseButton", "DONE", (400, 64), (0, -240), CARD, CARD_EDGE, [
+        m.snd("BackButtonSound"), call(m.managers, "GarageHandler", "DeactiveUpgradePnl"),
+        call(showcase, "MenuPanel", "Open")], caption_size=26)
+    upgrade_card = card("Card", (440, 580), "UPGRADES", rows + [
+        label("Hint", "Every step of this bike costs the same", 16, (0, 222), (400, 24), MUTED), done],
+        (-30, 18), 32, (1, 0), (1, 0))
+    upgrade_panel = node("UpgradePnll", {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+                                         "anchoredPosition": [0, -56], "sizeDelta": [0, -112]},
+                         [], [upgrade_card], active=False)
+
+    warning = dim_overlay("WarningPnl", [card("Card", (600, 320), "HOW UPGRADES WORK", [
+        label("Body", "TOP SPEED is your bike's limit on the track: every step adds 2 Km/h. Braking, "
+              "handling and torque show the bike's class. Each step of a bike costs the same coins.",
+              20, (0, 10), (540, 130), MUTED, "UpperCenter", wrap=True),
+        fancy_button("OkButton", "OK", (200, 64), (0, -110), GREEN, GREEN_DARK,
+                     [m.snd("CrossButtonSound"), call(m.managers, "GarageHandler", "HideWarninngPnl")],
+                     caption_size=28),
+    ])])
+
+    g["fields"].update({
+        "_playerProfileHandler": ref(m.profile),
+        "speedBar": ref(speed_slider), "handlingBar": ref(handling_slider),
+        "breakingBar": ref(braking_slider), "torqueBar": ref(torque_slider),
+        "bikeAttributes": records,
+        "SelectBikeButton": ref(select), "UnlockBikeButton": ref(unlock), "UpgradeBikeButton": ref(upgrade),
+        "BikeName": ref(name["components"][1]), "LockStatus": ref(lock_state["components"][1]),
+        "PriceText": ref(price["components"][1]),
+        "currentBike": 0, "selectedBike": 0, "CurrentSelectedBike": 0,
+        "UpgradePnll": ref(upgrade_panel),
+        "SpeedPriceText": ref(prices["Speed"]), "HandlingPriceText": ref(prices["Handling"]),
+        "breakingpriceText": ref(prices["Braking"]), "torquePriceText": ref(prices["Torque"]),
+        "BikeImage": ref(bike_image), "speedText": ref(speed["components"][1]),
+        "SpeedUpgradeButton": ref(buttons["Speed"]), "BrakingUpgrade": ref(buttons["Braking"]),
+        "torqueUpgrade": ref(buttons["Torque"]), "handlingUpgrade": ref(buttons["Handling"]),
+        "WarningObject": ref(warning),
+    })
+    # Leaving the garage puts the bike that races back on the turntable.
+    back = [m.snd("BackButtonSound"), call(m.managers, "GarageHandler", "DeactiveUpgradePnl"),
+            call(showcase, "MenuPanel", "Open"), call(m.managers, "GarageHandler", "ShowSelectedBike"),
+            m.nav("SetScreen", HOME)]
+    return m.screen(GARAGE, "GarageScreen", m.top_bar("GARAGE", back) + [
+        showcase, stats, unlock, select, upgrade_panel, warning,
     ], opaque=False)
 
 
@@ -724,18 +887,27 @@ def showroom(m):
     """The stage: a dark floor, a turntable with a glowing rim, a back wall with light strips, a key
     light with shadows and two coloured rim lights, and the camera looking at the bike from the front
     right, framed so the bike stands clear of the home screen's menu column."""
-    bike_set_pos = node3d("BikeSetPos", (0, 0.08, 0))
-    turntable = node3d("Turntable", (0, 0, 0), (0, 200, 0), children=[
+    stands = getattr(m, "bike_stands", [])
+    bike_set_pos = node3d("BikeSetPos", (0, 0.08, 0), children=stands)
+    turntable = node3d("Turntable", (0, 0, 0), (0, 20, 0), children=[
         shape("Disc", "Cylinder", lit([0.16, 0.17, 0.2, 1], 0.35, 0.6), (0, 0.04, 0), scale=(2.9, 0.04, 2.9)),
         shape("Top", "Cylinder", lit([0.09, 0.1, 0.12, 1], 0.8), (0, 0.081, 0), scale=(2.7, 0.002, 2.7)),
         shape("Stripe", "Cube", glow([0.9, 0.22, 0.27, 1]), (0, 0.083, 0), scale=(2.6, 0.002, 0.05),
               shadows=False),
         bike_set_pos,
     ])
+    # A sideways drag turns the turntable round (it eases back once let go); the garage moves the
+    # whole stand, rim and all, between its two markers.
+    spinner = node3d("Drag", (0, 0, 0), (0, 180, 0), comps=[comp("SmoothgRotation", {"newRotation1": 180})],
+                     children=[turntable])
+    bike_parent = node3d("BikeParent", children=[
+        shape("Rim", "Cylinder", glow([0.9, 0.22, 0.27, 1]), (0, 0.01, 0), scale=(3.04, 0.01, 3.04), shadows=False),
+        spinner])
+    original = node3d("OriginalBikesPosition")
+    upgrade_spot = node3d("UpgradePosition", (-1.15, 0, 0.1))
     stage = [
         shape("Floor", "Plane", lit([0.05, 0.06, 0.08, 1], 0.6), (0, 0, 0), scale=(6, 1, 6)),
-        shape("Rim", "Cylinder", glow([0.9, 0.22, 0.27, 1]), (0, 0.01, 0), scale=(3.04, 0.01, 3.04), shadows=False),
-        turntable,
+        bike_parent, original, upgrade_spot,
         shape("BackWall", "Cube", lit([0.07, 0.08, 0.11, 1], 0.9), (0, 4, 7), scale=(30, 8, 0.2), shadows=False),
     ]
     for i, x in enumerate([-6, -2, 2, 6]):
@@ -763,7 +935,14 @@ def showroom(m):
         "Turntable": ref(turntable), "BikeSetPos": ref(bike_set_pos), "turnSpeed": 14,
     })
     m.quality["fields"].update({"AllCams": [ref(camera)]})
-    return node3d("Showroom", comps=[sky, m.showroom], children=stage + [cam])
+    room = node3d("Showroom", comps=[sky, m.showroom], children=stage + [cam])
+    m.showroom["fields"]["BikeModels"] = [ref(o) for o in stands]
+    if hasattr(m, "garage"):
+        m.garage["fields"].update({"OriginalBikesPosition": ref(original), "BikeParent": ref(bike_parent),
+                                   "UpgradePosition": ref(upgrade_spot)})
+    for binding in getattr(m, "stage_bindings", []):
+        binding["target"] = ref(room)
+    return room
 
 
 def sound_handler(m):
@@ -802,8 +981,9 @@ def menu_scene():
         "PreviousScreen": HOME,
         "IOSRateUS": "https://apps.apple.com/app/redline-motorbike-racing",
         "PlayStoreRateUS": STORE_LINK,
-        "_garageManger": None,
+        "_garageManger": ref(m.garage),
     })
+    m.garage["fields"]["NotEnoughCoinsPnl"] = m.profile["fields"]["NotEnoughCoinsPnl"]
     m.profile["fields"].update({
         "_tirmMenu": ref(m.navigator),
         "PlayerNameText": [ref(o["components"][1]) for o in m.name_labels],
@@ -813,8 +993,8 @@ def menu_scene():
         "CoinsText": [ref(o["components"][1]) for o in m.coin_labels],
         "SignUpReward": SIGN_UP_REWARD,
     })
-    m.store["fields"].update({"playerProfileHandler": ref(m.profile), "_garrageManager": None})
-    m.managers["components"] = [m.navigator, m.profile, m.career, m.store, m.ram, m.quality]
+    m.store["fields"].update({"playerProfileHandler": ref(m.profile), "_garrageManager": ref(m.garage)})
+    m.managers["components"] = [m.navigator, m.profile, m.career, m.store, m.ram, m.quality, m.garage]
     sound_handler(m)
     return {"objects": [ads, m.sound_obj, stage, ui, m.managers]}
 

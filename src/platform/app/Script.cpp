@@ -167,6 +167,19 @@ bool ParseStep(const std::string& name, const std::vector<Token>& args, ScriptSt
     }
     return true;
   }
+  if (name == "expect-field") {
+    s.kind = K::ExpectField;
+    if (!p.Count(3, 3, "expect-field OBJECT COMPONENT.FIELD VALUE")) return false;
+    s.text = args[0].text;
+    s.key = args[1].text;
+    s.value = args[2].text;
+    const size_t dot = s.key.find('.');
+    if (s.text.empty() || dot == std::string::npos || dot == 0 || dot + 1 == s.key.size()) {
+      why = "name an object, then a component and its field joined by a dot (BikeControl.bikeSetting.LimitForwardSpeed)";
+      return false;
+    }
+    return true;
+  }
   if (name == "drag") {
     s.kind = K::Drag;
     return p.Count(5, 5, "drag X1 Y1 X2 Y2 SECONDS") && p.Point(0, s.point) && p.Point(2, s.point2) && p.Seconds(4, s.seconds);

@@ -9,7 +9,7 @@
 //   wait 2.5              wait-scene MainMenu      tap "PLAY"       tap 640 360
 //   key Up 2.0            type "Rider One"         expect-text "Locked"
 //   screenshot home.png   (and the extras: expect-no-text, wait-text, expect-scene, expect-pref,
-//                          hold, drag, resize; README's "For developers" lists them all)
+//                          expect-field, hold, drag, resize; README's "For developers" lists them all)
 //
 //   rl::ParsedScript s = rl::ParseScript(text);
 //   if (!s.error.empty()) ... s.errorLine names the line
@@ -37,6 +37,7 @@ struct ScriptStep {
     WaitText,      // text
     ExpectScene,   // text
     ExpectPref,    // text: the key, value: what it must hold
+    ExpectField,   // text: the object's name, key: "Component.field.path", value: what it must hold
     Drag,          // point → point2 over seconds
     Resize,        // point: the new window size in pixels
     Screenshot,    // text: the file

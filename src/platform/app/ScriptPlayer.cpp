@@ -13,6 +13,7 @@
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/data/Reflection.h"
 #include "platform/data/SceneManager.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/EventTrigger.h"
@@ -211,6 +212,8 @@ ScriptPlayer::Outcome ScriptPlayer::Step(const ScriptStep& s) {
       return ResizeStep(s);
     case Kind::ExpectPref:
       return ExpectPref(s);
+    case Kind::ExpectField:
+      return ExpectField(s);
 
     case Kind::Screenshot:
       if (!windowed_) return Fail("screenshots need a window (this run is headless)");
@@ -396,6 +399,77 @@ ScriptPlayer::Outcome ScriptPlayer::ExpectPref(const ScriptStep& s) {
     }
   }
   return Outcome::Done;
+}
+
+// ---------------- scene objects ----------------
+
+ScriptPlayer::Outcome ScriptPlayer::ExpectField(const ScriptStep& s) {
+  World* world = World::Current();
+  if (!world) return Fail("the game has no world");
+  const size_t dot = s.key.find('.');
+  const std::string typeName = s.key.substr(0, dot);
+  const ComponentType* type = TypeRegistry::Instance().Find(typeName);
+  if (!type) return Fail("no component type is called " + Quoted(typeName));
+  // The first active object of that name that carries the component.
+  Component* found = nullptr;
+  for (GameObject* go : world->AllObjects()) {
+    if (!go->activeInHierarchy() || go->name() != s.text) continue;
+    for (const auto& c : go->components())
+      if (type->IsInstance(*c)) { found = c.get(); break; }
+    if (found) break;
+  }
+  if (!found) return Fail("no active object " + Quoted(s.text) + " carries a " + typeName);
+  // Down the dotted path through records.
+  void* value = type->Self(*found);
+  const ValueType* kind = nullptr;
+  const std::vector<FieldInfo>* fields = &type->fields();
+  std::string_view rest = std::string_view(s.key).substr(dot + 1);
+  while (true) {
+    const size_t next = rest.find('.');
+    const std::string_view part = rest.substr(0, next);
+    const FieldInfo* field = nullptr;
+    for (const FieldInfo& f : *fields)
+      if (f.name == part) field = &f;
+    if (!field) return Fail(typeName + " has no field " + Quoted(std::string(part)));
+    value = field->access(value);
+    kind = field->type;
+    if (next == std::string_view::npos) break;
+    if (kind->kind != ValueKind::Record) return Fail(Quoted(std::string(part)) + " holds no fields");
+    fields = &kind->fields;
+    rest = rest.substr(next + 1);
+  }
+  const std::string& v = s.value;
+  char* end = nullptr;
+  switch (kind->kind) {
+    case ValueKind::Int:
+    case ValueKind::Enum: {
+      const int64_t held = kind->getInt(value);
+      const long long want = std::strtoll(v.c_str(), &end, 10);
+      std::string name;
+      for (const auto& [n, number] : kind->enumValues)
+        if (number == held) name = n;
+      if ((!v.empty() && end == v.c_str() + v.size() && want == held) || (!name.empty() && name == v)) return Outcome::Done;
+      return Fail("it holds " + std::to_string(held) + (name.empty() ? "" : " (" + name + ")"));
+    }
+    case ValueKind::Float: {
+      const double held = kind->isDouble ? *static_cast<const double*>(value) : double(*static_cast<const float*>(value));
+      const double want = std::strtod(v.c_str(), &end);
+      if (!v.empty() && end == v.c_str() + v.size() && std::fabs(want - held) <= 1e-5 * std::max(1.0, std::fabs(want)))
+        return Outcome::Done;
+      return Fail("it holds " + std::to_string(held));
+    }
+    case ValueKind::Bool: {
+      const bool held = *static_cast<const bool*>(value);
+      if ((v == "true" && held) || (v == "false" && !held)) return Outcome::Done;
+      return Fail(std::string("it holds ") + (held ? "true" : "false"));
+    }
+    case ValueKind::String: {
+      const std::string& held = *static_cast<const std::string*>(value);
+      return held == v ? Outcome::Done : Fail("it holds " + Quoted(held));
+    }
+    default:
+      return Fail("only a whole number, a number, true/false or a text can be compared");
+  }
 }
 
 // ---------------- events ----------------

@@ -54,6 +54,7 @@ class ScriptPlayer final : public System {
   Outcome DragStep(const ScriptStep& s);
   Outcome ResizeStep(const ScriptStep& s);
   Outcome ExpectPref(const ScriptStep& s);
+  Outcome ExpectField(const ScriptStep& s);
 
   // Where a tap at a point of the 1280 × 720 reference window lands, in window points.
   Vector2 WindowPointOfReference(Vector2 reference) const;

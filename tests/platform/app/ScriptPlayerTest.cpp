@@ -120,6 +120,19 @@ INSTANTIATE_TEST_SUITE_P(
                    ":8: expect-pref TotalCoins 400: the store holds the whole number 500"},
         ScriptCase{"PrefMissing", "wait 0.1\nexpect-pref PlayerName Rider\n", 1,
                    ":2: expect-pref PlayerName Rider: the store has no entry \"PlayerName\""},
+        // A component's field on a scene object, by the object's name; whole numbers, numbers,
+        // true/false and texts, through records with dots.
+        ScriptCase{"FieldHolds", P + "expect-field Managers MainMenu12.CurrentScreen 0\ntap \"PLAY\"\n"
+                                     "expect-field Managers MainMenu12.CurrentScreen 1\n"
+                                     "expect-field Managers GarageHandler.currentBike 0\n", 0, ""},
+        ScriptCase{"FieldDiffers", P + "expect-field Managers MainMenu12.CurrentScreen 2\n", 1,
+                   ":8: expect-field Managers MainMenu12.CurrentScreen 2: it holds 0"},
+        ScriptCase{"FieldOnNoObject", P + "expect-field Nobody MainMenu12.CurrentScreen 0\n", 1,
+                   ":8: expect-field Nobody MainMenu12.CurrentScreen 0: no active object \"Nobody\" carries a MainMenu12"},
+        ScriptCase{"FieldUnknown", P + "expect-field Managers MainMenu12.Screen 0\n", 1,
+                   ":8: expect-field Managers MainMenu12.Screen 0: MainMenu12 has no field \"Screen\""},
+        ScriptCase{"FieldWithoutComponent", "expect-field Managers CurrentScreen 0\n", 1,
+                   ":1: name an object, then a component and its field"},
         ScriptCase{"ScreenshotHeadless", "wait 0.1\nscreenshot shot.png\n", 1,
                    ":2: screenshot shot.png: screenshots need a window"}),
     [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
