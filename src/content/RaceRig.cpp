@@ -435,6 +435,8 @@ Json StandingsRows(const std::string& prefix, int rows, Json& refs, bool results
     };
     cell("position", 8, 44, "MiddleLeft", results ? 26 : 20);
     cell("name", 56, results ? 230 : 180, "MiddleLeft", results ? 26 : 20);
+    // A player's name may be 16 wide letters: drawn smaller rather than past the plate.
+    row["children"].back()["components"].back()["fields"]["horizontalOverflow"] = "Shrink";
     if (results) {
       cell("vehicleName", 290, 170, "MiddleLeft", 22);
       cell("bestLapTime", 465, 140, "MiddleRight", 22);

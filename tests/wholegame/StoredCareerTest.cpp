@@ -13,6 +13,9 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/ui/RectTransformData.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
 #include "race/DataLoader.h"
 #include "race/RaceGlobalData.h"
 #include "race/RaceManager.h"
@@ -104,6 +107,29 @@ TEST(StoredCareerName, ReachesTheRaceCleanAndCut) {
     EXPECT_LT(line.size(), 300u);
     for (unsigned char ch : line) EXPECT_GE(ch, 0x20) << line;
   }
+}
+
+// The longest name the profile keeps, in the widest letters, stays on its standings plate.
+TEST(StoredCareerName, TheWidestNameStaysOnItsStandingsPlate) {
+  rl::test::TempDir dir;
+  const std::string name(16, 'W');
+  rl::PrefStore(dir / std::string(rl::PrefStore::kFileName)).SetString(keys::PlayerName, name);
+  rl::LogCapture quiet(false);
+  RaceHarness h({.seed = 5, .dataDir = dir.path()});
+  h.SetCareer(0, 0, 0);
+  ASSERT_TRUE(h.LoadLevel(0));
+  ASSERT_TRUE(h.RunToGreen());
+  h.RunFrames(60);
+  h.world().GetSystem<rl::UISystem>()->Layout();
+  int shown = 0;
+  for (rl::Text* label : h.world().FindObjectsOfType<rl::Text>()) {
+    if (label->text != name) continue;
+    ++shown;
+    const rl::Rect box = label->GetComponent<rl::RectTransformData>()->rect();
+    for (const rl::TextLine& line : label->lines())
+      EXPECT_LE(line.width, box.width + 0.01f) << label->gameObject().name();
+  }
+  EXPECT_GE(shown, 1) << "the standings do not show the player's name";
 }
 
 }  // namespace
