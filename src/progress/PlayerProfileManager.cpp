@@ -1,6 +1,7 @@
 #include "progress/PlayerProfileManager.h"
 
 #include <charconv>
+#include <string>
 
 #include "audio_settings/SoundXYZ.h"
 #include "menus/MainMenu12.h"
@@ -127,7 +128,12 @@ void PlayerProfileManager::ShowPlayerName() {
 
 void PlayerProfileManager::ShowAvatar() {
   // A stored index with no picture (an older catalogue) leaves the images as they are.
-  if (CurrentAvataar < 0 || CurrentAvataar >= int(AvatarSprites.size())) return;
+  if (CurrentAvataar < 0 || CurrentAvataar >= int(AvatarSprites.size())) {
+    rl::PrefStore::Instance().ReportUnusable(
+        rl::keys::CurrentAvataar, std::to_string(CurrentAvataar),
+        "not one of the " + std::to_string(AvatarSprites.size()) + " avatar pictures", "the pictures the menu shows");
+    return;
+  }
   const AvatarPicture& picture = AvatarSprites[size_t(CurrentAvataar)];
   for (const auto& image : TotalAvatarImages)
     if (rl::Image* i = image.get()) {

@@ -8,6 +8,7 @@
 
 #include "../menus/MenuTestWorld.h"
 #include "menus/MainMenu12.h"
+#include "platform/core/Log.h"
 #include "platform/prefs/Keys.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -185,8 +186,11 @@ TEST(ProfileRestartTest, NameAndAvatarSurviveTheNextMenuStart) {
 TEST_F(ProfileTest, StoredAvatarWithoutAPictureLeavesTheImages) {
   m.prefs().SetString(keys::FirstInstall, "NO");
   m.prefs().SetInt(keys::CurrentAvataar, 7);
+  rl::LogCapture log;
   m.Build();
   m.ExpectAvatar("scene.png");
+  EXPECT_EQ(log.Count("prefs: \"CurrentAvataar\" holds 7, not one of the 3 avatar pictures; using the pictures the menu shows"), 1)
+      << ::testing::PrintToString(log.Lines());
 }
 
 TEST_F(ProfileTest, PanelsOpenAndClose) {
