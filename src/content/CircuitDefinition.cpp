@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/data/JsonFile.h"
 
 namespace redline::content {
 
@@ -18,22 +21,29 @@ bool ReadColor(const nlohmann::json& j, const char* key, rl::Color& out, std::st
     return false;
   }
   for (const auto& c : v)
-    if (!c.is_number()) {
-      error = std::string("theme.") + key + ": expected numbers";
+    if (!c.is_number() || !(c.get<double>() >= 0 && c.get<double>() <= 1)) {
+      error = std::string("theme.") + key + ": expected numbers from 0 to 1";
       return false;
     }
   out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
   return true;
 }
 
+// A number from lo to hi (absent: the default stays).
 template <class T>
-bool ReadNumber(const nlohmann::json& j, const char* key, T& out, std::string& error, const char* where) {
+bool ReadNumber(const nlohmann::json& j, const char* key, T& out, double lo, double hi, std::string& error,
+                const char* where) {
   if (!j.contains(key)) return true;
-  if (!j[key].is_number()) {
-    error = std::string(where) + key + ": expected a number";
+  const auto& v = j[key];
+  const bool whole = std::is_integral_v<T>;
+  if (!v.is_number() || (whole && !(v.is_number_integer() || v.is_number_unsigned())) ||
+      !(v.get<double>() >= lo && v.get<double>() <= hi)) {
+    char range[96];
+    std::snprintf(range, sizeof range, "%s from %.10g to %.10g", whole ? "a whole number" : "a number", lo, hi);
+    error = std::string(where) + key + ": expected " + range;
     return false;
   }
-  out = j[key].get<T>();
+  out = T(v.get<double>());
   return true;
 }
 
@@ -70,29 +80,49 @@ bool ParseCircuit(const nlohmann::json& j, CircuitDefinition& out, std::string& 
     error = "expected an object";
     return false;
   }
-  if (!j.contains("name") || !j["name"].is_string()) {
+  if (!j.contains("name") || !j["name"].is_string() || j["name"].get_ref<const std::string&>().empty()) {
     error = "name: expected a string";
     return false;
   }
   out.name = j["name"].get<std::string>();
-  if (j.contains("title") && j["title"].is_string()) out.title = j["title"].get<std::string>();
-  if (!ReadNumber(j, "targetLength", out.targetLength, error, "") || !ReadNumber(j, "seed", out.seed, error, "") ||
-      !ReadNumber(j, "kerbWidth", out.kerbWidth, error, "") || !ReadNumber(j, "runOffWidth", out.runOffWidth, error, "") ||
-      !ReadNumber(j, "barrierHeight", out.barrierHeight, error, ""))
+  if (j.contains("title")) {
+    if (!j["title"].is_string()) {
+      error = "title: expected a string";
+      return false;
+    }
+    out.title = j["title"].get<std::string>();
+  }
+  if (!ReadNumber(j, "targetLength", out.targetLength, 0, kMaxLapLength, error, "") ||
+      !ReadNumber(j, "seed", out.seed, 0, 4294967295.0, error, "") ||
+      !ReadNumber(j, "kerbWidth", out.kerbWidth, 0, 5, error, "") ||
+      !ReadNumber(j, "runOffWidth", out.runOffWidth, 0, 50, error, "") ||
+      !ReadNumber(j, "barrierHeight", out.barrierHeight, 0, 10, error, ""))
     return false;
+  if (out.targetLength > 0 && out.targetLength < kMinLapLength) {
+    error = "targetLength: expected 0 (as drawn) or " + std::to_string(int(kMinLapLength)) + " to " +
+            std::to_string(int(kMaxLapLength)) + " m";
+    return false;
+  }
   if (j.contains("theme")) {
     const auto& t = j["theme"];
+    if (!t.is_object()) {
+      error = "theme: expected an object";
+      return false;
+    }
     CircuitTheme& th = out.theme;
     if (!ReadColor(t, "grass", th.grass, error) || !ReadColor(t, "dirt", th.dirt, error) ||
         !ReadColor(t, "sand", th.sand, error) || !ReadColor(t, "paddock", th.paddock, error) ||
         !ReadColor(t, "foliage", th.foliage, error) || !ReadColor(t, "barrier", th.barrier, error) ||
         !ReadColor(t, "skyTop", th.skyTop, error) || !ReadColor(t, "skyHorizon", th.skyHorizon, error) ||
-        !ReadNumber(t, "treeDensity", th.treeDensity, error, "theme.") || !ReadNumber(t, "hills", th.hills, error, "theme.") ||
-        !ReadNumber(t, "sunHeading", th.sunHeading, error, "theme.") || !ReadNumber(t, "sunPitch", th.sunPitch, error, "theme."))
+        !ReadNumber(t, "treeDensity", th.treeDensity, 0, 1, error, "theme.") ||
+        !ReadNumber(t, "hills", th.hills, 0, 500, error, "theme.") ||
+        !ReadNumber(t, "sunHeading", th.sunHeading, -360, 360, error, "theme.") ||
+        !ReadNumber(t, "sunPitch", th.sunPitch, 0, 90, error, "theme."))
       return false;
   }
-  if (!j.contains("points") || !j["points"].is_array() || j["points"].size() < 4) {
-    error = "points: expected an array of at least 4 control points";
+  if (!j.contains("points") || !j["points"].is_array() || j["points"].size() < 4 ||
+      j["points"].size() > kMaxControlPoints) {
+    error = "points: expected an array of 4 to " + std::to_string(kMaxControlPoints) + " control points";
     return false;
   }
   for (size_t i = 0; i < j["points"].size(); ++i) {
@@ -108,8 +138,17 @@ bool ParseCircuit(const nlohmann::json& j, CircuitDefinition& out, std::string& 
         error = where + ": expected numbers for x, z, height and width";
         return false;
       }
+    const double x = p[0].get<double>(), z = p[1].get<double>(), h = p.size() > 2 ? p[2].get<double>() : 0.0;
+    if (!(std::abs(x) <= kMaxCoordinate && std::abs(z) <= kMaxCoordinate)) {
+      error = where + ": x and z must lie within " + std::to_string(int(kMaxCoordinate)) + " m of the origin";
+      return false;
+    }
+    if (!(std::abs(h) <= kMaxHeight)) {
+      error = where + ": height must lie within " + std::to_string(int(kMaxHeight)) + " m of 0";
+      return false;
+    }
     ControlPoint cp;
-    cp.position = {p[0].get<float>(), p.size() > 2 ? p[2].get<float>() : 0.0f, p[1].get<float>()};
+    cp.position = {float(x), float(h), float(z)};
     if (p.size() > 3) cp.width = p[3].get<float>();
     if (p.size() > 4) {
       if (!p[4].is_string()) {
@@ -132,30 +171,53 @@ bool ParseCircuit(const nlohmann::json& j, CircuitDefinition& out, std::string& 
     }
     out.points.push_back(cp);
   }
+  // The centre line needs distinct points to follow, and a lap it can sample.
+  double drawn = 0;
+  for (size_t i = 0; i < out.points.size(); ++i) {
+    const rl::Vector3& a = out.points[i].position;
+    const rl::Vector3& b = out.points[(i + 1) % out.points.size()].position;
+    const double gap = std::hypot(double(b.x) - a.x, double(b.z) - a.z);
+    if (gap < kMinPointGap) {
+      error = "points[" + std::to_string((i + 1) % out.points.size()) + "]: less than " +
+              std::to_string(int(kMinPointGap)) + " m from points[" + std::to_string(i) + "] across the ground";
+      return false;
+    }
+    drawn += gap;
+  }
+  if (out.targetLength == 0 && (drawn < kMinLapLength || drawn > kMaxLapLength)) {
+    error = "points: the lap as drawn is " + std::to_string(int(drawn)) + " m; expected " +
+            std::to_string(int(kMinLapLength)) + " to " + std::to_string(int(kMaxLapLength)) +
+            " m (or a targetLength)";
+    return false;
+  }
   return true;
 }
 
-bool LoadCircuit(const std::filesystem::path& file, CircuitDefinition& out, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot read the circuit file";
-    return false;
-  }
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded()) {
-    error = file.string() + ": malformed JSON";
-    return false;
-  }
+namespace {
+bool LoadCircuitAs(const std::filesystem::path& file, const std::string& label, CircuitDefinition& out, std::string& error) {
+  nlohmann::json j;
+  if (!rl::ReadJsonFile(file, label, j, error)) return false;
   if (!ParseCircuit(j, out, error)) {
-    error = file.string() + ": " + error;
+    error = label + ": " + error;
     return false;
   }
   return true;
+}
+}  // namespace
+
+bool LoadCircuit(const std::filesystem::path& file, CircuitDefinition& out, std::string& error) {
+  return LoadCircuitAs(file, file.string(), out, error);
+}
+
+std::string CircuitFileFault(const std::filesystem::path& file, const std::string& label) {
+  CircuitDefinition def;
+  std::string error;
+  return LoadCircuitAs(file, label, def, error) ? std::string() : error;
 }
 
 CircuitPath::CircuitPath(const CircuitDefinition& def, float spacing) : spacing_(spacing) {
   const size_t n = def.points.size();
-  if (n < 4) return;
+  if (n < 4 || n > kMaxControlPoints || !(spacing >= 0.1f)) return;
   auto dense = [&](float scale, std::vector<rl::Vector3>& pts, std::vector<float>& widths) {
     pts.clear();
     widths.clear();
@@ -195,6 +257,11 @@ CircuitPath::CircuitPath(const CircuitDefinition& def, float spacing) : spacing_
   std::vector<double> cum(m + 1, 0.0);
   for (size_t i = 0; i < m; ++i) cum[i + 1] = cum[i] + glm::distance(pts[i], pts[(i + 1) % m]);
   length_ = float(cum[m]);
+  // Coincident or far-flung points (a definition ParseCircuit would refuse) give no path at all.
+  if (!(length_ >= 1 && length_ <= 2 * kMaxLapLength)) {
+    length_ = 0;
+    return;
+  }
   const int count = std::max(8, int(std::lround(length_ / spacing)));
   spacing_ = length_ / float(count);
   samples_.resize(size_t(count));
@@ -243,12 +310,15 @@ CircuitPath::CircuitPath(const CircuitDefinition& def, float spacing) : spacing_
 }
 
 const PathSample& CircuitPath::At(float distance) const {
+  static const PathSample none;
+  if (samples_.empty()) return none;
   float d = rl::Mathf::Repeat(distance, length_);
   size_t i = size_t(std::lround(d / spacing_)) % samples_.size();
   return samples_[i];
 }
 
 rl::Vector3 CircuitPath::PositionAt(float distance) const {
+  if (samples_.empty()) return {0, 0, 0};
   float d = rl::Mathf::Repeat(distance, length_) / spacing_;
   size_t i = size_t(std::floor(d)) % samples_.size();
   float u = d - std::floor(d);
@@ -262,7 +332,8 @@ float CircuitPath::CorridorHalfWidth(const PathSample& s, float kerbWidth) const
 float CircuitPath::MinimumSelfClearance(float along) const {
   float best = rl::Mathf::Infinity;
   const size_t n = samples_.size();
-  const size_t skip = size_t(along / spacing_);
+  if (n == 0) return best;
+  const size_t skip = size_t(std::min(float(n), std::max(0.0f, along / spacing_)));
   for (size_t i = 0; i < n; i += 2)
     for (size_t j = i + skip; j < n; j += 2) {
       if (n - j + i < skip) break;
@@ -275,7 +346,8 @@ float CircuitPath::MinimumSelfClearance(float along) const {
 float CircuitPath::MinRadiusAhead(size_t index, float window) const {
   float k = 0;
   const size_t n = samples_.size();
-  const size_t steps = size_t(window / spacing_);
+  if (n == 0) return 1e5f;
+  const size_t steps = std::min(n, size_t(std::max(0.0f, window / spacing_)));
   for (size_t o = 0; o <= steps; ++o) k = std::max(k, std::abs(samples_[(index + o) % n].curvature));
   return k > 1e-5f ? 1.0f / k : 1e5f;
 }

@@ -60,9 +60,20 @@ struct CircuitDefinition {
   std::vector<ControlPoint> points;
 };
 
+// What a definition may hold: every loop over the centre line and every buffer built from it stays
+// bounded (a lap of at most 20 km sampled every 2 m; the terrain and scenery cover its extent).
+inline constexpr size_t kMaxControlPoints = 2000;
+inline constexpr double kMaxCoordinate = 20000;  // metres from the origin, x and z
+inline constexpr double kMaxHeight = 5000;       // metres
+inline constexpr double kMinPointGap = 1;        // metres across the ground between neighbours
+inline constexpr double kMinLapLength = 200, kMaxLapLength = 20000;  // metres
+
 // Reads a definition from JSON; false with `error` naming the field at fault.
 bool ParseCircuit(const nlohmann::json& j, CircuitDefinition& out, std::string& error);
+// Reads a circuit file; `error` names the file (with the line and column of malformed JSON).
 bool LoadCircuit(const std::filesystem::path& file, CircuitDefinition& out, std::string& error);
+// What is wrong with a circuit file ("" when it loads), named by `label` (its path under assets/).
+std::string CircuitFileFault(const std::filesystem::path& file, const std::string& label);
 
 struct PathSample {
   rl::Vector3 position{0, 0, 0};  // centre of the road surface
@@ -77,7 +88,8 @@ struct PathSample {
 class CircuitPath {
  public:
   CircuitPath() = default;
-  // Builds the centre line of a definition (scaled to its target length). Needs 4+ points.
+  // Builds the centre line of a definition (scaled to its target length). A definition that
+  // ParseCircuit refuses gives an empty path (no samples, length 0).
   explicit CircuitPath(const CircuitDefinition& def, float spacing = 2.0f);
 
   const std::vector<PathSample>& samples() const noexcept { return samples_; }

@@ -1,14 +1,20 @@
 #include "content/ContentTypes.h"
 
 #include "content/CircuitBuilder.h"
+#include "content/CircuitDefinition.h"
 #include "content/ProceduralModel.h"
 #include "content/SceneSetup.h"
 #include "platform/data/Reflection.h"
+#include "platform/data/SceneFile.h"
 
 namespace redline::content {
 
 RL_COMPONENT(CircuitBuilder) {
-  f.Field("circuit", &CircuitBuilder::circuit);
+  // A circuit file the builder could not use would make a race with no road: the scene is refused.
+  f.Field("circuit", &CircuitBuilder::circuit).Required().CheckAsset([](const std::filesystem::path& file, const std::string& path) {
+    const std::string fault = CircuitFileFault(file, path);
+    return fault.empty() ? fault : "circuit " + fault;
+  });
   f.Field("buildTerrain", &CircuitBuilder::buildTerrain);
   f.Field("buildScenery", &CircuitBuilder::buildScenery);
 }
@@ -76,6 +82,12 @@ RL_COMPONENT(StartLights) {
 
 void RegisterContentTypes(rl::TypeRegistry& registry) {
   using namespace redline::content;
+  // Every circuit definition is checked by --check-data, used by a scene or not.
+  rl::RegisterDataFileCheck("content/circuits", {".json"}, [](const std::filesystem::path& file, const std::string& label) {
+    std::vector<std::string> faults;
+    if (std::string fault = CircuitFileFault(file, label); !fault.empty()) faults.push_back(std::move(fault));
+    return faults;
+  });
   RegisterCircuitBuilder(registry);
   RegisterProceduralModel(registry);
   RegisterCrowdCheer(registry);

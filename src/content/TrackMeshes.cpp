@@ -297,7 +297,9 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
           if (std::hypot(c->position.x - wx, c->position.z - wz) < 12) blocked = true;
         if (blocked) continue;
         const float ground = TerrainHeightAt(out, rl::Vector3(wx, 0, wz));
-        trees.push_back({rl::Vector3(wx, ground - 0.2f, wz), tall, Scale(th.foliage, hue), kind < 0.6f});
+        // However far a circuit spreads, its scenery stays a mesh a phone can hold.
+        if (trees.size() < kMaxTrees)
+          trees.push_back({rl::Vector3(wx, ground - 0.2f, wz), tall, Scale(th.foliage, hue), kind < 0.6f});
       }
     out.treeCount = int(trees.size());
 

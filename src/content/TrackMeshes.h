@@ -29,6 +29,9 @@ struct TrackMeshes {
   int treeCount = 0;
 };
 
+// The most trees a circuit's scenery holds (the shipped circuits have a few thousand).
+inline constexpr size_t kMaxTrees = 40000;
+
 TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path, const TrackLayoutPlan& plan);
 
 // The terrain's collider: the same surface as a triangle mesh in the terrain's local frame, split

@@ -106,7 +106,7 @@ void JointFields(FieldBuilder<J>& f) {
 
 void RegisterPhysicsComponents(TypeRegistry& r) {
   r.Component<Rigidbody>("Rigidbody", [](auto& f) {
-    f.Field("mass", &Rigidbody::mass);
+    f.Field("mass", &Rigidbody::mass).PositiveUpTo(1e6);  // kilograms
     f.Field("drag", &Rigidbody::drag);
     f.Field("angularDrag", &Rigidbody::angularDrag);
     f.Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity);
@@ -147,8 +147,8 @@ void RegisterPhysicsComponents(TypeRegistry& r) {
   r.Component<WheelCollider>("WheelCollider", [](auto& f) {
     ColliderFields(f);
     f.Field("center", &WheelCollider::center);
-    f.Field("radius", &WheelCollider::radius);
-    f.Field("mass", &WheelCollider::mass);
+    f.Field("radius", &WheelCollider::radius).PositiveUpTo(10);  // metres
+    f.Field("mass", &WheelCollider::mass).PositiveUpTo(1e4);     // kilograms
     f.Field("wheelDampingRate", &WheelCollider::wheelDampingRate);
     f.Field("suspensionDistance", &WheelCollider::suspensionDistance);
     f.Field("forceAppPointDistance", &WheelCollider::forceAppPointDistance);

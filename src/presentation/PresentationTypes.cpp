@@ -63,7 +63,7 @@ RL_COMPONENT(EndingCam) { f.Field("target", &EndingCam::target); }
 RL_COMPONENT(MiniMapCamera) { f.Field("MyPlayer", &MiniMapCamera::MyPlayer); }
 
 RL_RECORD(DevBikeTuning) {
-  f.Field("mass", &DevBikeTuning::mass);
+  f.Field("mass", &DevBikeTuning::mass).PositiveUpTo(1e6);  // kilograms
   f.Field("drag", &DevBikeTuning::drag);
   f.Field("centreOfMass", &DevBikeTuning::centreOfMass);
   f.Field("wheelWeight", &DevBikeTuning::wheelWeight);

@@ -110,8 +110,9 @@ RL_COMPONENT(RaceManager) {
   f.Field("_playerSpawnPosition", &RaceManager::_playerSpawnPosition);
   f.Field("_aiSpawnType", &RaceManager::_aiSpawnType);
   f.Field("timerType", &RaceManager::timerType);
-  f.Field("totalLaps", &RaceManager::totalLaps);
-  f.Field("totalRacers", &RaceManager::totalRacers);
+  f.Field("totalLaps", &RaceManager::totalLaps).Range(1, 1000);
+  // The ranking keeps a table of 100 racers.
+  f.Field("totalRacers", &RaceManager::totalRacers).Range(1, 100);
   f.Field("playerStartRank", &RaceManager::playerStartRank);
   f.Field("countdownFrom", &RaceManager::countdownFrom);
   f.Field("currentCountdownTime", &RaceManager::currentCountdownTime);
@@ -126,7 +127,8 @@ RL_COMPONENT(RaceManager) {
   f.Field("goldDriftPoints", &RaceManager::goldDriftPoints);
   f.Field("silverDriftPoints", &RaceManager::silverDriftPoints);
   f.Field("bronzeDriftPoints", &RaceManager::bronzeDriftPoints);
-  f.Field("pathContainer", &RaceManager::pathContainer);
+  // The route every racer follows: a race without one never finishes.
+  f.Field("pathContainer", &RaceManager::pathContainer).Required();
   f.Field("spawnpointContainer", &RaceManager::spawnpointContainer);
   f.Field("checkpointContainer", &RaceManager::checkpointContainer);
   f.Field("timeTrialStartPoint", &RaceManager::timeTrialStartPoint);
@@ -253,6 +255,8 @@ RL_COMPONENT(CameraManager) {
 }  // namespace Zelvo
 
 RL_COMPONENT(RaceGlobalData) {
+  // The director configures and watches the scene's race: without a race manager nothing starts.
+  f.NeedsInScene("RaceManager");
   f.Field("RaceUIPnl", &RaceGlobalData::RaceUIPnl);
   f.Field("_raceUI", &RaceGlobalData::_raceUI);
   f.Field("CinmaticEffecctCam", &RaceGlobalData::CinmaticEffecctCam);

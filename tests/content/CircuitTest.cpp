@@ -135,6 +135,35 @@ TEST(Circuits, MalformedDefinitionsAreRefusedWithTheFieldNamed) {
   }
 }
 
+// Definitions made in code skip the parser's limits: the centre line still comes back at once, empty,
+// and its queries answer (coincident points once looped for ever, a huge lap ran out of memory).
+TEST(Circuits, DegenerateDefinitionGivesAnEmptyPathThatAnswersQueries) {
+  struct Case {
+    const char* what;
+    std::vector<rl::Vector3> points;
+    float targetLength;
+  };
+  const Case cases[] = {
+      {"four identical points", {{5, 0, 5}, {5, 0, 5}, {5, 0, 5}, {5, 0, 5}}, 0},
+      {"a coordinate of 1e30", {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}, {1e30f, 0, 100}}, 0},
+      {"a lap of a million kilometres", {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}, {0, 0, 100}}, 1e12f},
+      {"a NaN", {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}, {std::nanf(""), 0, 100}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rc::CircuitDefinition def;
+    def.name = "X";
+    def.targetLength = c.targetLength;
+    for (const rl::Vector3& p : c.points) def.points.push_back({p, 12, rc::CornerKind::Straight});
+    rc::CircuitPath path(def);
+    EXPECT_TRUE(path.samples().empty());
+    EXPECT_EQ(path.length(), 0.0f);
+    EXPECT_EQ(path.MinRadiusAhead(3, 200), 1e5f);
+    EXPECT_EQ(path.At(10).distance, 0.0f);
+    EXPECT_EQ(path.PositionAt(10), rl::Vector3(0, 0, 0));
+  }
+}
+
 TEST(Circuits, MeshesAreTheSameEveryBuild) {
   rc::CircuitDefinition def = Load("GameScene1");
   rc::CircuitPath path(def);

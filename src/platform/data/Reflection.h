@@ -121,7 +121,8 @@ struct ValueType {
   const FieldInfo* FindField(std::string_view n) const noexcept;
 };
 
-// One named field of a component or record: where it lives and what it is.
+// One named field of a component or record: where it lives and what it is, and what a file's value
+// must be for the game to work with it (checked with the file, see FieldBuilder::Range).
 struct FieldInfo {
   std::string name;
   const ValueType* type = nullptr;
@@ -129,6 +130,15 @@ struct FieldInfo {
   // A component reference held by a handle of a base type (rl::Handle<rl::Component>, for a type
   // the owner's library cannot name): the registered name of the type it must refer to ("" any).
   std::string refersTo;
+  // Numbers (and each number of a list) must lie in [min, max]; above `min` only when minOpen.
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool minOpen = false;
+  bool required = false;  // a reference that must name something wherever the component is written
+  // An asset whose contents must read (a circuit file): "" when fine, else the fault.
+  std::function<std::string(const std::filesystem::path& file, const std::string& path)> checkAsset;
+  bool HasRange() const noexcept { return min > -std::numeric_limits<double>::infinity() || minOpen ||
+                                          max < std::numeric_limits<double>::infinity(); }
 };
 
 // The argument of a bindable operation or of a button event.
@@ -163,6 +173,8 @@ class ComponentType {
   const std::string& name() const noexcept { return name_; }
   const std::vector<FieldInfo>& fields() const noexcept { return fields_; }
   const std::vector<OperationInfo>& operations() const noexcept { return operations_; }
+  // Types a scene must also hold for this one to work (FieldBuilder::NeedsInScene).
+  const std::vector<std::string>& needsInScene() const noexcept { return needsInScene_; }
   const FieldInfo* FindField(std::string_view n) const noexcept;
   const OperationInfo* FindOperation(std::string_view n) const noexcept;
 
@@ -185,6 +197,7 @@ class ComponentType {
   std::string name_;
   std::vector<FieldInfo> fields_;
   std::vector<OperationInfo> operations_;
+  std::vector<std::string> needsInScene_;
   std::unique_ptr<Component> (*create_)() = nullptr;
   std::unique_ptr<Component> (*clone_)(const Component&) = nullptr;
   bool (*isInstance_)(const Component*) = nullptr;
@@ -430,7 +443,8 @@ decltype(auto) ArgValue(const EventArg& a) {
 template <class T>
 class FieldBuilder {
  public:
-  FieldBuilder(std::vector<FieldInfo>& fields, std::vector<OperationInfo>* ops) : fields_(fields), ops_(ops) {}
+  FieldBuilder(std::vector<FieldInfo>& fields, std::vector<OperationInfo>* ops, std::vector<std::string>* needs = nullptr)
+      : fields_(fields), ops_(ops), needs_(needs) {}
 
   // Registers a member (of T or of a base of T) under a file name, letter for letter.
   template <class M, class C>
@@ -463,6 +477,36 @@ class FieldBuilder {
   template <class R, class C, class... A>
   FieldBuilder& Operation(std::string name, R (C::*fn)(A...) const) {
     AddOperation<R, C, A...>(std::move(name), fn);
+    return *this;
+  }
+
+  // Limits of the field registered last, for values a file gives (the game's defaults are not
+  // checked): Range(lo, hi) keeps lo <= v <= hi; PositiveUpTo(hi) keeps 0 < v <= hi (masses, radii).
+  FieldBuilder& Range(double lo, double hi) {
+    fields_.back().min = lo;
+    fields_.back().max = hi;
+    return *this;
+  }
+  FieldBuilder& PositiveUpTo(double hi) {
+    Range(0, hi);
+    fields_.back().minOpen = true;
+    return *this;
+  }
+  // The reference registered last must be set (not null) in the file that holds the component.
+  FieldBuilder& Required() {
+    fields_.back().required = true;
+    return *this;
+  }
+  // The asset registered last is read by `check` when its file is checked (a scene whose circuit
+  // cannot be used is refused like a scene with a missing asset).
+  FieldBuilder& CheckAsset(std::function<std::string(const std::filesystem::path& file, const std::string& path)> check) {
+    fields_.back().checkAsset = std::move(check);
+    return *this;
+  }
+  // A component of this type works only in a scene that also holds a component of `type` (a race
+  // director needs its race manager): a scene file without one is refused.
+  FieldBuilder& NeedsInScene(std::string type) {
+    if (needs_) needs_->push_back(std::move(type));
     return *this;
   }
 
@@ -499,6 +543,7 @@ class FieldBuilder {
 
   std::vector<FieldInfo>& fields_;
   std::vector<OperationInfo>* ops_;
+  std::vector<std::string>* needs_;
 };
 
 // The process-wide table of component, record and enum types.
@@ -597,7 +642,7 @@ ComponentType& TypeRegistry::Component(std::string name, Describe&& describe) {
   ct->self_ = [](rl::Component* c) -> void* { return static_cast<T*>(c); };
   ct->thrower = &detail::ThrowNull<T>;
   ct->catches_ = &detail::CatchAs<T>;
-  FieldBuilder<T> b(ct->fields_, &ct->operations_);
+  FieldBuilder<T> b(ct->fields_, &ct->operations_, &ct->needsInScene_);
   describe(b);
   return *ct;
 }
@@ -648,6 +693,8 @@ FieldBuilder<T>& FieldBuilder<T>::Base() {
     if (!bt) return *this;
     baseFields = &bt->fields();
     baseOps = &bt->operations();
+    if (needs_)
+      for (const std::string& n : bt->needsInScene()) needs_->push_back(n);
   } else {
     baseFields = &detail::MutableRecordType<B>().fields;
   }

@@ -52,10 +52,12 @@ const std::filesystem::path& GeneratedRoot() { return Generated(); }
 std::filesystem::path FindAsset(std::string_view relativePath) {
   std::filesystem::path inAssets = Root() / std::string(relativePath);
   std::error_code ec;
+  // A link that leads out of its folder is not followed: the caller finds no file.
   if (Generated().empty() || !SafeAssetPath(relativePath) || std::filesystem::is_regular_file(inAssets, ec))
-    return inAssets;
+    return InsideFolder(inAssets, Root()) ? inAssets : std::filesystem::path();
   std::filesystem::path inGenerated = Generated() / std::string(relativePath);
-  if (std::filesystem::is_regular_file(inGenerated, ec)) return inGenerated;
+  if (std::filesystem::is_regular_file(inGenerated, ec))
+    return InsideFolder(inGenerated, Generated()) ? inGenerated : std::filesystem::path();
   return inAssets;
 }
 
@@ -89,6 +91,10 @@ std::string LoadText(std::string_view name) {
     return {};
   }
   std::filesystem::path file = Root() / "resources" / (std::string(name) + ".txt");
+  if (!InsideFolder(file, Root())) {
+    Log("Resources: text resource '" + std::string(name) + "' links to a file outside the assets folder");
+    return {};
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     Log("Resources: text resource '" + std::string(name) + "' not found (resources/" + std::string(name) + ".txt)");

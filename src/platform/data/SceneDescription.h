@@ -78,6 +78,9 @@ namespace rl {
 // True for a relative path with '/' separators and no '.', '..' or empty parts: a file name
 // from a data file may only reach inside the assets folder.
 bool SafeAssetPath(std::string_view path);
+// True unless `file` exists and, once every link in its path is followed, lies outside `root`: a
+// link inside the assets folder may not lead a data file out of it.
+bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path& root);
 
 // Reads assets/scenes/index.json ({"scenes": ["Splash", "MainMenu", ...]}): the build list.
 // False (with messages) when it is missing or malformed, or names a scene with no file.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <unordered_map>
 
@@ -38,10 +39,20 @@ bool SafeAssetPath(std::string_view p) {
   return true;
 }
 
+bool InsideFolder(const fs::path& file, const fs::path& root) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(file, ec);
+  if (ec) return true;  // not there: whoever reads it says so
+  const fs::path realRoot = fs::canonical(root, ec);
+  if (ec) return false;
+  const fs::path rel = real.lexically_relative(realRoot);
+  return !rel.empty() && *rel.begin() != "..";
+}
 
 namespace {
 
 constexpr size_t kMaxErrorsPerFile = 50;
+constexpr const char* kLinksOutside = "links to a file outside the assets folder";
 
 // ---------------- small helpers ----------------
 
@@ -247,6 +258,7 @@ class Checker {
   void AddId(const json& id, RefTarget t, int object);
   void CheckComponents();
   void CheckOverrides(int index);
+  void CheckNeeds();
 
   std::string label_;
   const fs::path& root_;
@@ -258,6 +270,7 @@ class Checker {
 };
 
 bool ReadValue(const json& j, const ValueType& t, void* dst, ValueCtx& c);
+fs::path AssetFile(const fs::path& root, const std::string& p);
 
 // One field's value, with the field's own narrowing of component references (FieldInfo::refersTo).
 bool ReadFieldValue(const json& j, const FieldInfo& f, void* dst, ValueCtx& c) {
@@ -270,6 +283,59 @@ bool ReadFieldValue(const json& j, const FieldInfo& f, void* dst, ValueCtx& c) {
 
 void Fault(ValueCtx& c, const std::string& message) {
   if (c.checker) c.checker->Error(c.object, c.FieldPath(), message);
+}
+
+std::string Number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+// What a number must be, for messages: "above 0 and at most 1000", "from 1 to 100".
+std::string RangeText(const FieldInfo& f) {
+  const bool hasMax = f.max < std::numeric_limits<double>::infinity();
+  if (f.minOpen) return "above " + Number(f.min) + (hasMax ? " and at most " + Number(f.max) : "");
+  if (!hasMax) return "at least " + Number(f.min);
+  if (f.min == -std::numeric_limits<double>::infinity()) return "at most " + Number(f.max);
+  return "from " + Number(f.min) + " to " + Number(f.max);
+}
+
+bool InRange(const FieldInfo& f, const json& j, ValueCtx& c) {
+  if (j.is_array()) {
+    bool ok = true;
+    for (size_t i = 0; i < j.size(); ++i) {
+      c.segs.push_back({{}, i, true});
+      ok = InRange(f, j[i], c) && ok;
+      c.segs.pop_back();
+    }
+    return ok;
+  }
+  if (!j.is_number()) return true;
+  const double v = j.get<double>();
+  if (v >= f.min && v <= f.max && !(f.minOpen && v <= f.min)) return true;
+  Fault(c, Number(v) + " is out of range: must be " + RangeText(f));
+  return false;
+}
+
+// A field's value as checked: its type, then what the game needs of it (FieldBuilder::Range,
+// Required, CheckAsset).
+bool ReadField(const json& j, const FieldInfo& f, void* dst, ValueCtx& c) {
+  if (!ReadFieldValue(j, f, dst, c)) return false;
+  if (!c.checker) return true;
+  if (f.HasRange() && !InRange(f, j, c)) return false;
+  if (f.required && j.is_null()) {
+    Fault(c, "must be set (the component cannot work without it)");
+    return false;
+  }
+  if (f.checkAsset && j.is_string() && !j.get_ref<const std::string&>().empty()) {
+    const std::string& p = j.get_ref<const std::string&>();
+    const std::string fault = f.checkAsset(AssetFile(c.desc->assetsRoot, p), p);
+    if (!fault.empty()) {
+      Fault(c, fault);
+      return false;
+    }
+  }
+  return true;
 }
 
 bool WrongType(ValueCtx& c, const char* expected, const json& j) {
@@ -426,13 +492,15 @@ bool ReadReference(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
 }
 
 // The file a checked asset path names: in the assets folder, else in the generated one.
+// Empty when the file found is a link that leads outside its folder.
 fs::path AssetFile(const fs::path& root, const std::string& p) {
   std::error_code ec;
   const fs::path inAssets = root / p;
   const fs::path& generated = Resources::GeneratedRoot();
-  if (generated.empty() || fs::is_regular_file(inAssets, ec)) return inAssets;
+  if (generated.empty() || fs::is_regular_file(inAssets, ec)) return InsideFolder(inAssets, root) ? inAssets : fs::path();
   fs::path inGenerated = generated / p;
-  return fs::is_regular_file(inGenerated, ec) ? inGenerated : inAssets;
+  if (!fs::is_regular_file(inGenerated, ec)) return inAssets;
+  return InsideFolder(inGenerated, generated) ? inGenerated : fs::path();
 }
 
 // A member holding a loaded asset (TypeRegistry::LoadedAsset), while building: loads the file
@@ -440,9 +508,12 @@ fs::path AssetFile(const fs::path& root, const std::string& p) {
 void LoadAssetMember(const std::string& p, const ValueType& t, void* dst, ValueCtx& c) {
   std::string error;
   const fs::path root = c.desc ? c.desc->assetsRoot : Resources::AssetsRoot();
+  const fs::path file = p.empty() || !SafeAssetPath(p) ? fs::path() : AssetFile(root, p);
   if (!p.empty() && !SafeAssetPath(p))
     error = "the path must be relative to assets/ and stay inside it";
-  else if (t.loadAsset(dst, p, p.empty() ? fs::path() : AssetFile(root, p), error))
+  else if (!p.empty() && file.empty())
+    error = std::string("the file ") + kLinksOutside;
+  else if (t.loadAsset(dst, p, file, error))
     return;
   std::string where = c.desc ? c.desc->label + ": " + ObjectPath(*c.desc, c.object) : std::string("(file)");
   Log(where + ": " + c.FieldPath() + ": cannot load asset '" + p + "': " + error);
@@ -467,6 +538,10 @@ bool ReadAsset(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
     if (!fs::is_regular_file(c.checker->root() / p, ec) &&
         (generated.empty() || !fs::is_regular_file(generated / p, ec))) {
       Fault(c, "asset '" + p + "' not found");
+      return false;
+    }
+    if (AssetFile(c.checker->root(), p).empty()) {
+      Fault(c, "asset '" + p + "' " + kLinksOutside);
       return false;
     }
   }
@@ -609,7 +684,7 @@ bool ReadRecord(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
       continue;
     }
     c.segs.push_back({f->name});
-    ok = ReadFieldValue(it.value(), *f, dst ? f->access(dst) : nullptr, c) && ok;
+    ok = ReadField(it.value(), *f, dst ? f->access(dst) : nullptr, c) && ok;
     c.segs.pop_back();
   }
   return ok;
@@ -1237,7 +1312,7 @@ void Checker::CheckOverrides(int index) {
             }
             c.segs.clear();
             c.segs.push_back({f->name});
-            ReadFieldValue(ft.value(), *f, nullptr, c);
+            ReadField(ft.value(), *f, nullptr, c);
           }
         }
       } else {
@@ -1255,8 +1330,11 @@ void Checker::CheckComponents() {
     const ObjDesc& o = desc_->objects[i];
     c.object = int(i);
     for (const CompDesc& cd : o.comps) {
-      if (!cd.fields) continue;
       c.prefix = cd.type->name();
+      for (const FieldInfo& f : cd.type->fields())
+        if (f.required && (!cd.fields || !cd.fields->contains(f.name)))
+          Error(int(i), cd.type->name() + "." + f.name, "must be set (the component cannot work without it)");
+      if (!cd.fields) continue;
       for (auto it = cd.fields->begin(); it != cd.fields->end(); ++it) {
         const FieldInfo* f = cd.type->FindField(it.key());
         if (!f) {
@@ -1265,7 +1343,7 @@ void Checker::CheckComponents() {
         }
         c.segs.clear();
         c.segs.push_back({f->name});
-        ReadFieldValue(it.value(), *f, nullptr, c);
+        ReadField(it.value(), *f, nullptr, c);
       }
     }
     if (o.overrides) CheckOverrides(int(i));
@@ -1299,8 +1377,30 @@ std::shared_ptr<SceneDescription> Checker::Run(const json& doc, SceneFile::Kind 
     if (desc_->roots.empty()) return nullptr;
   }
   if (count_ == 0) CheckComponents();
+  if (count_ == 0 && kind == SceneFile::Kind::Scene) CheckNeeds();
   if (count_ > 0) return nullptr;
   return desc_;
+}
+
+// Every component type the scene will hold, templates' contents included.
+void CollectTypes(const SceneDescription& d, std::vector<const ComponentType*>& types) {
+  for (const ObjDesc& o : d.objects) {
+    for (const CompDesc& cd : o.comps) types.push_back(cd.type);
+    if (o.templ) CollectTypes(*o.templ, types);
+  }
+}
+
+void Checker::CheckNeeds() {
+  std::vector<const ComponentType*> types;
+  CollectTypes(*desc_, types);
+  auto holds = [&](const std::string& name) {
+    return std::any_of(types.begin(), types.end(), [&](const ComponentType* t) { return t->name() == name; });
+  };
+  for (size_t i = 0; i < desc_->objects.size(); ++i)
+    ForEachEffectiveComponent(DescLoc{desc_.get(), int(i)}, [&](const CompDesc& cd) {
+      for (const std::string& need : cd.type->needsInScene())
+        if (!holds(need)) Error(int(i), cd.type->name(), "needs a " + need + " in the scene, and the scene has none");
+    });
 }
 
 std::string ShortParseMessage(const char* what) {
@@ -1349,6 +1449,11 @@ std::shared_ptr<const SceneDescription> TemplateLibrary::Get(const std::string& 
   }
   const std::string label = "resources/" + path + ".json";
   std::string text;
+  if (!InsideFolder(root / "resources" / (path + ".json"), root)) {
+    problem = "template '" + path + "' " + kLinksOutside;
+    done_[path] = nullptr;
+    return nullptr;
+  }
   if (!ReadFileText(root / "resources" / (path + ".json"), text)) {
     problem = "template '" + path + "' not found (" + label + ")";
     done_[path] = nullptr;
@@ -1379,6 +1484,11 @@ ParseResult SceneFile::Parse(std::string_view text, std::string label, Kind kind
 
 ParseResult SceneFile::ParseFile(const fs::path& file, std::string label, Kind kind, const fs::path& assetsRoot) {
   std::string text;
+  if (!InsideFolder(file, assetsRoot)) {
+    ParseResult r;
+    r.errors.push_back(label + ": " + kLinksOutside);
+    return r;
+  }
   if (!ReadFileText(file, text)) {
     ParseResult r;
     r.errors.push_back(label + ": file not found (" + file.string() + ")");
@@ -1595,6 +1705,60 @@ bool ReadBuildList(const fs::path& assetsRoot, std::vector<std::string>& names, 
   return ok;
 }
 
+namespace {
+struct RegisteredCheck {
+  std::string folder;
+  std::vector<std::string> extensions;
+  DataFileCheck check;
+};
+std::vector<RegisteredCheck>& DataFileChecks() {
+  static std::vector<RegisteredCheck> checks;
+  return checks;
+}
+
+// Runs the registered checks; returns how many files they read.
+size_t CheckOtherFiles(const fs::path& assetsDir, std::vector<std::string>& messages) {
+  size_t files = 0;
+  for (const RegisteredCheck& rc : DataFileChecks()) {
+    std::vector<std::pair<std::string, fs::path>> found;  // label, file
+    for (const fs::path& root : {assetsDir, Resources::GeneratedRoot()}) {
+      std::error_code ec;
+      if (root.empty() || !fs::is_directory(root / rc.folder, ec)) continue;
+      for (auto it = fs::recursive_directory_iterator(root / rc.folder, ec); !ec && it != fs::recursive_directory_iterator();
+           it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool wanted = std::any_of(rc.extensions.begin(), rc.extensions.end(), [&](const std::string& e) {
+          return name.size() >= e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
+        });
+        if (!wanted || !it->is_regular_file(ec)) continue;
+        std::string label = it->path().lexically_relative(root).generic_string();
+        if (!InsideFolder(it->path(), root)) {
+          messages.push_back(label + ": " + kLinksOutside);
+          continue;
+        }
+        // A file in assets/ hides the generated one of the same name, as the loader does.
+        if (std::none_of(found.begin(), found.end(), [&](const auto& f) { return f.first == label; }))
+          found.emplace_back(std::move(label), it->path());
+      }
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& [label, file] : found)
+      for (std::string& m : rc.check(file, label)) messages.push_back(std::move(m));
+    files += found.size();
+  }
+  return files;
+}
+}  // namespace
+
+void RegisterDataFileCheck(std::string folder, std::vector<std::string> extensions, DataFileCheck check) {
+  for (RegisteredCheck& rc : DataFileChecks())
+    if (rc.folder == folder && rc.extensions == extensions) {
+      rc.check = std::move(check);
+      return;
+    }
+  DataFileChecks().push_back({std::move(folder), std::move(extensions), std::move(check)});
+}
+
 int CheckAllData(const fs::path& assetsDir) {
   std::vector<std::string> messages;
   std::vector<std::string> names;
@@ -1617,13 +1781,15 @@ int CheckAllData(const fs::path& assetsDir) {
   for (const auto& [file, label] : templates)
     for (std::string& m : SceneFile::ParseFile(file, label, SceneFile::Kind::Template, assetsDir).errors)
       messages.push_back(std::move(m));
+  const size_t others = CheckOtherFiles(assetsDir, messages);
   // A faulty template is reported by each file that uses it: say it once.
   std::vector<std::string> unique;
   for (std::string& m : messages)
     if (std::find(unique.begin(), unique.end(), m) == unique.end()) unique.push_back(std::move(m));
   for (const std::string& m : unique) Log(m);
   Log("check-data: " + std::to_string(scenes.size()) + " scenes, " + std::to_string(templates.size()) +
-      " templates, " + std::to_string(unique.size()) + (unique.size() == 1 ? " fault" : " faults"));
+      " templates, " + std::to_string(others) + " other files, " + std::to_string(unique.size()) +
+      (unique.size() == 1 ? " fault" : " faults"));
   return int(unique.size());
 }
 

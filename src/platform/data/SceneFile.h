@@ -25,6 +25,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,8 +73,16 @@ inline constexpr int kMaxDepth = 200;
 
 }  // namespace SceneFile
 
-// Checks every scene (assets/scenes/, with the build list index.json) and template
-// (assets/resources/**.json) under assetsDir, logs each message and returns how many there were.
+// A check of data files that are neither scenes nor templates (circuits, catalogues, sound clips):
+// one message per fault, each starting with `label` (the file's path under assets/).
+using DataFileCheck = std::function<std::vector<std::string>(const std::filesystem::path& file, const std::string& label)>;
+// CheckAllData passes `check` every file under assets/<folder> (and the generated folder's
+// <folder>) whose name ends in one of `extensions` (".json"). Register before checking.
+void RegisterDataFileCheck(std::string folder, std::vector<std::string> extensions, DataFileCheck check);
+
+// Checks every scene (assets/scenes/, with the build list index.json), template
+// (assets/resources/**.json) and registered data file under assetsDir, logs each message and
+// returns how many there were.
 int CheckAllData(const std::filesystem::path& assetsDir);
 
 }  // namespace rl

@@ -158,6 +158,11 @@ std::shared_ptr<AsyncOperation> SceneManager::StartAsync(const Target& t) {
     progress->progress_ = 0.1f;
     std::string text;
     std::filesystem::path file = root / "scenes" / (name + ".json");
+    if (!InsideFolder(file, root)) {
+      ParseResult r;
+      r.errors.push_back(SceneLabel(name) + ": links to a file outside the assets folder");
+      return r;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
       ParseResult r;
