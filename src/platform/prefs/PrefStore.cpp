@@ -55,7 +55,10 @@ std::string OneLine(std::string_view text) {
     out.push_back(put);
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
-  if (out.size() > 300) out.resize(300), out += "...";
+  if (out.size() > 300) {
+    out.resize(300);
+    out += "...";
+  }
   return out;
 }
 
