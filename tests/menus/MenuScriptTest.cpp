@@ -51,11 +51,13 @@ tap "RIDER"
 expect-text "READY TO RACE"
 tap "BACK"
 expect-text "YOUR BIKE"
-# 2 garage, with its interstitial; back goes home
+# 2 garage, with its interstitial and the banner; back goes home
 tap "GARAGE"
 expect-text "Advertisement"
 tap "X"
 expect-text "CHOOSE HELMET"
+wait 0.6
+expect-text "Test Ad"
 tap "BACK"
 expect-text "YOUR BIKE"
 # the set-up: garage, 8 helmet, 6 rider, 9 ready, and back through them

@@ -889,11 +889,16 @@ def showroom(m):
     right, framed so the bike stands clear of the home screen's menu column."""
     stands = getattr(m, "bike_stands", [])
     bike_set_pos = node3d("BikeSetPos", (0, 0.08, 0), children=stands)
+    # A soft dark patch under the bike, turning with it, in place of a shadow map: the sun's
+    # shadows cost the menu as much as the rest of its frame on a software GPU.
+    contact = shape("ContactShadow", "Cylinder", {"shader": "TransparentVertexColor", "color": [0, 0, 0, 0.5]},
+                    (0, 0.0825, 0), scale=(0.75, 0.001, 2.3), shadows=False)
     turntable = node3d("Turntable", (0, 0, 0), (0, 20, 0), children=[
         shape("Disc", "Cylinder", lit([0.16, 0.17, 0.2, 1], 0.35, 0.6), (0, 0.04, 0), scale=(2.9, 0.04, 2.9)),
         shape("Top", "Cylinder", lit([0.09, 0.1, 0.12, 1], 0.8), (0, 0.081, 0), scale=(2.7, 0.002, 2.7)),
         shape("Stripe", "Cube", glow([0.9, 0.22, 0.27, 1]), (0, 0.083, 0), scale=(2.6, 0.002, 0.05),
               shadows=False),
+        contact,
         bike_set_pos,
     ])
     # A sideways drag turns the turntable round (it eases back once let go); the garage moves the
@@ -917,7 +922,7 @@ def showroom(m):
     stage.append(shape("WallBand", "Cube", glow([0.9, 0.22, 0.27, 1]), (0, 0.45, 6.85), scale=(30, 0.06, 0.05),
                        shadows=False))
     stage += [
-        light("KeyLight", "Directional", [1, 0.96, 0.9, 1], 1.6, (0, 6, -4), (50, 25, 0), shadows="Soft"),
+        light("KeyLight", "Directional", [1, 0.96, 0.9, 1], 1.6, (0, 6, -4), (50, 25, 0)),
         light("RedRim", "Point", [1, 0.25, 0.3, 1], 14, (-3, 2.2, 2.5), range_=9),
         light("BlueRim", "Point", [0.35, 0.55, 1, 1], 10, (3.2, 2.0, 2.0), range_=9),
         light("TopSpot", "Spot", [1, 1, 1, 1], 30, (0, 5, 0), (90, 0, 0), range_=9, angle=60),
