@@ -15,11 +15,14 @@
 #include "RaceHarness.h"
 #include "audio_settings/SoundManager.h"
 #include "audio_settings/SoundXYZ.h"
+#include "garage/GarageHandler.h"
 #include "menus/MainMenu12.h"
 #include "menus/Showroom.h"
 #include "platform/ads/AnalyticsSink.h"
 #include "platform/app/Screen.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
@@ -278,6 +281,71 @@ TEST(MenuFlow, TheMenuPlaysItsMusicAndInterfaceSounds) {
   ASSERT_TRUE(wallet);
   wallet->DeductCoins(wallet->TotalCoins + 1);
   EXPECT_TRUE(sounds->NotEnoughCoinsSound->isPlaying());
+}
+
+// The garage over the showroom: each bike's own model stands on the turntable while its tile is
+// chosen (a display piece, with no physics), the store's free unlock owns a bike, a sideways drag
+// turns the turntable round, the upgrade view moves the stand to its marker, and the navigator
+// opening the garage puts it back.
+TEST(MenuFlow, TheGarageShowsEachBikeOnTheTurntableAndTheUpgradeViewMovesIt) {
+  Game g;
+  rl::PrefStore::Instance().SetString(keys::FirstInstall, "NO");
+  g.Boot();
+  const std::string garage = "MenuCanvas/GarageScreen/";
+  g.Tap("MenuCanvas/HomeScreen/MenuColumn/GarageButton");
+  if (g.Shown("AdsOverlay/AdCard/Panel/Close")) g.Tap("AdsOverlay/AdCard/Panel/Close");
+  ASSERT_TRUE(g.Shown("MenuCanvas/GarageScreen"));
+  auto* handler = g.world().FindObjectOfType<GarageHandler>();
+  auto* showroom = g.world().FindObjectOfType<Showroom>();
+  ASSERT_TRUE(handler && showroom);
+  const size_t bikes = handler->bikeAttributes.size();
+  ASSERT_EQ(showroom->BikeModels.size(), bikes);
+  for (size_t i = 0; i < bikes; ++i) {
+    g.Tap(garage + "Showcase/BikeList/Bike" + std::to_string(i));
+    EXPECT_EQ(handler->currentBike, int(i));
+    for (size_t j = 0; j < bikes; ++j) {
+      rl::GameObject* stand = showroom->BikeModels[j].get();
+      ASSERT_TRUE(stand);
+      EXPECT_EQ(stand->activeInHierarchy(), i == j) << "bike " << i << ", stand " << j;
+      EXPECT_TRUE(stand->transform().IsChildOf(*showroom->Turntable));
+    }
+    EXPECT_FALSE(showroom->BikeModels[i]->GetComponentsInChildren<rl::MeshRenderer>().empty()) << "bike " << i;
+  }
+  EXPECT_TRUE(g.world().FindObjectsOfType<rl::Rigidbody>().empty());
+
+  // The store's free unlock owns the bike shown without taking a coin.
+  const int coins = rl::PrefStore::Instance().GetInt(keys::TotalCoins, 0);
+  g.Tap(garage + "Showcase/BikeList/Bike2");
+  ASSERT_EQ(handler->bikeAttributes[2].LockedStatus, 0);
+  g.Tap(garage + "UnlockButtonFrame/FreeUnlockButtonFrame/FreeUnlockButton");
+  EXPECT_EQ(handler->bikeAttributes[2].LockedStatus, 1);
+  EXPECT_EQ(rl::PrefStore::Instance().GetInt(keys::LockStatus(2), 0), 1);
+  EXPECT_EQ(rl::PrefStore::Instance().GetInt(keys::TotalCoins, 0), coins);
+  EXPECT_TRUE(g.Shown(garage + "SelectButtonFrame"));
+
+  // Dragged 200 pixels to the left, the turntable turns 40 degrees past its rest; let go, it eases back.
+  rl::Transform& drag = *showroom->Turntable->parent();
+  const rl::Quaternion rest = drag.rotation();
+  rl::Input::SimulateMouseDown(0, {700, 360});
+  g.h->RunFrames(1);
+  rl::Input::SimulateMouseMove({500, 360});
+  g.h->RunFrames(90);
+  EXPECT_NEAR(rl::Quat::Angle(rest, drag.rotation()), 40, 2);
+  rl::Input::SimulateMouseUp(0, {500, 360});
+  g.h->RunFrames(120);
+  EXPECT_LT(rl::Quat::Angle(rest, drag.rotation()), 5.5f);
+
+  rl::Transform& stand = handler->BikeParent->transform();
+  g.Tap(garage + "Showcase/BikeList/Bike0");
+  g.Tap(garage + "SelectButtonFrame/UpgradeButtonFrame/UpgradeButton");
+  EXPECT_TRUE(g.Shown(garage + "UpgradePnll"));
+  EXPECT_FALSE(g.Shown(garage + "Showcase/BikeList"));
+  EXPECT_NEAR(glm::distance(stand.position(), handler->UpgradePosition->transform().position()), 0, 1e-4f);
+  // Off to the store by the coin total's "+" and back: the garage opens with the stand in place.
+  g.Tap(garage + "CoinsPill/FreeCoins");
+  g.Tap("MenuCanvas/StoreScreen/BackButtonFrame/BackButton");
+  ASSERT_TRUE(g.Shown("MenuCanvas/GarageScreen"));
+  EXPECT_NEAR(glm::distance(stand.position(), handler->OriginalBikesPosition->transform().position()), 0, 1e-4f);
 }
 
 }  // namespace
