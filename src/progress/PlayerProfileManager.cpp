@@ -22,11 +22,18 @@ void PlayerProfileManager::Start() {
   if (prefs.GetString(rl::keys::FirstInstall, kFirstInstallYes) == kFirstInstallYes) {
     // Written at once: a player who quits on the profile panel goes to the home screen next time.
     if (ProfilePnl) ProfilePnl->SetActive(true);
-    prefs.SetString(rl::keys::FirstInstall, kFirstInstallDone);
+    {
+      // The sign-up reward is owed from here until it is claimed, across restarts.
+      rl::PrefStore::Batch firstRun(prefs);
+      prefs.SetString(rl::keys::FirstInstall, kFirstInstallDone);
+      prefs.SetInt(rl::keys::SignUpRewardOwed, 1);
+    }
     FirstLogIn = true;
   } else {
     if (_tirmMenu) _tirmMenu->SetScreen(MainMenu12::kHomeScreen);
     GetPlayerName();
+    // A player who left before claiming it (or before naming the rider) still gets it.
+    if (prefs.GetInt(rl::keys::SignUpRewardOwed, 0) == 1 && SignUpRewardPnl) SignUpRewardPnl->SetActive(true);
   }
   TotalCoins = rl::career::Coins(prefs);
   ResetCoins();
@@ -97,7 +104,10 @@ void PlayerProfileManager::OpenAvatarPnl(bool active) {
 void PlayerProfileManager::ClaimSignUpReward() {
   if (!signUpRewardClaimed_) {
     signUpRewardClaimed_ = true;
+    rl::PrefStore& prefs = rl::PrefStore::Instance();
+    rl::PrefStore::Batch claim(prefs);  // paid and no longer owed, together
     AddCoins(SignUpReward);
+    prefs.SetInt(rl::keys::SignUpRewardOwed, 0);
   }
   if (SignUpRewardPnl) SignUpRewardPnl->SetActive(false);
 }

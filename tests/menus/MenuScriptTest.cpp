@@ -102,3 +102,37 @@ TEST(MenuScript, EveryScreenIsReachedByItsButtonAndLeftByItsBackControl) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs one game (one process) with `script` on the data folder `data`.
+apptest::RunResult Play(const apptest::TempDir& dir, const std::string& name, const char* script) {
+  const std::filesystem::path file = dir.path / (name + ".txt");
+  std::ofstream(file) << script;
+  return apptest::RunRedline({"--headless", "--script", file.string(), "--data-dir", (dir.path / "data").string()},
+                             dir.path);
+}
+
+// Quitting the game before the welcome reward is claimed, before or after naming the rider,
+// must not lose it: the next start offers it again, and once claimed it is never paid twice.
+TEST(MenuScript, TheWelcomeRewardIsOwedUntilClaimedAcrossRestarts) {
+  struct Case {
+    const char* name;
+    const char* firstRun;
+  };
+  for (const Case c : {Case{"named", "wait-scene MainMenu\ntap \"Type your name\"\ntype \"Rider One\"\ntap \"SAVE\"\n"
+                                     "expect-text \"CLAIM 500\"\n"},
+                       Case{"unnamed", "wait-scene MainMenu\nexpect-text \"RIDER PROFILE\"\n"}}) {
+    apptest::TempDir dir;
+    apptest::RunResult r = Play(dir, std::string(c.name) + "-1", c.firstRun);
+    ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    r = Play(dir, std::string(c.name) + "-2",
+             "wait-scene MainMenu\ntap \"CLAIM 500\"\nexpect-pref TotalCoins 500\nexpect-pref SignUpRewardOwed 0\n");
+    ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    r = Play(dir, std::string(c.name) + "-3",
+             "wait-scene MainMenu\nwait 0.5\nexpect-no-text \"CLAIM 500\"\nexpect-pref TotalCoins 500\n");
+    EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+  }
+}
+
+}  // namespace

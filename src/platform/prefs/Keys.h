@@ -46,6 +46,7 @@ inline constexpr std::string_view CurrentLevel = "CurrentLevel";      // int: le
 inline constexpr std::string_view FirstInstall = "FirstInstall";      // string: "NO" after first menu
 inline constexpr std::string_view PlayerName = "PlayerName";          // string: profile name
 inline constexpr std::string_view CurrentAvataar = "CurrentAvataar";  // int: avatar picture
+inline constexpr std::string_view SignUpRewardOwed = "SignUpRewardOwed";  // int: 1 = not yet claimed
 
 // Garage; the index is the bike's place in the garage catalogue.
 inline constexpr std::string_view CurrentBike = "CurrentBike";                  // int: bike that races
@@ -93,7 +94,7 @@ inline std::string RewardMarker(std::string_view name) { return std::string(name
 
 // Every fixed key above, for tools and checks.
 inline constexpr std::array kFixed{
-    TotalCoins,       UnlockedLevel, CurrentLevel,  FirstInstall, PlayerName,   CurrentAvataar,
+    TotalCoins,       UnlockedLevel, CurrentLevel,  FirstInstall, PlayerName,   CurrentAvataar, SignUpRewardOwed,
     CurrentBike,      CurrentSelectedBike,          CurrentCharacter,           CurrentHelmet,
     SoundSetting,     MusicSetting,  QualityLevel,  ControlsType, MasterVolume, selectedBike,
     selectedEnvironment,             selectedLevel, Control,      playername,   BestTime,
