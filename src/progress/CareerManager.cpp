@@ -70,7 +70,7 @@ std::string CareerManager::LockedReason(int level, int frontier) {
   // Levels are shown to the player from 1; only a win on the frontier level opens the next one.
   const std::string shown = std::to_string(level + 1), toWin = std::to_string(frontier + 1);
   if (level == frontier + 1) return "LEVEL " + shown + " IS LOCKED: WIN LEVEL " + toWin + " TO UNLOCK IT";
-  return "LEVEL " + shown + " IS LOCKED: WIN LEVEL " + toWin + " AND THE LEVELS AFTER IT FIRST";
+  return "LEVEL " + shown + " IS LOCKED: WIN LEVELS " + toWin + " TO " + std::to_string(level) + " FIRST";
 }
 
 std::string_view CareerManager::SceneForLevel(int level) noexcept {

@@ -505,7 +505,7 @@ TEST_F(RealMenu, ALockedLevelSaysWhyItCannotBeRaced) {
     const char* says;
   };
   for (const Case& c : {Case{"Level6", true, "LEVEL 6 IS LOCKED: WIN LEVEL 5 TO UNLOCK IT"},
-                        Case{"Level9", true, "LEVEL 9 IS LOCKED: WIN LEVEL 5 AND THE LEVELS AFTER IT FIRST"},
+                        Case{"Level9", true, "LEVEL 9 IS LOCKED: WIN LEVELS 5 TO 8 FIRST"},
                         Case{"Level3", false, ""}, Case{"Level5", false, ""}}) {
     ASSERT_TRUE(Tap(std::string("MenuCanvas/CareerScreen/Board/") + c.tile + "/Tile"));
     Frames(1);

@@ -439,7 +439,7 @@ def career_screen(m):
         "LockedText": ref(locked["components"][1]),
     })
     return m.screen(CAREER, "CareerScreen", m.top_bar("CAREER", m.back("SetScreen", HOME)) + [
-        node("Board", rect((0, 6), (1180, 470)), [], tiles),
+        node("Board", rect((0, -8), (1180, 470)), [], tiles),
         locked,
         label("Hint", "Pick a level and press RACE. Win a level to unlock the next one.", 19,
               (40, 48), (800, 30), MUTED, "MiddleLeft", (0, 0), (0, 0)),
