@@ -66,7 +66,7 @@ void UIManager::Start() {
   SetActive(PlayerPurchase, false);
   for (int k = 1; k <= kBikes; ++k) *Slot(k).flag = false;
   // The coin label shows the player's wallet, which the bike purchase and upgrades spend.
-  SetCoins(rl::PrefStore::Instance().GetInt(keys::TotalCoins, 0));
+  ReadWallet();
   RestorePaidProgress();
   SetText(UpgradeText, std::to_string(UpgradePrice));
 }
@@ -75,6 +75,10 @@ void UIManager::SetCoins(int coins) {
   Coins = coins < 0 ? 0 : coins;
   SetText(CoinText, std::to_string(Coins));
 }
+
+// Read again before showing or spending: the career menu beside us credits and spends the same
+// wallet, so a total read at start is stale (and paying from it would bring back spent coins).
+void UIManager::ReadWallet() { SetCoins(rl::PrefStore::Instance().GetInt(keys::TotalCoins, 0)); }
 
 void UIManager::RestorePaidProgress() {
   rl::PrefStore& prefs = rl::PrefStore::Instance();
@@ -99,11 +103,17 @@ void UIManager::EnableProfile() { ShowCanvas(ProfileCanvas, true); }
 void UIManager::DisableProfile() { ShowCanvas(ProfileCanvas, false); }
 void UIManager::EnableCharactere() { ShowCanvas(CharacterCanvas, true); }
 void UIManager::DisableCharacter() { ShowCanvas(CharacterCanvas, false); }
-void UIManager::EnableGarage() { ShowCanvas(GarageCanvas, true); }
+void UIManager::EnableGarage() {
+  ReadWallet();
+  ShowCanvas(GarageCanvas, true);
+}
 void UIManager::DisableGarage() { ShowCanvas(GarageCanvas, false); }
 void UIManager::EnableSetting() { ShowCanvas(SettingCanvas, true); }
 void UIManager::DisableSetting() { ShowCanvas(SettingCanvas, false); }
-void UIManager::EnableMainMenu() { ShowCanvas(MainMenuCanvas, true); }
+void UIManager::EnableMainMenu() {
+  ReadWallet();
+  ShowCanvas(MainMenuCanvas, true);
+}
 void UIManager::DisableMainMenu() { ShowCanvas(MainMenuCanvas, false); }
 void UIManager::EnableStore() { ShowCanvas(StoreCanvas, true); }
 void UIManager::DisableStore() { ShowCanvas(StoreCanvas, false); }
@@ -302,6 +312,7 @@ void UIManager::ApplyLevel(int k, bool pay) {
 
 void UIManager::ConfirmUpgradeBike() {
   rl::PrefStore& prefs = rl::PrefStore::Instance();
+  ReadWallet();
   for (int k = 1; k <= kBikes; ++k) {
     BikeSlot bike = Slot(k);
     if (!*bike.flag || *bike.levelCount >= kLevelsPerBike) continue;
@@ -321,6 +332,7 @@ void UIManager::ConfirmUpgradeBike() {
 void UIManager::PurchaseBike() {
   if (!bike2Upgrade) return;
   if (rl::GameObject* picture = At(BikesImages, kBuyableBike); !picture || picture->CompareTag(kUnlock)) return;
+  ReadWallet();
   if (Coins < bikePurchasePrice) {
     rl::Log("Quick play: not enough coins for the bike (" + std::to_string(Coins) + " of " +
             std::to_string(bikePurchasePrice) + ")");

@@ -151,6 +151,7 @@ class UIManager : public rl::Component {
   BikeSlot Slot(int k);  // 1…5
   void ApplyLevel(int k, bool pay);
   void SetCoins(int coins);
+  void ReadWallet();
   void RestorePaidProgress();
 };
 

@@ -277,6 +277,7 @@ class Menu:
         self.coin_labels, self.name_labels, self.avatar_images = [], [], []
         self.panels = [None] * 10
         self.overlays = []
+        self.quick_obj = node("QuickPlay", None, [])  # UIManager's object, filled by quick_play
 
     # ---- bindings ----
     def snd(self, name="Button"):
@@ -384,6 +385,8 @@ def home_screen(m):
     play = fancy_button("PlayButton", "PLAY", (360, 112), (-40, 34), RED, RED_DARK,
                         m.go(CAREER), (1, 0), (1, 0), 56, caption_pos=(0, 10),
                         extra=[label("Mode", "CAREER MODE", 17, (0, -36), (360, 24), "#FFD6D9")])
+    quick = fancy_button("QuickPlayButton", "QUICK PLAY", (360, 70), (-40, 160), BLUE, CARD_EDGE,
+                         [m.snd(), call(m.quick_obj, "UIManager", "EnableMainMenu")], (1, 0), (1, 0), 30)
     rate = fancy_button("RateButton", "RATE US", (180, 60), (30, 34), CARD, CARD_EDGE,
                         [m.snd(), m.nav("RateUs")], (0, 0), (0, 0), 22)
     exit_ = fancy_button("ExitButton", "EXIT", (130, 60), (226, 34), CARD, CARD_EDGE,
@@ -391,7 +394,7 @@ def home_screen(m):
     return m.screen(HOME, "HomeScreen", [
         box("TopBar", BAR + "B0", (0, 0), (1280, 152), (0.5, 1), (0.5, 1)),
         profile_card, m.coin_pill("CoinsPill", (-30, -60)), logo, column, bike_caption, bike_name,
-        play, rate, exit_,
+        play, quick, rate, exit_,
         label("Version", "v1.0", 14, (0, 8), (200, 20), MUTED, "LowerCenter", (0.5, 0), (0.5, 0)),
     ], opaque=False)
 
@@ -967,6 +970,331 @@ def sound_handler(m):
     m.sound_obj["children"] = list(sources.values())
 
 
+# ------------------------------------------------------------------ quick play
+# The second, shorter menu flow: one canvas per screen over the career menu, all run by UIManager.
+# Its buttons pair the show and hide operations themselves (a screen's BACK hides that screen).
+
+QP_SORT = 20
+QP_BIKES = ["BOLT", "VIPER", "RAVEN", "COMET", "TITAN"]
+QP_BIKE_COLOURS = ["#E63946", "#3A86FF", "#2EB872", "#F77F00", "#8338EC"]
+QP_RIDERS = ["ACE", "BLAZE", "NOVA", "RIOT", "ZED"]
+QP_ENVIRONMENTS = [("COASTAL", "Sunny seaside circuit"), ("DESERT", "Coming soon"), ("NIGHT CITY", "Coming soon")]
+QP_LEVELS = 4  # the race scene has start points for levels 1 to 4
+
+
+class QuickPlay:
+    """What the quick-play screens share: UIManager's component, its object and the canvases."""
+
+    def __init__(self, m):
+        self.m = m
+        self.obj = m.quick_obj
+        self.ui = comp("UIManager", {"LevelSelect": 1})
+        self.canvases = []
+
+    def op(self, operation, arg=None):
+        return call(self.obj, "UIManager", operation, arg)
+
+    def f(self, name, value):
+        self.ui["fields"][name] = value
+
+    def canvas(self, field, name, title, children, back, opaque=True):
+        """A quick-play screen: its own canvas (off until shown), a backdrop and a top bar."""
+        kids = ([backdrop()] if opaque else [dim_overlay("Dim", [], True)]) + [
+            box("TopBar", BAR + "E8", (0, 0), (1280, 122), (0.5, 1), (0.5, 1)),
+            box("TopBarEdge", BLUE, (0, -122), (1280, 3), (0.5, 1), (0.5, 1)),
+            fancy_button("BackButton", "<  BACK", (190, 64), (30, -46), CARD, CARD_EDGE,
+                         [self.m.snd("BackButtonSound"), self.op(back)], (0, 1), (0, 1), 24),
+            label("Title", title, 40, (0, -80), (600, 56), WHITE, anchor=(0.5, 1)),
+        ] + list(children)
+        root = canvas_root(name, kids, QP_SORT + len(self.canvases))
+        root["active"] = False
+        canvas = root["components"][1]
+        self.f(field, ref(canvas))
+        self.canvases.append(root)
+        return root
+
+
+def qp_tile(name, caption, sub, pos, on_click, accent=BLUE, size=(300, 96), interactable=True):
+    w, h = size
+    return node(name, rect(pos, size), [image(TILE, True), button(on_click, interactable)], [
+        box("Edge", accent, (0, -h / 2 + 3), (w, 6)),
+        label("Caption", caption, 28, (0, 12), (w - 20, 36)),
+        label("Sub", sub, 16, (0, -20), (w - 20, 22), MUTED),
+    ])
+
+
+def qp_coins(q):
+    coins = label("Coins", "0", 30, (-20, 0), (150, 50), GOLD, "MiddleRight", (1, 0.5), (1, 0.5))
+    return box("CoinsPill", CARD, (-30, -48), (230, 60), (1, 1), (1, 1),
+               children=[coin_icon("CoinIcon", (-90, 0)), coins]), coins
+
+
+def qp_menu(q):
+    """The quick-play hub: the screens, and PLAY into the race set-up."""
+    pill, coins = qp_coins(q)
+    q.f("CoinText", ref(coins["components"][1]))
+    pic = box("ProfilePicture", AVATAR_COLOURS[0], (0, 0), (60, 60), children=helmet(60))
+    q.f("playerProfileMain", ref(pic["components"][1]))
+    name = label("PlayerName", "RIDER", 24, (80, 0), (220, 36), WHITE, "MiddleLeft", (0, 0.5), (0, 0.5))
+    q.f("PlayerName", ref(name["components"][1]))
+    tiles = []
+    for i, (n, caption, sub, operation) in enumerate([
+            ("ProfileButton", "PROFILE", "Name and picture", "EnableProfile"),
+            ("RiderButton", "RIDER", "Pick your rider", "EnableCharactere"),
+            ("GarageButton", "GARAGE", "Bikes and upgrades", "EnableGarage"),
+            ("SettingsButton", "SETTINGS", "Sound", "EnableSetting"),
+            ("StoreButton", "STORE", "Coins", "EnableStore"),
+            ("GalleryButton", "GALLERY", "All the bikes", "Enablegallary"),
+            ("ControlsButton", "CONTROLS", "Buttons or tilt", "EnableControlPanel"),
+            ("QuitButton", "QUIT", "Leave the game", "EnableQuitpanel")]):
+        click = [q.m.snd(), q.op(operation)]
+        if operation == "EnableGarage":
+            click.append(q.op("ShowBike1"))
+        tiles.append(qp_tile(n, caption, sub, (-480 + (i % 4) * 320, 90 - (i // 4) * 120), click,
+                             RED if operation == "EnableQuitpanel" else BLUE))
+    play = fancy_button("PlayButton", "RACE", (360, 100), (-40, 34), RED, RED_DARK,
+                        [q.m.snd(), q.op("EnableEnvironmentpanel")], (1, 0), (1, 0), 50)
+    who = box("Who", CARD, (30, 40), (330, 80), (0, 0), (0, 0), children=[
+        node("Pic", rect((40, 0), (60, 60), (0, 0.5), (0.5, 0.5)), [], [pic]), name])
+    return q.canvas("MainMenuCanvas", "QuickPlayMenu", "QUICK PLAY", [pill] + tiles + [play, who],
+                    "DisableMainMenu")
+
+
+def qp_profile(q):
+    field = node("NameInput", rect((120, 60), (420, 66)), [
+        image("#0B0F1A", True),
+        comp("InputField", {"placeholder": "Type your name", "characterLimit": 16, "fontSize": 28,
+                            "textColor": WHITE, "placeholderColor": "#5C6579"})])
+    q.f("PlayerInput", ref(field["components"][2]))
+    shown = box("Shown", AVATAR_COLOURS[0], (-300, 60), (150, 150), children=helmet(150))
+    q.f("playerProfilePanel", ref(shown["components"][1]))
+    pictures, picks = [], []
+    for k in range(5):
+        pic = node("Picture%d" % (k + 1), rect((-360 + k * 180, -130), (120, 120)),
+                   [image(AVATAR_COLOURS[k], True), button([q.m.snd(), q.op("sprite%d" % (k + 1))])],
+                   helmet(120))
+        pictures.append(ref(pic["components"][1]))
+        picks.append(pic)
+    q.f("PLayerProfileImages", pictures)
+    ok = fancy_button("SaveButton", "SAVE", (240, 66), (120, -20), GREEN, GREEN_DARK,
+                      [q.m.snd(), q.op("PlayerNameManager")], caption_size=30)
+    return q.canvas("ProfileCanvas", "QuickProfile", "PROFILE", [shown, field, ok] + picks, "DisableProfile")
+
+
+def qp_rider(q):
+    models, pictures, tabs = [], [], []
+    for k in range(5):
+        c = AVATAR_COLOURS[k]
+        model = node("Rider%d" % (k + 1), rect((0, 40), (260, 330)), [], [
+            box("Body", c, (0, -40), (150, 200)), box("Head", c, (0, 110), (110, 110), children=helmet(110)),
+            label("Name", QP_RIDERS[k], 34, (0, -175), (260, 44))], active=k == 0)
+        models.append(model)
+        tab = node("RiderTab%d" % (k + 1), rect((-400 + k * 200, -250), (170, 70)),
+                   [image(TILE, True), button([q.m.snd(), q.op("ShowPlayer%d" % (k + 1))])],
+                   [label("Caption", QP_RIDERS[k], 24, box=(170, 70))])
+        tab["tag"] = "UNLOCK" if k < 2 else "LOCK"
+        pictures.append(ref(tab))
+        tabs.append(tab)
+    q.f("Players", [ref(o) for o in models])
+    q.f("PlayerImages", pictures)
+    buy = fancy_button("PlayerPurchase", "LOCKED", (260, 70), (-40, 120), LOCKED, CARD_EDGE,
+                       [q.m.snd(), q.op("EnableStore")], (1, 0), (1, 0), 28)
+    q.f("PlayerPurchase", ref(buy))
+    sel = label("Selected", "SELECTED", 30, (-40, 150), (260, 40), GREEN, "MiddleRight", (1, 0), (1, 0))
+    q.f("SelectedText", ref(sel["components"][1]))
+    return q.canvas("CharacterCanvas", "QuickRider", "RIDER", models + tabs + [buy, sel], "DisableCharacter")
+
+
+def qp_stat_panel(name, rows, colour, pos, active=True, tag=None):
+    kids = []
+    for i, (caption, value) in enumerate(rows):
+        kids.append(label("Caption%d" % i, caption, 20, (-80, 50 - i * 36), (140, 30), MUTED, "MiddleLeft"))
+        kids.append(box("Bar%d" % i, LOCKED, (50, 50 - i * 36), (120, 12), children=[
+            box("Fill", colour, (-60 + value * 0.6, 0), (value * 1.2, 12))]))
+    o = box(name, PANEL + "E6", pos, (320, 190), children=kids, active=active)
+    if tag:
+        o["tag"] = tag
+    return o
+
+
+def qp_bike_stats(k, level):
+    base = 30 + 10 * k
+    return [("SPEED", min(100, base + 15 * level)), ("BRAKING", min(100, base + 5 + 10 * level)),
+            ("HANDLING", min(100, base + 10 * level)), ("TORQUE", min(100, base - 5 + 15 * level))]
+
+
+def qp_bike_model(name, k, pos, size=(420, 220), active=True):
+    c = QP_BIKE_COLOURS[k]
+    w, h = size
+    return node(name, rect(pos, size), [], [
+        box("Shadow", "#00000060", (0, -h / 2 + 14), (w * 0.9, 16)),
+        box("RearWheel", "#111111", (-w * 0.3, -h * 0.18), (h * 0.46, h * 0.46)),
+        box("FrontWheel", "#111111", (w * 0.3, -h * 0.18), (h * 0.46, h * 0.46)),
+        box("Frame", c, (0, h * 0.05), (w * 0.6, h * 0.2), rotation=-8),
+        box("Tank", c, (-w * 0.05, h * 0.18), (w * 0.28, h * 0.16)),
+        box("Seat", "#222222", (-w * 0.2, h * 0.2), (w * 0.2, h * 0.07)),
+        box("Fairing", c, (w * 0.24, h * 0.16), (w * 0.14, h * 0.26), rotation=20),
+        label("Name", QP_BIKES[k], 26, (0, h / 2 + 6), (w, 36)),
+    ], active=active)
+
+
+def qp_garage(q):
+    bikes, stats, images, tabs = [], [], [], []
+    kids = []
+    for k in range(5):
+        bikes.append(qp_bike_model("Bike%d" % (k + 1), k, (-170, 20), active=k == 0))
+        stats.append(qp_stat_panel("Stats%d" % (k + 1), qp_bike_stats(k, 0), QP_BIKE_COLOURS[k], (380, 40),
+                                   active=k == 0))
+        garage = [qp_stat_panel("Level%d" % (i + 1), qp_bike_stats(k, i + 1), GOLD, (380, 40), False, "Inactive")
+                  for i in range(3)]
+        q.f("Bike%dUpgradeStatsGarage" % (k + 1), [ref(o) for o in garage])
+        kids += garage
+        tab = node("BikeTab%d" % (k + 1), rect((-480 + k * 160, -250), (150, 64)),
+                   [image(TILE, True), button([q.m.snd(), q.op("ShowBike%d" % (k + 1))])],
+                   [label("Caption", QP_BIKES[k], 22, box=(150, 64))])
+        tab["tag"] = "UNLOCK" if k == 0 else "LOCK"
+        images.append(ref(tab))
+        tabs.append(tab)
+    q.f("Bikes", [ref(o) for o in bikes])
+    q.f("BikesStats", [ref(o) for o in stats])
+    q.f("BikesImages", images)
+    name = label("BikeName", "Bike1", 30, (380, 170), (320, 40), WHITE)
+    status = label("BikeStatus", "UnLock", 22, (380, 140), (320, 30), GOLD)
+    q.f("BikeNameText", ref(name["components"][1]))
+    q.f("BikeStatusText", ref(status["components"][1]))
+    pill, coins = qp_coins(q)
+    upgrade_price = label("Price", "50", 20, (0, -26), (200, 24), "#FFE9A8")
+    upgrade = fancy_button("UpgradeButton", "UPGRADE", (240, 80), (250, -170), BLUE, CARD_EDGE,
+                           [q.m.snd(), q.op("UpgradeBike"), q.op("EnableBikeUpgradepanel")],
+                           caption_size=30, extra=[upgrade_price], caption_pos=(0, 8))
+    q.f("UpgradeText", ref(upgrade_price["components"][1]))
+    q.f("UpgradeButton", ref(upgrade))
+    select = fancy_button("SelectButton", "SELECT", (240, 80), (510, -170), GREEN, GREEN_DARK,
+                          [q.m.snd(), q.op("BikeSelection"), q.op("DisableGarage")], caption_size=30)
+    q.f("SelectButton", ref(select))
+    buy = fancy_button("BuyButton", "BUY 100", (240, 80), (380, -170), GOLD, GOLD_DARK,
+                       [q.m.snd("BuySuccessSound"), q.op("PurchaseBike")], caption_size=30)
+    q.f("PurchaseButton", ref(buy))
+    q.f("PurchaseButtonBike", ref(face_of(buy)))
+    return q.canvas("GarageCanvas", "QuickGarage", "GARAGE", bikes + stats + kids + tabs +
+                    [name, status, pill, upgrade, select, buy], "DisableGarage")
+
+
+def qp_upgrade(q):
+    models, kids = [], []
+    for k in range(5):
+        models.append(qp_bike_model("Model%d" % (k + 1), k, (-300, 60), (360, 190), active=False))
+        preview = [qp_stat_panel("Preview%d" % (i + 1), qp_bike_stats(k, i + 1), GREEN, (300, 60), False)
+                   for i in range(3)]
+        q.f("Bike%dUpgradeStats" % (k + 1), [ref(o) for o in preview])
+        kids += preview
+    q.f("UpgradePanelModel", [ref(o) for o in models])
+    kinds = []
+    for i, (caption, operation) in enumerate([("SPEED", "EnableSpeedpanel"), ("BRAKING", "EnableBrakingpanel"),
+                                              ("HANDLING", "EnableHandlingpanel"), ("TORQUE", "EnableTorquepanel")]):
+        kinds.append(qp_tile(caption.capitalize() + "Button", caption, "What it does", (-480 + i * 320, -150),
+                             [q.m.snd(), q.op(operation)], GOLD, (280, 80)))
+    confirm = fancy_button("ConfirmButton", "CONFIRM", (300, 80), (-40, 30), GREEN, GREEN_DARK,
+                           [q.m.snd("BuySuccessSound"), q.op("ConfirmUpgradeBike"), q.op("DisableBikeUpgradepanel"),
+                            q.op("ShowBike1")], (1, 0), (1, 0), 32)
+    # CONFIRM goes back to the garage with the first bike on display (the one the upgrade pays for).
+    pill, coins = qp_coins(q)
+    return q.canvas("BikeUpgradeCanvas", "QuickUpgrade", "UPGRADE", models + kids + kinds + [confirm, pill],
+                    "DisableBikeUpgradepanel")
+
+
+def qp_kind(q, field, name, title, body, back):
+    return q.canvas(field, name, title, [
+        info_card("Card", title, body, (0, 0), (620, 240))], back, opaque=False)
+
+
+def qp_simple(q):
+    sound = fancy_button("SoundButton", "TEST SOUND", (300, 80), (0, 0), BLUE, CARD_EDGE, [], caption_size=30)
+    out = [
+        qp_kind(q, "SpeedCanvas", "QuickSpeed", "SPEED", "More top speed on the straights.", "DisableSpeedpanel"),
+        qp_kind(q, "BrakingCanvas", "QuickBraking", "BRAKING", "Stop later into the corners.", "DisableBrakingpanel"),
+        qp_kind(q, "HandlingCanvas", "QuickHandling", "HANDLING", "Turn in sharper.", "DisableHandlingpanel"),
+        qp_kind(q, "TorqueCanvas", "QuickTorque", "TORQUE", "Pull harder out of the corners.", "DisableTorquepanel"),
+        q.canvas("SettingCanvas", "QuickSettings", "SETTINGS", [
+            info_card("Card", "SOUND", "Sound and music switches are in the career's settings.", (0, 120),
+                      (620, 160)), sound], "DisableSetting"),
+        q.canvas("StoreCanvas", "QuickStore", "STORE", [
+            info_card("Card", "COINS", "Win career races to earn coins: the garage here spends the same wallet.",
+                      (0, 0), (620, 200))], "DisableStore"),
+        q.canvas("MissioncompleteCanvas", "QuickMissionComplete", "MISSION COMPLETE", [
+            info_card("Card", "WELL RIDDEN", "Race again or pick another level.", (0, 0), (620, 200))],
+            "DisableMissionCompletepanel"),
+    ]
+    audio = node("ButtonAudio", None, [comp("MenuSoundClip", {"clip": "audio/checkpoint.wav"}),
+                                       comp("AudioSource", {"loop": False, "volume": 1, "playOnAwake": False})])
+    sound["children"][0]["children"].append(audio)
+    sound["children"][0]["components"][2]["fields"]["onClick"] = [q.op("PlayAudio", ref(audio))]
+    return out
+
+
+def qp_quit(q):
+    return q.canvas("QuitCanvas", "QuickQuit", "QUIT", [card("Card", (560, 300), "LEAVE THE GAME?", [
+        fancy_button("YesButton", "YES", (200, 76), (-120, -60), RED, RED_DARK,
+                     [q.m.snd(), q.op("QuitApplication")], caption_size=32),
+        fancy_button("NoButton", "NO", (200, 76), (120, -60), CARD, CARD_EDGE,
+                     [q.m.snd("BackButtonSound"), q.op("DisableQuitpanel")], caption_size=32)])],
+        "DisableQuitpanel", opaque=False)
+
+
+def qp_gallery(q):
+    return q.canvas("Gallarycanvas", "QuickGallery", "GALLERY", [
+        qp_bike_model("Gallery%d" % (k + 1), k, (-420 + (k % 3) * 420, 70 - (k // 3) * 250), (300, 160))
+        for k in range(5)], "Disablegallary")
+
+
+def qp_environment(q):
+    tiles = []
+    for i, (caption, sub) in enumerate(QP_ENVIRONMENTS):
+        tiles.append(qp_tile("Environment%d" % (i + 1), caption, sub, (-400 + i * 400, 40),
+                             [q.m.snd(), q.op("Environment%d" % (i + 1))], GREEN if i == 0 else LOCKED,
+                             (360, 220), interactable=i == 0))
+    nxt = next_button("NextButton", "NEXT", [q.m.snd(), q.op("storeEnvironment"), q.op("EnableCareerModepanel")],
+                      "CHOOSE LEVEL")
+    return q.canvas("EnvironmentCanvas", "QuickEnvironment", "ENVIRONMENT", tiles + [nxt], "DisableEnvironmentpanel")
+
+
+def qp_levels(q):
+    tiles = [qp_tile("Level%d" % (i + 1), "LEVEL %d" % (i + 1), ["Start line", "Back straight", "Hairpin",
+                                                                 "Last sector"][i],
+                     (-480 + i * 320, 40), [q.m.snd(), q.op("Level%d" % (i + 2))], GOLD, (280, 180))
+             for i in range(QP_LEVELS)]
+    nxt = next_button("NextButton", "NEXT", [q.m.snd(), q.op("storeLevel"), q.op("EnableControlPanel")],
+                      "CHOOSE STEERING")
+    return q.canvas("CarrerModeCanvas", "QuickLevels", "LEVEL", tiles + [nxt], "DisableCareerModepanel")
+
+
+def qp_controls(q):
+    loading = box("Loading", BG, (0, 0), (1280, 720), children=[label("Text", "LOADING...", 48)], raycast=True,
+                  active=False)
+    q.f("LoadingImage", ref(loading))
+    kids = [
+        qp_tile("ButtonsOption", "BUTTONS", "Steer with on-screen arrows", (-200, 40),
+                [q.m.snd(), q.op("Buttoncontrol")], BLUE, (360, 180)),
+        qp_tile("TiltOption", "TILT", "Steer by tilting the phone", (200, 40),
+                [q.m.snd(), q.op("DeviceControl")], BLUE, (360, 180)),
+        fancy_button("RaceButton", "RACE", (320, 92), (-40, 30), RED, RED_DARK,
+                     [q.m.snd(), q.op("LoadGameScene")], (1, 0), (1, 0), 40),
+        loading,
+    ]
+    return q.canvas("ControlCanvas", "QuickControls", "CONTROLS", kids, "DisableControlPanel")
+
+
+def quick_play(m):
+    """Builds every quick-play screen; returns (UIManager's object, the canvases in drawing order)."""
+    q = QuickPlay(m)
+    for build in (qp_menu, qp_profile, qp_rider, qp_garage, qp_upgrade, qp_environment, qp_levels,
+                  qp_controls, qp_gallery, qp_quit):
+        build(q)
+    qp_simple(q)
+    q.obj["components"] = [q.ui]
+    return q
+
+
 def menu_scene():
     ids.__init__()
     m = Menu()
@@ -976,6 +1304,7 @@ def menu_scene():
         build(m)
     assert all(m.panels), "every screen number has a panel"
     overlays(m)
+    quick = quick_play(m)
     stage = showroom(m)
     ui = canvas_root("MenuCanvas", m.panels + m.overlays)
 
@@ -1001,7 +1330,7 @@ def menu_scene():
     m.store["fields"].update({"playerProfileHandler": ref(m.profile), "_garrageManager": ref(m.garage)})
     m.managers["components"] = [m.navigator, m.profile, m.career, m.store, m.ram, m.quality, m.garage]
     sound_handler(m)
-    return {"objects": [ads, m.sound_obj, stage, ui, m.managers]}
+    return {"objects": [ads, m.sound_obj, stage, ui] + quick.canvases + [m.managers, quick.obj]}
 
 
 def dump(o, depth=0):

@@ -1,0 +1,97 @@
+// The quick-play flow played by `redline --headless --script` from a fresh store, through the real
+// input path: home, quick play, every screen of its hub, the second bike bought and an upgrade paid
+// from a wallet credited after the menu started, the bike, environment, level and steering chosen,
+// then the race scene, its pause, restart and the way back to the menu.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../platform/app/RunGame.h"
+
+namespace {
+
+// The sign-up reward is claimed after the quick-play menu has started: the purchase and the
+// upgrade spend it, so they pass only if the menu pays from the wallet as it stands.
+const char* const kQuickPlay = R"(wait-scene MainMenu
+tap "Type your name"
+type "Rider One"
+tap "SAVE"
+tap "CLAIM 500"
+tap "QUICK PLAY"
+expect-text "QUICK PLAY"
+expect-text "500"
+tap "PROFILE"
+tap "Type your name"
+type "Quick Rider"
+tap "SAVE"
+expect-pref playername "Quick Rider"
+expect-text "Quick Rider"
+tap "RIDER"
+tap "BLAZE"
+expect-text "SELECTED"
+tap "NOVA"
+expect-text "LOCKED"
+tap "BACK"
+tap "GARAGE"
+tap "VIPER"
+expect-text "Lock"
+tap "BUY 100"
+expect-pref QuickPlayBikeUnlock1 1
+expect-pref TotalCoins 400
+tap "BOLT"
+tap "UPGRADE"
+tap "SPEED"
+expect-text "More top speed"
+tap "BACK"
+tap "BRAKING"
+tap "BACK"
+tap "HANDLING"
+tap "BACK"
+tap "TORQUE"
+tap "BACK"
+tap "CONFIRM"
+expect-pref QuickPlayBikeLevel0 1
+expect-pref TotalCoins 350
+tap "VIPER"
+tap "SELECT"
+expect-pref selectedBike 1
+tap "SETTINGS"
+tap "BACK"
+tap "STORE"
+tap "BACK"
+tap "GALLERY"
+expect-text "TITAN"
+tap "BACK"
+tap "QUIT"
+expect-text "LEAVE THE GAME?"
+tap "NO"
+tap "CONTROLS"
+tap "BACK"
+tap "RACE"
+tap "COASTAL"
+tap "NEXT"
+expect-pref selectedEnvironment 0
+tap "LEVEL 3"
+tap "NEXT"
+expect-pref selectedLevel 3
+tap "TILT"
+expect-pref Control 2
+tap "BUTTONS"
+expect-pref Control 1
+tap "RACE"
+wait-scene Completeplayer
+)";
+
+TEST(QuickPlayScript, HomeToTheRaceThroughEveryQuickPlayScreenWithTheChoicesStored) {
+  apptest::TempDir dir;
+  const std::filesystem::path file = dir.path / "quick.txt";
+  std::ofstream(file) << kQuickPlay;
+  const apptest::RunResult r = apptest::RunRedline(
+      {"--headless", "--script", file.string(), "--data-dir", (dir.path / "data").string()}, dir.path);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
