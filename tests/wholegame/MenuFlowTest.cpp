@@ -285,8 +285,8 @@ TEST(MenuFlow, TheMenuPlaysItsMusicAndInterfaceSounds) {
 
 // The garage over the showroom: each bike's own model stands on the turntable while its tile is
 // chosen (a display piece, with no physics), the store's free unlock owns a bike, a sideways drag
-// turns the turntable round, the upgrade view moves the stand to its marker, and the navigator
-// opening the garage puts it back.
+// turns the turntable round, the upgrade view moves the stand to its marker, and leaving the
+// garage by another way than its controls puts the view away.
 TEST(MenuFlow, TheGarageShowsEachBikeOnTheTurntableAndTheUpgradeViewMovesIt) {
   Game g;
   rl::PrefStore::Instance().SetString(keys::FirstInstall, "NO");
@@ -341,10 +341,13 @@ TEST(MenuFlow, TheGarageShowsEachBikeOnTheTurntableAndTheUpgradeViewMovesIt) {
   EXPECT_TRUE(g.Shown(garage + "UpgradePnll"));
   EXPECT_FALSE(g.Shown(garage + "Showcase/BikeList"));
   EXPECT_NEAR(glm::distance(stand.position(), handler->UpgradePosition->transform().position()), 0, 1e-4f);
-  // Off to the store by the coin total's "+" and back: the garage opens with the stand in place.
+  // Off to the store by the coin total's "+" and back: the upgrade view was put away on the way
+  // out, and the garage opens on its list with the stand in place.
   g.Tap(garage + "CoinsPill/FreeCoins");
   g.Tap("MenuCanvas/StoreScreen/BackButtonFrame/BackButton");
   ASSERT_TRUE(g.Shown("MenuCanvas/GarageScreen"));
+  EXPECT_FALSE(g.Shown(garage + "UpgradePnll"));
+  EXPECT_TRUE(g.Shown(garage + "Showcase/BikeList"));
   EXPECT_NEAR(glm::distance(stand.position(), handler->OriginalBikesPosition->transform().position()), 0, 1e-4f);
 }
 

@@ -612,12 +612,14 @@ def garage_screen(m):
         "WarningObject": ref(warning),
     })
     # Leaving the garage puts the bike that races back on the turntable.
-    back = [m.snd("BackButtonSound"), call(m.managers, "GarageHandler", "DeactiveUpgradePnl"),
-            call(showcase, "MenuPanel", "Open"), call(m.managers, "GarageHandler", "ShowSelectedBike"),
-            m.nav("SetScreen", HOME)]
-    return m.screen(GARAGE, "GarageScreen", m.top_bar("GARAGE", back) + [
+    back = [m.snd("BackButtonSound"), call(m.managers, "GarageHandler", "ShowSelectedBike"), m.nav("SetScreen", HOME)]
+    panel = m.screen(GARAGE, "GarageScreen", m.top_bar("GARAGE", back) + [
         showcase, stats, unlock, select, upgrade_panel, warning,
     ], opaque=False)
+    # However the garage is left (back, the coin total's "+", GET COINS), its upgrade view closes.
+    panel["components"].append(comp("MenuPanel", {"onHide": [call(m.managers, "GarageHandler", "DeactiveUpgradePnl"),
+                                                             call(showcase, "MenuPanel", "Open")]}))
+    return panel
 
 
 # ---- screen 3: settings ----
