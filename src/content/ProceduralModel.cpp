@@ -113,7 +113,7 @@ void SportBike(MeshBuilder& mb, const ProceduralModel& m) {
 }
 
 // A rider crouched on a bike: leathers in the primary colour with secondary panels, helmet in
-// the accent colour.
+// the accent colour. Look 1 is bare-headed: its helmet is a model of its own (a "Helmet" child).
 void Rider(MeshBuilder& mb, const ProceduralModel& m) {
   const C& suit = m.primaryColor;
   const C& panel = m.secondaryColor;
@@ -136,18 +136,62 @@ void Rider(MeshBuilder& mb, const ProceduralModel& m) {
     mb.Cylinder(knee, foot, 0.07f, 0.06f, 6, suit);
     mb.Wedge(foot + V(0, -0.02f, 0.05f), 0.05f, 0.05f, 0.12f, 0.045f, 0.09f, 0.0f, kBlack);  // boot
   }
-  // Helmet and visor.
   const V head = shoulder + V(0, 0.2f, 0.13f);
+  if (m.look == 1) {
+    mb.Cylinder(shoulder + V(0, 0.02f, 0.05f), head, 0.07f, 0.06f, 6, kBlack);  // neck under the helmet
+    return;
+  }
+  // Helmet and visor.
   mb.Ellipsoid(head, V(0.14f, 0.145f, 0.16f), 5, 10, lid);
   mb.Wedge(head + V(0, 0.0f, 0.11f), 0.04f, 0.1f, 0.04f, 0.1f, 0.035f, 0.0f, kVisor);
   mb.Box(head + V(0, 0.1f, -0.02f), V(0.03f, 0.05f, 0.13f), panel);  // crest stripe
 }
 
+// A helmet, its origin 0.16 m under the head's centre: the shell in the accent colour, stripes in
+// the secondary colour, details in the primary. Looks: 0 round full-face, 1 racing with a rear
+// spoiler, 2 motocross with a peak and a long chin bar, 3 aero with a long tail, 4 open-face
+// with goggles.
 void Helmet(MeshBuilder& mb, const ProceduralModel& m) {
   const V head(0, 0.16f, 0);
-  mb.Ellipsoid(head, V(0.14f, 0.145f, 0.16f), 5, 10, m.accentColor);
-  mb.Wedge(head + V(0, 0, 0.11f), 0.04f, 0.1f, 0.04f, 0.1f, 0.035f, 0, kVisor);
-  mb.Box(head + V(0, 0.1f, -0.02f), V(0.03f, 0.05f, 0.13f), m.secondaryColor);
+  const C& shell = m.accentColor;
+  const C& stripe = m.secondaryColor;
+  const C& detail = m.primaryColor;
+  switch (m.look) {
+    case 1:  // racing: a slimmer shell, wide visor, twin stripes and a spoiler off the back
+      mb.Ellipsoid(head, V(0.135f, 0.14f, 0.165f), 5, 10, shell);
+      mb.Wedge(head + V(0, 0.0f, 0.115f), 0.045f, 0.115f, 0.04f, 0.11f, 0.035f, 0.0f, kVisor);
+      for (float x : {-1.0f, 1.0f}) mb.Box(head + V(x * 0.05f, 0.1f, -0.02f), V(0.018f, 0.05f, 0.13f), stripe);
+      mb.Wedge(head + V(0, 0.06f, -0.17f), 0.025f, 0.1f, 0.03f, 0.11f, 0.05f, -0.04f, detail);  // spoiler
+      break;
+    case 2:  // motocross: peak, goggles' opening, jutting chin bar
+      mb.Ellipsoid(head, V(0.14f, 0.15f, 0.16f), 5, 10, shell);
+      mb.Wedge(head + V(0, 0.13f, 0.1f), 0.015f, 0.13f, 0.06f, 0.15f, 0.1f, 0.06f, detail);  // peak
+      mb.Box(head + V(0, 0.02f, 0.135f), V(0.1f, 0.035f, 0.03f), kVisor);                    // opening
+      mb.Wedge(head + V(0, -0.09f, 0.14f), 0.04f, 0.06f, 0.06f, 0.04f, 0.04f, 0.03f, stripe);  // chin bar
+      mb.Box(head + V(0, 0.1f, -0.02f), V(0.03f, 0.05f, 0.13f), stripe);
+      break;
+    case 3:  // aero: stretched to a point behind, a fin along the top, a visor strip
+      mb.Ellipsoid(head + V(0, 0, -0.03f), V(0.14f, 0.14f, 0.2f), 5, 10, shell);
+      mb.Cylinder(head + V(0, 0.02f, -0.15f), head + V(0, 0.05f, -0.34f), 0.09f, 0.0f, 8, shell);  // tail
+      mb.Wedge(head + V(0, 0.0f, 0.12f), 0.04f, 0.1f, 0.04f, 0.1f, 0.035f, 0.0f, kVisor);
+      mb.Wedge(head + V(0, 0.15f, -0.12f), 0.03f, 0.015f, 0.14f, 0.01f, 0.08f, -0.05f, stripe);  // fin
+      for (float x : {-1.0f, 1.0f}) mb.Box(head + V(x * 0.135f, 0.0f, -0.04f), V(0.012f, 0.03f, 0.12f), detail);
+      break;
+    case 4:  // open-face: a round shell above the jaw, goggles on a strap, a leather brim
+      mb.Ellipsoid(head + V(0, 0.03f, -0.01f), V(0.145f, 0.13f, 0.155f), 5, 10, shell);
+      mb.Box(head + V(0, -0.05f, 0.09f), V(0.07f, 0.06f, 0.05f), C{0.86f, 0.68f, 0.55f});  // face
+      for (float x : {-1.0f, 1.0f})
+        mb.Cylinder(head + V(x * 0.055f, 0.07f, 0.14f), head + V(x * 0.055f, 0.07f, 0.18f), 0.04f, 0.035f, 8, kChrome,
+                    &kVisor);  // goggles
+      mb.Box(head + V(0, 0.07f, 0.0f), V(0.15f, 0.02f, 0.15f), detail);  // strap
+      mb.Box(head + V(0, 0.14f, -0.01f), V(0.025f, 0.03f, 0.15f), stripe);
+      break;
+    default:  // round full-face
+      mb.Ellipsoid(head, V(0.14f, 0.145f, 0.16f), 5, 10, shell);
+      mb.Wedge(head + V(0, 0, 0.11f), 0.04f, 0.1f, 0.04f, 0.1f, 0.035f, 0, kVisor);
+      mb.Box(head + V(0, 0.1f, -0.02f), V(0.03f, 0.05f, 0.13f), stripe);
+      break;
+  }
 }
 
 void Person(MeshBuilder& mb, const V& feet, float height, const C& shirt, const C& trousers, bool armsUp) {

@@ -7,8 +7,10 @@
 // "Crowd" object that bobs while cheering). Identical models share one mesh. Units: metres in the
 // object's local frame, +Z forward, origin on the ground (a bike: between its wheels).
 //
-// Kinds: "SportBike" (`look` 0…4: race fairing, naked, tourer, supermoto, café racer), "Rider",
-// "Helmet", "Tree", "Grandstand" (`size` = length, `count` = spectators), "Spectator", "Gantry"
+// Kinds: "SportBike" (`look` 0…4: race fairing, naked, tourer, supermoto, café racer), "Rider"
+// (`look` 1: bare-headed, for a helmet model of its own), "Helmet" (`look` 0…4: round, racing,
+// motocross, aero, open-face), "Tree", "Grandstand" (`size` = length, `count` = spectators),
+// "Spectator", "Gantry"
 // (`size` = span between the posts), "NitroPad", "CheckpointGate" (`size` = span).
 #pragma once
 

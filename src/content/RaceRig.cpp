@@ -776,6 +776,18 @@ Json RaceScreen(double clockSeconds) {
 
 // ---- the director ----
 
+// The riders' leathers, by rider index, as the menu's rider screen shows them: the bike templates'
+// rider model is drawn white with grey panels, and the chosen rider's material colours it.
+Json RiderLooks() {
+  static const double kSuits[5][3] = {
+      {0.86, 0.1, 0.1}, {0.97, 0.5, 0.05}, {0.1, 0.35, 0.9}, {0.1, 0.65, 0.25}, {0.55, 0.2, 0.85}};
+  Json looks = Json::array();
+  for (int i = 0; i < 5; ++i)
+    looks.push_back({{"name", Num("Rider", i)}, {"shader", "LitVertexColor"},
+                     {"color", Col(kSuits[i][0], kSuits[i][1], kSuits[i][2])}, {"roughness", 0.45}});
+  return looks;
+}
+
 Json Director(const Json& objects, const RaceRigIds& ids) {
   Json o = Obj("RaceGlobalData", kDirector);
   o["components"].push_back(Comp("RaceGlobalData",
@@ -810,7 +822,8 @@ Json Director(const Json& objects, const RaceRigIds& ids) {
                                   {"SignBoardImage", Ref("rig_ui_sign_image")},
                                   {"RedImg", Ref("rig_ui_lampRed_image")},
                                   {"YellowImg", Ref("rig_ui_lampYellow_image")},
-                                  {"GreenImg", Ref("rig_ui_lampGreen_image")}},
+                                  {"GreenImg", Ref("rig_ui_lampGreen_image")},
+                                  {"_CharacterMaterials", RiderLooks()}},
                                  "rig_director_data"));
   // The intro's props: the starters either side of the line, gone when the race begins.
   const Json finish = TransformOf(FindById(objects, ids.finishLine));

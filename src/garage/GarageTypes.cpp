@@ -1,6 +1,7 @@
 #include "garage/GarageTypes.h"
 
 #include "garage/CharacterManager.h"
+#include "garage/CharacterScript.h"
 #include "garage/GarageHandler.h"
 #include "garage/HelmetManager.h"
 #include "garage/Rotate.h"
@@ -18,4 +19,5 @@ void RegisterGarageTypes(rl::TypeRegistry& registry) {
   RegisterHelmetSpecifications(registry);
   RegisterHelmetManager(registry);
   RegisterHelmetLoader(registry);
+  RegisterCharacterScript(registry);
 }

@@ -10,6 +10,7 @@
 // spawn); the intro's duration is seconds of game time.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Object.h"
 #include "platform/data/Reflection.h"
+#include "platform/render/Material.h"
 
 namespace rl {
 class Text;
@@ -40,7 +42,7 @@ class RaceGlobalData : public rl::Component {
   int TotalLevels = 40;
   rl::Handle<rl::Component> _bikeanaimation;  // the player's rider (BikeAnimation), set at spawn
   rl::Handle<rl::GameObject> NextButton, MissionFail, MissionComplete;
-  std::vector<rl::AssetRef> _CharacterMaterials;
+  std::vector<std::shared_ptr<rl::Material>> _CharacterMaterials;  // one look per rider (CharacterScript)
   rl::Handle<rl::GameObject> DoubleRewardButtonl;  // carries a Button
   int TotalReward = 0;
   rl::Handle<rl::GameObject> LeftButton, RightButton, ButtonsBreak, GyroBreak, ButtonControle, GyroControl;

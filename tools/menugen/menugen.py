@@ -749,11 +749,116 @@ def help_screen(m):
     return m.screen(HELP, "HelpScreen", m.top_bar("HOW TO PLAY", m.back("SetScreen", SETTINGS), coins=False) + cards)
 
 
-# ---- screen 6: rider (the wardrobe's riders come later) ----
+# ---- screens 6 and 8: the wardrobe's riders and helmets ----
+# By rider index: name, price, leathers (the race scenes' rider looks have the same colours).
+RIDERS = [("ACE", 0, [0.86, 0.1, 0.1, 1]), ("BLAZE", 150, [0.97, 0.5, 0.05, 1]),
+          ("NOVA", 250, [0.1, 0.35, 0.9, 1]), ("VIPER", 400, [0.1, 0.65, 0.25, 1]),
+          ("STORM", 600, [0.55, 0.2, 0.85, 1])]
+# By helmet index: name, price, shape (the helmet model's look), shell, stripe, detail; as the bike
+# templates' rider models wear them.
+HELMETS = [("CLASSIC", 0, 0, [0.95, 0.95, 0.95, 1], [0.86, 0.1, 0.1, 1], [0.08, 0.08, 0.1, 1]),
+           ("RACER", 100, 1, [0.98, 0.8, 0.1, 1], [0.08, 0.08, 0.1, 1], [0.86, 0.1, 0.1, 1]),
+           ("MOTOCROSS", 150, 2, [0.25, 0.8, 0.3, 1], [0.95, 0.95, 0.95, 1], [0.1, 0.1, 0.12, 1]),
+           ("ROCKET", 200, 3, [0.9, 0.2, 0.55, 1], [0.95, 0.95, 0.95, 1], [0.08, 0.08, 0.1, 1]),
+           ("RETRO", 350, 4, [0.9, 0.85, 0.7, 1], [0.45, 0.28, 0.15, 1], [0.35, 0.2, 0.1, 1])]
+RIDER_PANEL_SHADE = 0.32  # the leathers' panels, as the race look's grey panels under its colour
+
+
+def helmet_model(name, index, position=(0, 0, 0), scale=(1, 1, 1)):
+    _, _, look, shell, stripe, detail = HELMETS[index]
+    o = node3d(name, position, scale=scale, comps=[comp("ProceduralModel", {
+        "kind": "Helmet", "look": look, "primaryColor": detail, "secondaryColor": stripe, "accentColor": shell})])
+    o["active"] = False
+    return o
+
+
+def rider_model(index):
+    """A rider sitting on the showroom's bike, bare-headed, with one helmet model per helmet."""
+    _, _, suit = RIDERS[index]
+    panel = [c * RIDER_PANEL_SHADE for c in suit[:3]] + [1]
+    helmets = [helmet_model("Helmet%d" % h, h, (0, 1.36, 0.23)) for h in range(len(HELMETS))]
+    o = node3d("Rider%d" % index, comps=[comp("ProceduralModel", {
+        "kind": "Rider", "look": 1, "primaryColor": suit, "secondaryColor": panel,
+        "accentColor": [0.9, 0.9, 0.9, 1]})], children=helmets)
+    o["active"] = False
+    return o, helmets
+
+
+def shelf_controls(m, title, back_click, component, count, next_sub):
+    """A rider or helmet screen's widgets: the browse arrows, the shown item's name and padlocks,
+    the select button (forward) and the purchase button with its price, at the same place."""
+    def shelf(operation):
+        return call_self(component, operation)  # the screen's panel, once it exists
+
+    def arrow(name, caption, x, operation):
+        return fancy_button(name, caption, (96, 120), (x, 10), CARD + "E6", CARD_EDGE,
+                            [m.snd(), shelf(operation), shelf("OnMovementEnd")], caption_size=56)
+
+    def corner_button(name, colour, shade, on_click, children, active=True):
+        # The whole raised button is the control, so hiding it hides its edge too.
+        face = box("Face", colour, (0, 4), (320, 84), children=children)
+        return node(name, rect((-40, 30), (320, 92), (1, 0), (1, 0)), [image(shade, True), button(on_click)], [face],
+                    active)
+
+    name = outlined(label("ItemName", "", 40, (90, 140), (420, 50), WHITE, anchor=(0.5, 0)))
+    caption = outlined(label("ItemCaption", title, 15, (90, 110), (420, 22), GOLD, anchor=(0.5, 0)))
+    select = corner_button("SelectButton", GREEN, GREEN_DARK, [shelf("NextButton")], [
+        label("Caption", "NEXT", 38, (0, 8), (320, 50)), label("Sub", next_sub, 16, (0, -28), (320, 22), "#D9FFE9")])
+    price = label("Price", "0", 30, (40, -22), (160, 36), GOLD, "MiddleLeft")
+    purchase = corner_button("PurchaseButton", GOLD, GOLD_DARK, [shelf("UnlockWeapon")], [
+        label("Caption", "BUY", 38, (0, 14), (320, 46), BG),
+        box("CoinPlate", BG + "C0", (0, -22), (170, 38), children=[coin_icon("Coin", (-60, 0), 26)]), price,
+    ], active=False)
+    left = arrow("LeftButton", "<", -560, "LeftBtn")
+    right = arrow("RightButton", ">", 560, "RightBtn")
+    # A locked item's padlock, left of its name.
+    locks = []
+    for i in range(count):
+        lock = padlock("Padlock%d" % i, (-150, 140), GOLD)
+        lock["components"][0]["fields"].update({"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "sizeDelta": [40, 32]})
+        lock["active"] = False
+        locks.append(lock)
+    fields = {
+        "playerProfileHandler": ref(m.profile), "CurrentCharacter": 0,
+        "SelectButton": ref(select["components"][2]), "PurchaseButton": ref(purchase["components"][2]),
+        "PriceText": ref(price["components"][1]), "PlayerName": ref(name["components"][1]), "CurrentHelmet": 0,
+        "WarningObject": None, "LeftButton": ref(left), "RightButton": ref(right), "Previousid": 0,
+    }
+    widgets = m.top_bar(title, back_click) + [caption, name] + locks + [left, right, select, purchase]
+    return widgets, fields, locks
+
+
+def shelf_screen(m, index, name, widgets, manager):
+    panel = m.screen(index, name, widgets, opaque=False)
+    panel["components"].append(manager)
+    # The not-enough-coins panel is the menu's overlay, built after the screens.
+    m.__dict__.setdefault("shelves", []).append(manager)
+
+    def target_panel(o):
+        for c in o.get("components", []):
+            for binding in c["fields"].get("onClick", []):
+                if binding["target"] is None:
+                    binding["target"] = ref(panel)
+        for kid in o.get("children", []):
+            target_panel(kid)
+    target_panel(panel)
+    return panel
+
+
+# ---- screen 6: rider ----
 def rider_screen(m):
-    return m.screen(RIDER, "RiderScreen", m.top_bar("RIDER", m.back()) + [
-        next_button("NextButton", "NEXT", [m.snd(), m.nav("SetScreen", READY)], "READY TO RACE"),
-    ], opaque=False)
+    widgets, fields, locks = shelf_controls(m, "RIDER", m.back(), "CharacterManager", len(RIDERS), "READY TO RACE")
+    models = [rider_model(i) for i in range(len(RIDERS))]
+    m.rider_models = [o for o, _ in models]
+    specs = []
+    for i, ((title, price, _), (model, helmets)) in enumerate(zip(RIDERS, models)):
+        specs.append({"CharacterName": title, "Price": price, "CharacterModel": ref(model),
+                      "LockStatus": 1 if price == 0 else 0, "LockImage": ref(locks[i]),
+                      "Helmets": [ref(h) for h in helmets], "StarParticle": None})
+    fields.update({"_CharacteSpecification": specs, "Particals": None})
+    # The shown rider sits on the showroom's bike (filled in by the showroom).
+    m.rider_screen_manager = comp("CharacterManager", fields)
+    return shelf_screen(m, RIDER, "RiderScreen", widgets, m.rider_screen_manager)
 
 
 # ---- screen 7: about ----
@@ -767,11 +872,17 @@ def about_screen(m):
     ])
 
 
-# ---- screen 8: helmet (the wardrobe's helmets come later) ----
+# ---- screen 8: helmet ----
 def helmet_screen(m):
-    return m.screen(HELMET, "HelmetScreen", m.top_bar("HELMET", m.back("HelmetBackButton")) + [
-        next_button("NextButton", "NEXT", [m.snd(), m.nav("SetScreen", RIDER)], "CHOOSE RIDER"),
-    ], opaque=False)
+    widgets, fields, locks = shelf_controls(m, "HELMET", m.back("HelmetBackButton"), "HelmetManager", len(HELMETS),
+                                            "CHOOSE RIDER")
+    # Shown large on the display stand beside the bike (placed by the showroom).
+    m.helmet_models = [helmet_model("Helmet%d" % i, i, scale=(2.2, 2.2, 2.2)) for i in range(len(HELMETS))]
+    specs = [{"CharacterName": title, "Price": price, "CharacterModel": ref(model),
+              "LockStatus": 1 if price == 0 else 0, "LockImage": ref(lock)}
+             for (title, price, *_), model, lock in zip(HELMETS, m.helmet_models, locks)]
+    fields["_CharacteSpecification"] = specs
+    return shelf_screen(m, HELMET, "HelmetScreen", widgets, comp("HelmetManager", fields))
 
 
 # ---- screen 9: the end of the race set-up ----
@@ -893,7 +1004,10 @@ def showroom(m):
     light with shadows and two coloured rim lights, and the camera looking at the bike from the front
     right, framed so the bike stands clear of the home screen's menu column."""
     stands = getattr(m, "bike_stands", [])
-    bike_set_pos = node3d("BikeSetPos", (0, 0.08, 0), children=stands)
+    # The rider screen's riders sit on the bike: they stand where the bike stands and turn with it.
+    bike_set_pos = node3d("BikeSetPos", (0, 0.08, 0), children=stands + getattr(m, "rider_models", []))
+    if hasattr(m, "rider_screen_manager"):
+        m.rider_screen_manager["fields"]["CharacterPostion"] = ref(bike_set_pos)
     # A soft dark patch under the bike, turning with it, in place of a shadow map: the sun's
     # shadows cost the menu as much as the rest of its frame on a software GPU.
     contact = shape("ContactShadow", "Cylinder", {"shader": "TransparentVertexColor", "color": [0, 0, 0, 0.5]},
@@ -924,6 +1038,13 @@ def showroom(m):
         stage.append(shape("LightStrip%d" % i, "Cube", glow([0.95, 0.3, 0.32, 1] if i % 3 == 0 else
                                                               [0.85, 0.88, 0.95, 1]),
                            (x, 2.6, 6.85), scale=(0.12, 4.4, 0.05), shadows=False))
+    # The helmet screen's stand, left of the turntable: a plinth with a glowing top.
+    stage.append(node3d("HelmetStand", (-2.3, 0, 0.9), (0, 35, 0), children=[
+        shape("Plinth", "Cylinder", lit([0.16, 0.17, 0.2, 1], 0.35, 0.6), (0, 0.35, 0), scale=(0.7, 0.35, 0.7)),
+        shape("PlinthTop", "Cylinder", glow([0.9, 0.22, 0.27, 1]), (0, 0.705, 0), scale=(0.72, 0.005, 0.72),
+              shadows=False),
+        node3d("HelmetSetPos", (0, 0.68, 0), children=getattr(m, "helmet_models", [])),
+    ]))
     stage.append(shape("WallBand", "Cube", glow([0.9, 0.22, 0.27, 1]), (0, 0.45, 6.85), scale=(30, 0.06, 0.05),
                        shadows=False))
     stage += [
@@ -1307,6 +1428,8 @@ def menu_scene():
     assert all(m.panels), "every screen number has a panel"
     overlays(m)
     quick = quick_play(m)
+    for shelf in getattr(m, "shelves", []):
+        shelf["fields"]["NotEnoughCoins"] = m.profile["fields"]["NotEnoughCoinsPnl"]
     stage = showroom(m)
     ui = canvas_root("MenuCanvas", m.panels + m.overlays)
 
