@@ -160,6 +160,7 @@ TEST(GarageScript, WinBuyUpgradeSelectAndRaceTheBikeAtItsStoredSpeed) {
        "expect-text \"Advertisement\"\ntap \"X\"\n"
        "expect-text \"CHOOSE RIDER\"\ntap \"NEXT\"\n"
        "expect-text \"READY TO RACE\"\ntap \"NEXT\"\n"
+       "expect-text \"Advertisement\"\ntap \"X\"\n"  // the rider screen's forward asks for one
        "tap \"CHOOSE LEVEL\"\ntap \"2\"\ntap \"RACE\"\n"
        "wait-scene GameScene2\n"
        "wait 0.5\n"

@@ -815,7 +815,7 @@ def shelf_controls(m, title, back_click, component, count, next_sub):
     locks = []
     for i in range(count):
         lock = padlock("Padlock%d" % i, (-150, 140), GOLD)
-        lock["components"][0]["fields"].update({"anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "sizeDelta": [40, 32]})
+        lock["components"][0]["fields"].update({"anchorMin": [0.5, 0], "anchorMax": [0.5, 0]})
         lock["active"] = False
         locks.append(lock)
     fields = {
