@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../platform/app/RunGame.h"
+#include "MenuSceneJson.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
@@ -37,20 +38,10 @@ struct Bike {
   int maxima[4] = {};
 };
 
-const json* FindComponent(const json& objects, const std::string& type) {
-  for (const json& o : objects) {
-    if (o.contains("components"))
-      for (const json& c : o["components"])
-        if (c.value("type", "") == type) return &c;
-    if (o.contains("children"))
-      if (const json* inner = FindComponent(o["children"], type)) return inner;
-  }
-  return nullptr;
-}
+using menujson::FindComponent;
 
 std::vector<Bike> MenuCatalogue() {
-  std::ifstream in(std::filesystem::path(REDLINE_ASSETS_DIR) / "scenes" / "MainMenu.json");
-  const json scene = json::parse(in);
+  const json scene = menujson::MenuScene();
   const json* garage = FindComponent(scene["objects"], "GarageHandler");
   const json* showroom = FindComponent(scene["objects"], "Showroom");
   EXPECT_TRUE(garage && showroom) << "the menu scene has a garage and a showroom";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../platform/app/RunGame.h"
+#include "MenuSceneJson.h"
 
 namespace {
 
@@ -24,21 +25,11 @@ struct Item {
   int price = 0;
 };
 
-const json* FindComponent(const json& objects, const std::string& type) {
-  for (const json& o : objects) {
-    if (o.contains("components"))
-      for (const json& c : o["components"])
-        if (c.value("type", "") == type) return &c;
-    if (o.contains("children"))
-      if (const json* inner = FindComponent(o["children"], type)) return inner;
-  }
-  return nullptr;
-}
+using menujson::FindComponent;
 
 // The shelf of the menu scene's rider or helmet screen, by index.
 std::vector<Item> Shelf(const std::string& type) {
-  std::ifstream in(std::filesystem::path(REDLINE_ASSETS_DIR) / "scenes" / "MainMenu.json");
-  const json scene = json::parse(in);
+  const json scene = menujson::MenuScene();
   std::vector<Item> items;
   const json* shelf = FindComponent(scene["objects"], type);
   EXPECT_TRUE(shelf) << "the menu scene has a " << type;
