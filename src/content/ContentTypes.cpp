@@ -1,5 +1,6 @@
 #include "content/ContentTypes.h"
 
+#include "content/BikeCatalogue.h"
 #include "content/CircuitBuilder.h"
 #include "content/CircuitDefinition.h"
 #include "content/ProceduralModel.h"
@@ -86,6 +87,13 @@ void RegisterContentTypes(rl::TypeRegistry& registry) {
   rl::RegisterDataFileCheck("content/circuits", {".json"}, [](const std::filesystem::path& file, const std::string& label) {
     std::vector<std::string> faults;
     if (std::string fault = CircuitFileFault(file, label); !fault.empty()) faults.push_back(std::move(fault));
+    return faults;
+  });
+  rl::RegisterDataFileCheck("content", {"bikes.json"}, [](const std::filesystem::path& file, const std::string& label) {
+    std::vector<BikeSpec> bikes;
+    std::string error;
+    std::vector<std::string> faults;
+    if (!LoadBikeCatalogue(file, bikes, error, label)) faults.push_back(std::move(error));
     return faults;
   });
   RegisterCircuitBuilder(registry);

@@ -16,6 +16,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/data/Event.h"
+#include "platform/data/SceneFile.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -342,6 +343,13 @@ std::string ClipPath(const std::shared_ptr<AudioClip>& clip) { return clip ? cli
 
 void RegisterAudioComponents(TypeRegistry& r) {
   r.LoadedAsset<std::shared_ptr<AudioClip>>("audio clip", &ClipPath, &LoadClip);
+  // Every clip under audio/ (the build's synthesised ones too) must decode.
+  RegisterDataFileCheck("audio", {".wav", ".ogg"}, [](const std::filesystem::path& file, const std::string& label) {
+    std::vector<std::string> faults;
+    std::string error;
+    if (!AudioClip::Load(file, error)) faults.push_back(label + ": cannot be read as a sound clip: " + error);
+    return faults;
+  });
   r.Component<AudioSource>("AudioSource", [](auto& f) {
     f.Field("clip", &AudioSource::clip);
     f.Field("loop", &AudioSource::loop);

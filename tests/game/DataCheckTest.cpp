@@ -165,6 +165,41 @@ TEST(DataCheck, RaceWithADamagedCircuitIsNotEntered) {
       << Joined(log.Lines());
 }
 
+// The garage's catalogue and the sound clips are data files too: the check names the file and the
+// entry at fault.
+TEST(DataCheck, DamagedCatalogueOrClipIsNamed) {
+  struct Case {
+    const char* what;
+    std::function<void(const AssetsCopy&)> damage;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {"a negative price", [](const AssetsCopy& a) { a.Edit("content/bikes.json", [](json& j) { j["bikes"][1]["price"] = -5; }); },
+       "content/bikes.json: bikes[1].price: expected a whole number from 0 to 100000000"},
+      {"a speed above its maximum",
+       [](const AssetsCopy& a) { a.Edit("content/bikes.json", [](json& j) { j["bikes"][2]["speed"] = 100000; }); },
+       "content/bikes.json: bikes[2].speed: expected a whole number from 0 to"},
+      {"owned as text", [](const AssetsCopy& a) { a.Edit("content/bikes.json", [](json& j) { j["bikes"][0]["owned"] = "yes"; }); },
+       "content/bikes.json: bikes[0].owned: expected true or false"},
+      {"a truncated catalogue", [](const AssetsCopy& a) { a.Write("content/bikes.json", "{\"bikes\": [{\"name\""); },
+       "content/bikes.json:1:"},
+      {"a clip that is not a sound",
+       [](const AssetsCopy& a) {
+         fs::create_directories(a.root() / "audio");
+         a.Write("audio/broken.wav", "RIFF....WAVEfmt ");
+       },
+       "audio/broken.wav: cannot be read as a sound clip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AssetsCopy assets;
+    c.damage(assets);
+    std::vector<std::string> lines;
+    EXPECT_EQ(assets.Check(lines), 1) << Joined(lines);
+    EXPECT_TRUE(Has(lines, c.fragment)) << Joined(lines);
+  }
+}
+
 // What a scene needs to work, and values no racer or bike can work with.
 TEST(DataCheck, SceneWithoutWhatARaceNeedsOrWithImpossibleValuesIsRefused) {
   struct Case {

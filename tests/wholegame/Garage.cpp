@@ -1,9 +1,5 @@
 #include "Garage.h"
 
-#include <fstream>
-
-#include <nlohmann/json.hpp>
-
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
@@ -11,55 +7,6 @@ namespace wholegame {
 
 std::filesystem::path BikeCatalogueFile() {
   return std::filesystem::path(REDLINE_ASSETS_DIR) / "content" / "bikes.json";
-}
-
-bool LoadBikeCatalogue(const std::filesystem::path& file, std::vector<BikeSpec>& out, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = file.string() + ": cannot be read";
-    return false;
-  }
-  const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.contains("bikes") || !j["bikes"].is_array() || j["bikes"].empty()) {
-    error = file.string() + ": no \"bikes\" list";
-    return false;
-  }
-  std::vector<BikeSpec> bikes;
-  for (size_t i = 0; i < j["bikes"].size(); ++i) {
-    const nlohmann::json& b = j["bikes"][i];
-    BikeSpec s;
-    const std::string where = file.string() + ": bikes[" + std::to_string(i) + "]";
-    auto integer = [&](const char* field, int& to) {
-      if (!b.contains(field) || !b[field].is_number_integer()) {
-        error = where + "." + field + ": missing or not an integer";
-        return false;
-      }
-      to = b[field].get<int>();
-      return true;
-    };
-    if (!b.is_object() || !b.contains("name") || !b["name"].is_string()) {
-      error = where + ".name: missing or not a string";
-      return false;
-    }
-    s.name = b["name"].get<std::string>();
-    s.owned = b.value("owned", false);
-    if (!integer("price", s.price) || !integer("speed", s.speed) || !integer("braking", s.braking) ||
-        !integer("handling", s.handling) || !integer("torque", s.torque) || !integer("maxSpeed", s.maxSpeed) ||
-        !integer("maxBraking", s.maxBraking) || !integer("maxHandling", s.maxHandling) ||
-        !integer("maxTorque", s.maxTorque) || !integer("upgradePrice", s.upgradePrice))
-      return false;
-    if (s.price < 0 || s.upgradePrice <= 0) {
-      error = where + ": prices must not be negative and an upgrade must cost something";
-      return false;
-    }
-    bikes.push_back(std::move(s));
-  }
-  if (!bikes.front().owned) {
-    error = file.string() + ": the first bike must be owned from the start";
-    return false;
-  }
-  out = std::move(bikes);
-  return true;
 }
 
 Garage::Garage(std::vector<BikeSpec> bikes) : bikes_(std::move(bikes)) {}

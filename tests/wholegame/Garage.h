@@ -19,20 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "content/BikeCatalogue.h"
+
 namespace wholegame {
 
-struct BikeSpec {
-  std::string name;  // the race scenes' BikeNames entry of the same index
-  int price = 0;     // coins to unlock
-  bool owned = false;
-  int speed = 70, braking = 10, handling = 10, torque = 10;
-  int maxSpeed = 70, maxBraking = 10, maxHandling = 10, maxTorque = 10;
-  int upgradePrice = 0;  // coins per upgrade step
-};
+using redline::content::BikeSpec;
+using redline::content::LoadBikeCatalogue;  // false with `error` naming the entry and field at fault
 
 std::filesystem::path BikeCatalogueFile();
-// False with `error` naming the entry and field at fault.
-bool LoadBikeCatalogue(const std::filesystem::path& file, std::vector<BikeSpec>& out, std::string& error);
 
 class Garage {
  public:
