@@ -110,3 +110,69 @@ TEST(WardrobeScript, BuyAndChooseARiderAndAHelmetRaceWithThemAndFindThemAfterARe
 }
 
 }  // namespace
+
+namespace {
+
+using menujson::FindComponent;
+
+const json* FindObject(const json& objects, int id) {
+  for (const json& o : objects) {
+    if (o.value("id", -1) == id) return &o;
+    if (o.contains("children"))
+      if (const json* inner = FindObject(o["children"], id)) return inner;
+  }
+  return nullptr;
+}
+
+json ReadAsset(const std::string& path) {
+  std::ifstream in(std::filesystem::path(REDLINE_ASSETS_DIR) / path);
+  return json::parse(in);
+}
+
+// The menu draws each rider and helmet itself; the race scenes and the bike templates draw them
+// again. A rider chosen in the menu must look the same on the track.
+TEST(WardrobeLooks, EveryRaceDressesEachRiderAndHelmetAsTheMenuShowsThem) {
+  const json menu = menujson::MenuScene();
+  const json* riders = FindComponent(menu["objects"], "CharacterManager");
+  const json* helmets = FindComponent(menu["objects"], "HelmetManager");
+  ASSERT_TRUE(riders && helmets);
+  const json& riderSpecs = (*riders)["fields"]["_CharacteSpecification"];
+  const json& helmetSpecs = (*helmets)["fields"]["_CharacteSpecification"];
+  auto paint = [](const json& model) {
+    for (const json& c : model["components"])
+      if (c["type"] == "ProceduralModel") return c["fields"];
+    return json();
+  };
+  for (int scene = 1; scene <= 4; ++scene) {
+    const json race = ReadAsset("scenes/GameScene" + std::to_string(scene) + ".json");
+    const json* director = FindComponent(race["objects"], "RaceGlobalData");
+    ASSERT_TRUE(director);
+    const json& looks = (*director)["fields"]["_CharacterMaterials"];
+    ASSERT_EQ(looks.size(), riderSpecs.size()) << "GameScene" << scene;
+    for (size_t i = 0; i < riderSpecs.size(); ++i) {
+      const json* model = FindObject(menu["objects"], riderSpecs[i]["CharacterModel"]["ref"]);
+      ASSERT_TRUE(model);
+      EXPECT_EQ(paint(*model)["primaryColor"], looks[i]["color"]) << "GameScene" << scene << ", rider " << i;
+    }
+  }
+  for (const char* bike : {"Roadster", "Streetfighter", "Tourer", "Supermoto", "CafeRacer"}) {
+    const json t = ReadAsset(std::string("resources/PlayerVehicles/") + bike + ".json");
+    const json* rider = nullptr;
+    for (const json& c : t["children"])
+      if (c["name"] == "RiderModel") rider = &c;
+    ASSERT_TRUE(rider) << bike;
+    json worn;
+    for (const json& c : (*rider)["components"])
+      if (c["type"] == "HelmetLoader") worn = c["fields"]["Helmets"];
+    ASSERT_EQ(worn.size(), helmetSpecs.size()) << bike;
+    for (size_t h = 0; h < helmetSpecs.size(); ++h) {
+      const json* shown = FindObject(menu["objects"], helmetSpecs[h]["CharacterModel"]["ref"]);
+      const json* onBike = FindObject(t["children"], worn[h]["ref"]);
+      ASSERT_TRUE(shown && onBike) << bike << ", helmet " << h;
+      for (const char* field : {"look", "primaryColor", "secondaryColor", "accentColor"})
+        EXPECT_EQ(paint(*shown)[field], paint(*onBike)[field]) << bike << ", helmet " << h << ", " << field;
+    }
+  }
+}
+
+}  // namespace

@@ -814,10 +814,10 @@ def shelf_controls(m, title, back_click, component, count, next_sub):
     # A locked item's padlock, left of its name.
     locks = []
     for i in range(count):
-        lock = padlock("Padlock%d" % i, (-150, 140), GOLD)
-        lock["components"][0]["fields"].update({"anchorMin": [0.5, 0], "anchorMax": [0.5, 0]})
-        lock["active"] = False
-        locks.append(lock)
+        locks.append(box("Padlock%d" % i, GOLD, (-150, 140), (40, 32), (0.5, 0), children=[
+            box("ShackleL", GOLD, (-13, 22), (6, 16)), box("ShackleR", GOLD, (13, 22), (6, 16)),
+            box("ShackleTop", GOLD, (0, 30), (32, 6)), box("Keyhole", BG, (0, 0), (6, 14)),
+        ], active=False))
     fields = {
         "playerProfileHandler": ref(m.profile), "CurrentCharacter": 0,
         "SelectButton": ref(select["components"][2]), "PurchaseButton": ref(purchase["components"][2]),
@@ -1039,7 +1039,7 @@ def showroom(m):
                                                               [0.85, 0.88, 0.95, 1]),
                            (x, 2.6, 6.85), scale=(0.12, 4.4, 0.05), shadows=False))
     # The helmet screen's stand, left of the turntable: a plinth with a glowing top.
-    stage.append(node3d("HelmetStand", (-2.3, 0, 0.9), (0, 35, 0), children=[
+    stage.append(node3d("HelmetStand", (-2.3, 0, 0.9), (0, 150, 0), children=[
         shape("Plinth", "Cylinder", lit([0.16, 0.17, 0.2, 1], 0.35, 0.6), (0, 0.35, 0), scale=(0.7, 0.35, 0.7)),
         shape("PlinthTop", "Cylinder", glow([0.9, 0.22, 0.27, 1]), (0, 0.705, 0), scale=(0.72, 0.005, 0.72),
               shadows=False),
