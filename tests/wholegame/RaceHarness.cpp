@@ -11,6 +11,7 @@
 #include "ads/KavoAds.h"
 #include "audio_settings/Setting_Manager.h"
 #include "audio_settings/SoundXYZ.h"
+#include "platform/ads/AdsLayer.h"
 #include "game/GameSetup.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
@@ -188,6 +189,8 @@ RaceHarness::RaceHarness(const HarnessOptions& options) : options_(options) {
   app.seed = options_.seed;
   app.frameTime = options_.frameTime;
   redline::InstallGameSystems(*world_, app);
+  // The harness's player closes an interstitial after a second (the game stands still under it).
+  if (rl::AdsLayer* ads = world_->GetSystem<rl::AdsLayer>()) ads->settings().interstitialAutoClose = kInterstitialSeconds;
   // A scene read in the background is waited for, so the frames between a results button and the
   // next race are the same on every run, and a seed reproduces a whole career.
   rl::SceneManager::set_waitForLoads(true);

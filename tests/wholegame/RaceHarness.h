@@ -108,6 +108,9 @@ inline constexpr double kTailSeconds = 3.0;   // game seconds
 
 class RaceHarness {
  public:
+  // Real seconds the harness's player looks at an interstitial before closing it.
+  static constexpr float kInterstitialSeconds = 1.0f;
+
   explicit RaceHarness(const HarnessOptions& options = {});
   ~RaceHarness();
   RaceHarness(const RaceHarness&) = delete;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../common/PlayerFinger.h"
 #include "RaceHarness.h"
 #include "platform/ads/AdsLayer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/core/Object.h"
 #include "race/RaceGlobalData.h"
 #include "race/RaceManager.h"
@@ -81,6 +84,83 @@ TEST_P(HomeButton, LoadsTheMenuAfterTheFrameWithoutACrash) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, HomeButton,
                          ::testing::Values(HomeCase{"FromThePauseCard", false}, HomeCase{"FromTheResults", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a full-screen ad takes the screen from the game ----
+
+// What moves while the game runs: its clock, its bodies and its sounds.
+struct GameMotion {
+  double time = 0, levelTime = 0;
+  std::vector<rl::Vector3> bodies;
+  std::vector<float> sounds;  // playback time of each playing source
+  bool operator==(const GameMotion&) const = default;
+};
+
+GameMotion Motion(RaceHarness& h) {
+  GameMotion m{h.world().clock().time, h.levelTime(), {}, {}};
+  for (rl::Rigidbody* b : h.world().FindObjectsOfType<rl::Rigidbody>()) m.bodies.push_back(b->position());
+  for (rl::AudioSource* a : h.world().FindObjectsOfType<rl::AudioSource>())
+    if (a->isPlaying()) m.sounds.push_back(a->time());
+  return m;
+}
+
+struct AdCase {
+  const char* name;
+  const char* control;  // on the pause card; its interstitial covers the race (RESUME) or the new intro (RESTART)
+};
+void PrintTo(const AdCase& c, std::ostream* os) { *os << c.name; }
+
+class FullScreenAd : public ::testing::TestWithParam<AdCase> {};
+
+TEST_P(FullScreenAd, TheGameStandsStillUnderItAndGoesOnWhenItCloses) {
+  const AdCase& c = GetParam();
+  RaceHarness h({.seed = 5});
+  rl::AdsLayer* ads = rl::AdsLayer::Current();
+  ASSERT_TRUE(ads);
+  ads->settings().interstitialAutoClose = -1;  // this player closes each one by hand
+  h.SetCareer(0, 0, 0);
+  ASSERT_TRUE(h.LoadLevel(0));
+  ASSERT_TRUE(h.RunToGreen());
+  h.RunFrames(120);
+  ASSERT_TRUE(Press(h, "RacePanel/PauseButton"));
+  ASSERT_TRUE(CloseInterstitial(h));  // the pause's own
+  const int scene = h.world().currentScene();
+  ASSERT_TRUE(Press(h, std::string("PausePanel/Card/") + c.control));
+  for (int i = 0; i < 10; ++i) h.Frame();  // a new scene is built under the ad
+  ASSERT_EQ(ads->showing(), rl::AdsLayer::Showing::Interstitial);
+  const bool restarted = h.world().currentScene() != scene;
+  EXPECT_EQ(restarted, std::string(c.control) == "Restart");
+
+  const GameMotion under = Motion(h);
+  EXPECT_FALSE(under.sounds.empty());
+  h.RunFrames(300);  // five seconds of looking at the ad
+  EXPECT_TRUE(Motion(h) == under) << "the game moved under the ad: game time " << under.time << " -> "
+                                   << h.world().clock().time;
+  // Taps go to the ad: the pause button under it does nothing.
+  if (!restarted) {
+    rl::GameObject* pause = Control(h, "RacePanel/PauseButton");
+    ASSERT_TRUE(pause);
+    testsupport::PressControl(*pause, [&] { h.Frame(); });
+    EXPECT_EQ(ads->showing(), rl::AdsLayer::Showing::Interstitial);
+  }
+
+  ASSERT_TRUE(CloseInterstitial(h));
+  h.RunFrames(60);
+  const GameMotion after = Motion(h);
+  EXPECT_NEAR(after.time - under.time, 1.0, 0.05);
+  if (restarted) {
+    // The new race starts from its intro once the ad is gone.
+    EXPECT_LT(after.levelTime, 1.1);
+    EXPECT_FALSE(h.race()->raceStarted);
+  } else {
+    EXPECT_EQ(h.race()->_raceState, Zelvo::RaceState::Racing);
+    EXPECT_NE(after.bodies, under.bodies);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullScreenAd,
+                         ::testing::Values(AdCase{"ResumeCoversTheRace", "Resume"},
+                                           AdCase{"RestartCoversTheNewIntro", "Restart"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

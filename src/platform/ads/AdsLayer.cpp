@@ -79,6 +79,8 @@ void AdsLayer::ShowUnit(Unit& u, const AdFill& fill, Showing kind, AdNetwork net
   showingNetwork_ = network;
   showingPlacement_ = placement;
   showTime_ = 0;
+  // The ad takes the screen from the game, as a phone pauses an app under one.
+  if (World* world = World::Current()) world->SetAppPaused(true);
   RefreshOverlay();
 }
 
@@ -105,6 +107,7 @@ float AdsLayer::rewardedProgress() const noexcept {
 void AdsLayer::EndFullScreen() {
   showing_ = Showing::None;
   showTime_ = 0;
+  if (World* world = World::Current()) world->SetAppPaused(false);
   RefreshOverlay();
 }
 
@@ -168,7 +171,7 @@ void AdsLayer::Deliver() {
 
 void AdsLayer::OnFrameBegin() {
   World* world = World::Current();
-  const double dt = world ? world->clock().unscaledDeltaTime : 0;
+  const double dt = world ? world->clock().realDeltaTime : 0;  // the game's clocks stand still under an ad
   if (initialized_) {
     for (int n = 0; n < kAdNetworkCount; ++n) {
       Advance(interstitial_[size_t(n)], settings_.interstitial[size_t(n)], dt);

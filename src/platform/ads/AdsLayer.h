@@ -10,8 +10,10 @@
 //   interstitial  a full-screen "Advertisement" card with a Close control
 //   rewarded      the card with a progress bar and a Skip control; completes when watched to the end
 //   banner        a 320 × 50 strip (device-independent pixels) at the top; stays until hidden
-// Full-screen ads take every tap while they show. The layer never touches the time scale; it
-// counts real time, so ads run while the game is paused.
+// Full-screen ads take every tap while they show, and they pause the app as a phone does under
+// one (World::SetAppPaused): game time, physics, the game's components and sounds stand still
+// until the ad ends, then go on as they were. The layer never touches the time scale; it counts
+// real time (Clock::realDeltaTime), so ads run while the game is paused either way.
 //
 // Notifications (rewarded completed / skipped, interstitial closed) are queued and delivered on
 // the main thread at the start of the World's next frame — also when the outcome is reported from

@@ -249,7 +249,7 @@ void AudioSystem::OnRender() {
   for (AudioSource* s : audio_detail::registry().sources) {
     if (&s->world() != &world_) continue;
     auto& r = s->runtime();
-    const bool held = r.paused || s->heldByListenerPause();
+    const bool held = r.paused || s->heldByListenerPause() || world_.appPaused();
     const float gain = s->GainAt(lf.position);
     const float pitch = std::clamp(s->pitch, 0.0f, 3.0f);
     const bool spatial = s->spatialBlend > 0;

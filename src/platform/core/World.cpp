@@ -619,7 +619,9 @@ void World::RunFixedSteps() {
 
 void World::Frame(double realDeltaTime) {
   if (realDeltaTime < 0) realDeltaTime = 0;
-  clock_.unscaledDeltaTime = std::min(realDeltaTime, clock_.maximumDeltaTime);
+  clock_.realDeltaTime = std::min(realDeltaTime, clock_.maximumDeltaTime);
+  // Paused, the game's clocks stand still: it resumes where it stood.
+  clock_.unscaledDeltaTime = appPaused_ ? 0 : clock_.realDeltaTime;
   clock_.deltaTime = clock_.unscaledDeltaTime * clock_.timeScale;
   clock_.unscaledTime += clock_.unscaledDeltaTime;
   clock_.time += clock_.deltaTime;
@@ -632,14 +634,16 @@ void World::Frame(double realDeltaTime) {
   }
   inFrame_ = true;
   for (auto& s : systems_) s->OnFrameBegin();
-  RunStarts();
-  RunFixedSteps();
-  RunStarts();
-  RunFrameHook(&Component::Update);
-  RunTimers();
-  RunRoutines(false);
-  RunFrameHook(&Component::LateUpdate);
-  for (auto& s : systems_) s->OnAnimate();
+  if (!appPaused_) {
+    RunStarts();
+    RunFixedSteps();
+    RunStarts();
+    RunFrameHook(&Component::Update);
+    RunTimers();
+    RunRoutines(false);
+    RunFrameHook(&Component::LateUpdate);
+    for (auto& s : systems_) s->OnAnimate();
+  }
   for (auto& s : systems_) s->OnRender();
   DestroyPending();
   RunEndOfFrameWork();

@@ -47,6 +47,7 @@ class System {
 struct Clock {
   double time = 0, unscaledTime = 0, fixedTime = 0, levelLoadTime = 0;
   double deltaTime = 0, unscaledDeltaTime = 0;
+  double realDeltaTime = 0;  // this frame's capped real time, counted also while the app is paused
   double fixedDeltaTime = 0.02, maximumDeltaTime = 1.0 / 3.0;
   double timeScale = 1;
   double accumulator = 0;
@@ -115,6 +116,15 @@ class World {
   const Clock& clock() const noexcept { return clock_; }
   // Calls OnApplicationFocus on every live component.
   void BroadcastFocus(bool hasFocus);
+  // The app is paused: something outside the game has the screen (a full-screen ad, as a phone
+  // pauses an app under one). A frame that starts paused advances no clock but realDeltaTime;
+  // while paused, frames run the systems' input phase (OnFrameBegin: input, the UI's pointer
+  // events, the ads), rendering, deferred destruction and end-of-frame work, and nothing of the
+  // game: no Start, fixed step, physics, Update, timed call, coroutine, LateUpdate or animation.
+  // Sound sources hold. Clearing it lets the next frame (or the rest of this one, when it is
+  // cleared in the input phase) go on from where the game stood.
+  void SetAppPaused(bool paused) noexcept { appPaused_ = paused; }
+  bool appPaused() const noexcept { return appPaused_; }
 
   // ---- systems ----
   template <class T, class... Args>
@@ -257,6 +267,7 @@ class World {
   std::vector<std::unique_ptr<System>> systems_;
   std::vector<std::unique_ptr<System>> pendingSystems_;
   bool inFrame_ = false;
+  bool appPaused_ = false;
   int eventDepth_ = 0;
   std::unordered_map<uint64_t, SlotId>* remapObjects_ = nullptr;
   std::unordered_map<uint64_t, SlotId>* remapComponents_ = nullptr;

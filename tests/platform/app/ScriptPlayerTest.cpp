@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         // race under the HOME button that asked, and the game crashed).
         ScriptCase{"HomeFromThePauseCard",
                    P + "tap \"PLAY\"\ntap \"RACE\"\nwait-scene GameScene1\ntap \"SKIP  >>\"\nwait 6\nkey Escape\n"
-                       "key Escape\ntap \"HOME\"\nwait-scene MainMenu\nexpect-text \"PLAY\"\n",
+                       "key Escape\ntap \"HOME\"\nwait-scene MainMenu\nexpect-text \"Advertisement\"\nkey Escape\n"
+                       "expect-text \"PLAY\"\n",
                    0, ""},
         // ---- each failure names its line ----
         ScriptCase{"UnknownStep", "wait 1\n\n# a comment\njump 3\n", 1, ":4: unknown step 'jump'"},
