@@ -113,7 +113,7 @@ ScriptPlayer::ScriptPlayer(std::string file, std::vector<ScriptStep> steps, bool
 
 double ScriptPlayer::Now() const {
   const World* w = World::Current();
-  return w ? w->clock().unscaledTime : 0;
+  return w ? w->clock().realTime : 0;  // the player's own time: it runs on while an ad pauses the game
 }
 
 void ScriptPlayer::OnFrameEnd() {

@@ -620,6 +620,7 @@ void World::RunFixedSteps() {
 void World::Frame(double realDeltaTime) {
   if (realDeltaTime < 0) realDeltaTime = 0;
   clock_.realDeltaTime = std::min(realDeltaTime, clock_.maximumDeltaTime);
+  clock_.realTime += clock_.realDeltaTime;
   // Paused, the game's clocks stand still: it resumes where it stood.
   clock_.unscaledDeltaTime = appPaused_ ? 0 : clock_.realDeltaTime;
   clock_.deltaTime = clock_.unscaledDeltaTime * clock_.timeScale;

@@ -48,6 +48,7 @@ struct Clock {
   double time = 0, unscaledTime = 0, fixedTime = 0, levelLoadTime = 0;
   double deltaTime = 0, unscaledDeltaTime = 0;
   double realDeltaTime = 0;  // this frame's capped real time, counted also while the app is paused
+  double realTime = 0;       // the sum of realDeltaTime: real time the app has run, paused or not
   double fixedDeltaTime = 0.02, maximumDeltaTime = 1.0 / 3.0;
   double timeScale = 1;
   double accumulator = 0;
