@@ -777,11 +777,18 @@ def rider_model(index):
     _, _, suit = RIDERS[index]
     panel = [c * RIDER_PANEL_SHADE for c in suit[:3]] + [1]
     helmets = [helmet_model("Helmet%d" % h, h, (0, 1.36, 0.23)) for h in range(len(HELMETS))]
+    # Sparks in the rider's colour rising round the bike while the rider is shown.
+    stars = node3d("Stars", (0, 0.1, 0), (-90, 0, 0), comps=[comp("ParticleSystem", {
+        "main": {"startLifetime": 1.8, "startSpeed": 0.8, "startSize": 0.11, "startColor": suit[:3] + [0.9],
+                 "maxParticles": 80, "endSizeMultiplier": 0.2, "endAlphaMultiplier": 0},
+        "emission": {"enabled": True, "rateOverTime": 30},
+        "shape": {"shapeType": "Cone", "angle": 8, "radius": 1.2}})])
+    stars["active"] = False
     o = node3d("Rider%d" % index, comps=[comp("ProceduralModel", {
         "kind": "Rider", "look": 1, "primaryColor": suit, "secondaryColor": panel,
-        "accentColor": [0.9, 0.9, 0.9, 1]})], children=helmets)
+        "accentColor": [0.9, 0.9, 0.9, 1]})], children=helmets + [stars])
     o["active"] = False
-    return o, helmets
+    return o, helmets, stars
 
 
 def shelf_controls(m, title, back_click, component, count, next_sub):
@@ -849,12 +856,12 @@ def shelf_screen(m, index, name, widgets, manager):
 def rider_screen(m):
     widgets, fields, locks = shelf_controls(m, "RIDER", m.back(), "CharacterManager", len(RIDERS), "READY TO RACE")
     models = [rider_model(i) for i in range(len(RIDERS))]
-    m.rider_models = [o for o, _ in models]
+    m.rider_models = [o for o, _, _ in models]
     specs = []
-    for i, ((title, price, _), (model, helmets)) in enumerate(zip(RIDERS, models)):
+    for i, ((title, price, _), (model, helmets, stars)) in enumerate(zip(RIDERS, models)):
         specs.append({"CharacterName": title, "Price": price, "CharacterModel": ref(model),
                       "LockStatus": 1 if price == 0 else 0, "LockImage": ref(locks[i]),
-                      "Helmets": [ref(h) for h in helmets], "StarParticle": None})
+                      "Helmets": [ref(h) for h in helmets], "StarParticle": ref(stars["components"][0])})
     fields.update({"_CharacteSpecification": specs, "Particals": None})
     # The shown rider sits on the showroom's bike (filled in by the showroom).
     m.rider_screen_manager = comp("CharacterManager", fields)
