@@ -64,7 +64,7 @@ Json TuningInFile(const std::string& bike) {
 // name) the development bike built in code with its default tuning.
 class Track {
  public:
-  explicit Track(const std::string& bike) {
+  explicit Track(const std::string& bike, float groundSize = 2000) {
     rl::PrefStore::Instance() = rl::PrefStore();
     rl::Input::Reset();
     rl::InstallInput(world);
@@ -73,7 +73,7 @@ class Track {
     redline::RegisterGameTypes(rl::TypeRegistry::Instance());
     rl::GameObject& ground = world.CreateObject("Ground");
     ground.transform().set_position({0, -0.5f, 0});
-    ground.AddComponent<rl::BoxCollider>().size = {2000, 1, 2000};
+    ground.AddComponent<rl::BoxCollider>().size = {groundSize, 1, groundSize};
     if (bike.empty()) {
       control = BuildDevBike(world, {0, 0, 0}).GetComponent<BikeControl>();
       return;
@@ -318,6 +318,86 @@ Ride RideOf(const std::string& bike) {
   r.turnRadius = turned > 0 ? metres / (turned * rl::Mathf::Deg2Rad) : 1e9f;
   r.end = position();
   return r;
+}
+
+// Flat out from rest under a forward-speed limit, throttle only (no boost), on a slab long enough
+// for the fastest bike: the seconds to a speed figure of 100 ("100 Km/h" in the garage) and the
+// highest figure within `seconds`.
+struct FlatOut {
+  float zeroTo100 = 0;
+  float top = 0;
+};
+FlatOut FlatOutOf(const std::string& bike, float limit, float seconds) {
+  Track t(bike, 30000);
+  FlatOut r;
+  BikeControl* b = t.control;
+  if (!b) {
+    ADD_FAILURE() << bike << " did not assemble";
+    return r;
+  }
+  t.world.RunFrames(25, 0.02);  // settled on the suspension
+  b->bikeSetting.LimitForwardSpeed = limit;
+  b->activeControl = true;
+  b->BikeControlMode = 0;
+  b->accelFwd = 1;
+  const int frames = int(seconds / 0.02f);
+  for (int i = 0; i < frames; ++i) {
+    t.world.RunFrames(1, 0.02);
+    if (r.zeroTo100 == 0 && b->speed >= 100) r.zeroTo100 = float(i + 1) * 0.02f;
+    r.top = std::max(r.top, b->speed);
+  }
+  return r;
+}
+
+// One bike of the garage's catalogue: the stored speed value it starts with, the maximum the speed
+// steps reach, and what a step adds.
+struct CatalogueBike {
+  std::string name;
+  int speed = 0, maxSpeed = 0;
+};
+constexpr int kSpeedStep = 2;
+std::vector<CatalogueBike> Catalogue() {
+  std::ifstream in(std::string(REDLINE_ASSETS_DIR) + "/content/bikes.json");
+  const Json doc = Json::parse(in);
+  std::vector<CatalogueBike> out;
+  for (const Json& b : doc.at("bikes"))
+    out.push_back({b.at("name").get<std::string>(), b.at("speed").get<int>(), b.at("maxSpeed").get<int>()});
+  return out;
+}
+
+// The stored speed value is the race's forward-speed limit, so a step the bike cannot ride to
+// would take the player's coins for nothing: every step from the bike's start to its maximum must
+// show on a long straight. Prints each bike's top speed per step.
+TEST(BikeTemplates, EverySpeedStepTheGarageSellsRaisesTheTopSpeedOnAStraight) {
+  const std::vector<CatalogueBike> bikes = Catalogue();
+  ASSERT_FALSE(bikes.empty());
+  for (const CatalogueBike& bike : bikes) {
+    SCOPED_TRACE(bike.name);
+    std::printf("%-14s top speed per stored speed value:", bike.name.c_str());
+    float before = 0;
+    for (int value = bike.speed; value <= bike.maxSpeed; value += kSpeedStep) {
+      const float top = FlatOutOf(bike.name, float(value), 40).top;
+      std::printf(" %d:%.0f", value, double(top));
+      if (value > bike.speed) {
+        EXPECT_GT(top, before + 1) << "the step to " << value << " does nothing";
+      }
+      before = top;
+    }
+    std::printf("\n");
+  }
+}
+
+// From rest to 100 the bikes differ: the slowest takes at least 15 % longer than the quickest.
+TEST(BikeTemplates, TheBikesDifferFromRestTo100) {
+  float quickest = 1e9f, slowest = 0;
+  for (const char* bike : kBikes) {
+    const FlatOut f = FlatOutOf(bike, 1000, 20);
+    std::printf("%-14s 0-100 %.2f s\n", bike, double(f.zeroTo100));
+    ASSERT_GT(f.zeroTo100, 0) << bike << " never reached 100";
+    quickest = std::min(quickest, f.zeroTo100);
+    slowest = std::max(slowest, f.zeroTo100);
+  }
+  EXPECT_GE(slowest, 1.15f * quickest) << "quickest " << quickest << " s, slowest " << slowest << " s";
 }
 
 TEST(BikeTemplates, EachBikeRidesStraightToSpeedBrakesAndTurnsWithoutComingOff) {
