@@ -1,6 +1,7 @@
 // The career in one sitting: level after level from 0, each race left through its results controls
 // (next level; now and then a restart first, or home to the menu and back in), with the store on
-// disk. Checks the stored career at every step, what the database holds at the end, and that the
+// disk, and the coins spent between races in the menu's garage as a career player spends them.
+// Checks the stored career at every step, what the database holds at the end, and that the
 // resident memory stays flat over the whole career.
 //
 // REDLINE_SOAK_LEVELS sets how many levels (default 3, the slice ctest runs); 40 is the whole
@@ -21,11 +22,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Garage.h"
 #include "RaceHarness.h"
+#include "garage/GarageHandler.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
+#include "progress/PlayerProfileManager.h"
 #include "race/DataLoader.h"
 #include "race/RaceGlobalData.h"
 
@@ -91,6 +93,71 @@ PlaceReward RewardFor(const std::vector<PlaceReward>& rewards, int rank) {
   return rank >= 1 && size_t(rank) <= rewards.size() ? rewards[size_t(rank - 1)] : PlaceReward{};
 }
 
+// The garage as the player left it at the last visit: the bike that races, its stored speed value
+// and speed level, and every bike's record as the menu's garage shows it.
+struct GarageView {
+  int bike = 0;
+  int speed = 70;
+  int speedLevel = 1;
+  std::vector<BikeAttributes> records;
+};
+
+// The next bike on a career player's way: of the bikes that start above `current`'s maximum, the
+// one that starts slowest (the cheapest step up, so none of the way is skipped); -1 at its end.
+int NextOnTheWay(const std::vector<BikeAttributes>& records, int current) {
+  int next = -1;
+  for (int i = 0; i < int(records.size()); ++i) {
+    if (records[size_t(i)].SpeedValue <= records[size_t(current)].MaxSpeed) continue;
+    if (next < 0 || records[size_t(i)].SpeedValue < records[size_t(next)].SpeedValue) next = i;
+  }
+  return next;
+}
+
+// Whether `coins` buy anything at the garage: a speed step of the bike that races, or the next
+// bike once this one is at its maximum. Before the first visit the player looks anyway.
+bool WorthAVisit(const GarageView& g, int coins) {
+  if (g.records.empty()) return true;
+  const BikeAttributes& bike = g.records[size_t(g.bike)];
+  if (bike.SpeedValue < bike.MaxSpeed) return coins >= bike.UpgradePrice;
+  const int next = NextOnTheWay(g.records, g.bike);
+  return next >= 0 && coins >= g.records[size_t(next)].BikePrice;
+}
+
+// A career player's visit to the menu's garage (the harness is on the menu scene): once the bike
+// that races is at its top speed it buys and selects the next one on the way when the coins cover
+// it, then spends what is left on speed steps of the bike that races, pressing UPGRADE's speed
+// step while it is offered, and selects the bike. Returns the coins spent.
+int VisitTheGarage(RaceHarness& h, GarageView& view) {
+  GarageHandler* garage = h.world().FindObjectOfType<GarageHandler>();
+  PlayerProfileManager* wallet = h.world().FindObjectOfType<PlayerProfileManager>();
+  EXPECT_TRUE(garage && wallet) << "the menu scene has no garage";
+  if (!garage || !wallet) return 0;
+  const int before = wallet->TotalCoins;
+  int bike = garage->CurrentSelectedBike;
+  const std::vector<BikeAttributes>& records = garage->bikeAttributes;
+  const int next = NextOnTheWay(records, bike);
+  if (next >= 0 && records[size_t(bike)].SpeedValue >= records[size_t(bike)].MaxSpeed &&
+      wallet->TotalCoins >= records[size_t(next)].BikePrice) {
+    garage->ChangeCurrntBike(next);
+    if (records[size_t(next)].LockedStatus == 0) garage->UnlockBike();
+    EXPECT_NE(records[size_t(next)].LockedStatus, 0) << "bike " << next << " was paid for";
+    if (records[size_t(next)].LockedStatus != 0) bike = next;
+  }
+  garage->ChangeCurrntBike(bike);
+  garage->UpgradeButton();
+  rl::Button* speedStep = garage->SpeedUpgradeButton.get();
+  EXPECT_TRUE(speedStep) << "the upgrade panel has no speed step";
+  while (speedStep && speedStep->interactable && wallet->TotalCoins >= records[size_t(bike)].UpgradePrice)
+    garage->SpeedUpgrade();
+  garage->DeactiveUpgradePnl();
+  garage->SelectBike();
+  const BikeAttributes& chosen = records[size_t(bike)];
+  view = {bike, chosen.SpeedValue, chosen.SpeedLevel, records};
+  EXPECT_EQ(h.GetInt(rl::keys::CurrentBike, -1), bike);
+  EXPECT_EQ(h.GetInt(rl::keys::Speed(bike), -1), chosen.SpeedValue);
+  return before - wallet->TotalCoins;
+}
+
 uint64_t SoakSeed() {
   const char* env = std::getenv("REDLINE_SOAK_SEED");
   return env ? std::strtoull(env, nullptr, 10) : 40;
@@ -112,10 +179,7 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
   int coins = 0, spent = 0, unlocked = 0, unfinished = 0, lossesThatOpened = 0;
   int finalBike = 0, finalSpeed = 0, finalSpeedLevel = 0;
   std::vector<int> notWon;
-  std::vector<BikeSpec> bikes;
-  std::string catalogueError;
-  ASSERT_TRUE(LoadBikeCatalogue(BikeCatalogueFile(), bikes, catalogueError)) << catalogueError;
-  Garage garage(bikes);
+  GarageView garage;
   {
     rl::LogCapture log(false);
     RaceHarness h({.seed = SoakSeed(), .dataDir = dir});
@@ -172,14 +236,22 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
             break;
           }
           if (expected.opens) ++lossesThatOpened;
-          std::printf("level %d lost: rank %d after %.1f s on speed %d%s\n", level, rank, h.Player().totalTime,
-                      garage.Speed(garage.CurrentBike()), expected.opens ? " (the place's reward opened the next level)" : "");
-          // Between tries the player spends what the loss paid in the garage.
-          const int visit = garage.SpendLikeAPlayer();
-          coins -= visit;
-          spent += visit;
+          std::printf("level %d lost: rank %d after %.1f s on bike %d speed %d%s\n", level, rank,
+                      h.Player().totalTime, garage.bike, garage.speed,
+                      expected.opens ? " (the place's reward opened the next level)" : "");
           if (++attempts == kTriesPerLevel) break;
-          ASSERT_TRUE(h.Leave(Exit::Restart));
+          if (WorthAVisit(garage, coins)) {
+            // Between tries the player spends what it has in the garage and starts the level again
+            // from the menu.
+            ASSERT_TRUE(h.Leave(Exit::Home)) << "level " << level;
+            h.RunFrames(30);
+            const int visit = VisitTheGarage(h, garage);
+            coins -= visit;
+            spent += visit;
+            ASSERT_TRUE(h.LoadLevel(level));
+          } else {
+            ASSERT_TRUE(h.Leave(Exit::Restart));
+          }
         }
         EXPECT_EQ(h.GetInt(rl::keys::TotalCoins), coins) << "level " << level << " run " << run;
         EXPECT_EQ(h.GetInt(rl::keys::UnlockedLevel), unlocked) << "level " << level;
@@ -193,12 +265,6 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
         notWon.push_back(level);
         std::printf("level %d not won in %d tries\n", level, kTriesPerLevel);
         EXPECT_GE(level, kAlwaysWonLevels) << "the rider with the career's upgrades wins the early levels";
-      }
-      // The garage between levels: what the race paid goes into the bike, as a career player would.
-      {
-        const int visit = garage.SpendLikeAPlayer();
-        coins -= visit;
-        spent += visit;
       }
       // A fault fails the soak but does not end it: the levels after it still run, so one run
       // shows every level's faults and the memory figures at the end.
@@ -214,20 +280,34 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       residentAtEnd = firstResults;
       inUseAtEnd = firstInUse;
       const bool last = level == 39;
+      // What the race paid goes into the bike in the garage, as a career player would: after every
+      // other level won (the others go on to the next one, the coins kept for the next visit), and
+      // whenever the menu is reached anyway.
+      const bool toTheGarage = WorthAVisit(garage, coins) && (level % 2 == 0 || level % 5 == 4 || !won);
       if (!won) {
         // Not won: home, and the next level from the menu's level list (a tester's way on; the
         // frontier stays where it is).
         ASSERT_TRUE(h.Leave(Exit::Home)) << "level " << level;
         EXPECT_EQ(h.activeScene(), "MainMenu");
         h.RunFrames(30);
+        if (toTheGarage) {
+          const int visit = VisitTheGarage(h, garage);
+          coins -= visit;
+          spent += visit;
+        }
         if (!last && level + 1 < levels) {
           ASSERT_TRUE(h.LoadLevel(level + 1));
         }
-      } else if (last || level % 5 == 4) {
+      } else if (last || level % 5 == 4 || toTheGarage) {
         // Home to the menu, then the next level from there, as its level list would start it.
         ASSERT_TRUE(h.Leave(Exit::Home)) << "level " << level;
         EXPECT_EQ(h.activeScene(), "MainMenu");
         h.RunFrames(30);
+        if (toTheGarage) {
+          const int visit = VisitTheGarage(h, garage);
+          coins -= visit;
+          spent += visit;
+        }
         if (!last && level + 1 < levels) {
           ASSERT_TRUE(h.LoadLevel(level + 1));
         }
@@ -237,14 +317,13 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       }
       // In use as the allocator counts it, beside resident: growth in one but not the other is
       // the allocator's free space scattered between live blocks, not something kept.
-      std::printf("level %2d %s %s, bike %d speed %d, %d coins, %ld MB resident, %zu MB in use\n", level,
-                  RaceGlobalData::SceneForLevel(level), won ? "won" : "not won", garage.CurrentBike(),
-                  garage.Speed(garage.CurrentBike()), coins, residentAtEnd >> 20, inUseAtEnd >> 20);
+      std::printf("level %2d %s %s, bike %d speed %d (level %d), %d coins, %d spent, %ld MB resident, %zu MB in use\n",
+                  level, RaceGlobalData::SceneForLevel(level), won ? "won" : "not won", garage.bike, garage.speed,
+                  garage.speedLevel, coins, spent, residentAtEnd >> 20, inUseAtEnd >> 20);
     }
-    // The garage reads the harness's store: take its figures while that store is the one in use.
-    finalBike = garage.CurrentBike();
-    finalSpeed = garage.Speed(finalBike);
-    finalSpeedLevel = garage.SpeedLevel(finalBike);
+    finalBike = garage.bike;
+    finalSpeed = garage.speed;
+    finalSpeedLevel = garage.speedLevel;
   }
 
   // Everything reached the disk: a fresh store on the same file reads the career back.
@@ -253,7 +332,7 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
   EXPECT_EQ(reopened.GetInt(rl::keys::UnlockedLevel), unlocked);
   const int bike = reopened.GetInt(rl::keys::CurrentBike, 0);
   EXPECT_EQ(bike, finalBike);
-  EXPECT_EQ(reopened.GetInt(rl::keys::Speed(bike), bikes[size_t(bike)].speed), finalSpeed);
+  EXPECT_EQ(reopened.GetInt(rl::keys::Speed(bike), -1), finalSpeed);
   EXPECT_EQ(reopened.GetInt(rl::keys::SpeedLevel(bike), 1), finalSpeedLevel);
   std::printf("career: %d of %d levels won, %d races unfinished, %d lost races opened the next level, %d coins "
               "spent in the garage, bike %d at speed %d",
