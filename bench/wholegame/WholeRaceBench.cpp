@@ -5,11 +5,16 @@
 //   FullRaceLevel39_Step
 //                     the same race with frames of 0.02 s, one physics step per frame, as a headless
 //                     simulation runs it; its frame figures are of one such frame
-//   LoadRaceScene     loading the level's race scene and running its first frame (goal ≤ 300 ms)
+//   LoadRaceScene     loading the level's race scene and running its first frame (goal ≤ 300 ms),
+//                     again and again in one World: the object templates are already built, and
+//                     the previous race is unloaded as part of each load
+//   LoadRaceSceneCold the same in a fresh World each time, as a player's first race of the session:
+//                     the templates (bikes, riders, props) are read and built as part of the load
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "RaceHarness.h"
@@ -80,5 +85,24 @@ void LoadRaceScene(benchmark::State& state) {
   }
 }
 BENCHMARK(LoadRaceScene)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void LoadRaceSceneCold(benchmark::State& state) {
+  rl::LogCapture quiet(false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto h = std::make_unique<wholegame::RaceHarness>(wholegame::HarnessOptions{.seed = 39, .sample = false});
+    h->SetCareer(39, 39, 0);
+    state.ResumeTiming();
+    if (!h->LoadLevel(39)) {
+      state.SkipWithError("level 39 did not load");
+      return;
+    }
+    h->Frame();
+    state.PauseTiming();
+    h.reset();  // the World and its templates go with the harness
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(LoadRaceSceneCold)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 }  // namespace
