@@ -5,9 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
-#if REDLINE_RACING_WITH_PHYSICS
 #include "platform/physics/Collider.h"
-#endif
 
 void CheckPoints::Start() {
   if (!CheckPointsArray.empty()) return;
@@ -21,11 +19,7 @@ void CheckPoints::Update() {
 }
 
 void CheckPoints::OnTriggerEnter(rl::Collider& other) {
-#if REDLINE_RACING_WITH_PHYSICS
   HandleTrigger(other.gameObject());
-#else
-  (void)other;
-#endif
 }
 
 void CheckPoints::HandleTrigger(rl::GameObject& other) {

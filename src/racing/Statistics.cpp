@@ -15,10 +15,8 @@
 #include "racing/RankManager.h"
 #include "racing/WaypointCircuit.h"
 
-#if REDLINE_RACING_WITH_PHYSICS
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
-#endif
 
 namespace Zelvo {
 
@@ -195,7 +193,6 @@ void Statistics::RespawnCheck(float dt) {
     stillTimer = 0;
     return;
   }
-#if REDLINE_RACING_WITH_PHYSICS
   if (GetComponent<rl::Rigidbody>()) {
     stillTimer = RacerSpeed() < 1.0f ? stillTimer + dt : 0.0f;
     if (stillTimer >= kStuckSeconds) {
@@ -206,7 +203,6 @@ void Statistics::RespawnCheck(float dt) {
       return;
     }
   }
-#endif
   // Wedged but not still (rocking against a barrier, turning on the spot off the track): no
   // headway along the route for kNoHeadwaySeconds puts it back too.
   if (const ProgressTracker* tracker = GetComponent<ProgressTracker>()) {
@@ -224,11 +220,7 @@ void Statistics::RespawnCheck(float dt) {
 // ---- on trigger ----
 
 void Statistics::OnTriggerEnter(rl::Collider& other) {
-#if REDLINE_RACING_WITH_PHYSICS
   HandleTrigger(other.gameObject());
-#else
-  (void)other;
-#endif
 }
 
 void Statistics::HandleTrigger(rl::GameObject& other) {
@@ -369,9 +361,7 @@ void Statistics::RegisterCheckpoint(CheckpointType type, float timeAdd) {
 }
 
 float Statistics::RacerSpeed() const {
-#if REDLINE_RACING_WITH_PHYSICS
   if (const rl::Rigidbody* body = GetComponent<rl::Rigidbody>()) return rl::Vec3::Magnitude(body->velocity());
-#endif
   return 0;
 }
 
