@@ -27,6 +27,12 @@ void Cameracontroller::Start() {
 }
 
 void Cameracontroller::LateUpdate() {
+  // A race spawns its player's bike at start: with no target set, follow the bike tagged "Player".
+  if (!cameraTarget)
+    if (rl::GameObject* player = world().FindWithTag("Player")) {
+      cameraTarget = &player->transform();
+      currentTargetAngle = Roll(player->transform());
+    }
   rl::Transform* target = cameraTarget.get();
   rl::Camera* camera = currentCamera.get();
   if (!target || !camera) return;

@@ -4,7 +4,9 @@
 // CameraView cycles through `mycameras`, one enabled at a time. One in the quick-play race scene.
 //
 // The camera it moves is `currentCamera`; a scene that leaves it unset gets the first camera of
-// `mycameras` (or `aroundCamera`) at start. Distances in metres, angles in degrees, game time.
+// `mycameras` (or `aroundCamera`) at start. With no `cameraTarget` set it follows the object tagged
+// "Player" once there is one (a race spawns its bike at start). Distances in metres, angles in
+// degrees, game time.
 #pragma once
 
 #include <vector>

@@ -157,6 +157,20 @@ TEST_F(ChaseRig, TheCameraSettlesBehindAndAboveLookingDownTenDegrees) {
   EXPECT_NEAR(cam.eulerAngles().x, 10, 0.01);
 }
 
+TEST_F(ChaseRig, WithNoTargetSetItFollowsThePlayersBikeOnceOneIsSpawned) {
+  BuildChase(1);
+  chase->cameraTarget = nullptr;
+  world.RunFrames(2, kDt);  // started with nothing to follow, as a race scene's chase camera is
+  rl::GameObject& bike = world.CreateObject("PlayerBike");
+  bike.set_tag("Player");
+  bike.transform().set_position({40, 2, 10});
+  world.RunFrames(600, kDt);
+  const rl::Transform& cam = cameras[0]->transform();
+  EXPECT_NEAR(cam.position().x, 40, 0.01);
+  EXPECT_NEAR(cam.position().y, 3, 0.01);
+  EXPECT_NEAR(cam.position().z, 7, 0.01);
+}
+
 TEST_F(ChaseRig, AHeadingFrom350To10TurnsThroughNorth) {
   BuildChase(1);
   target->transform().set_rotation(rl::Quat::Euler(0, 350, 0));

@@ -1,7 +1,8 @@
 // The quick-play flow played by `redline --headless --script` from a fresh store, through the real
 // input path: home, quick play, every screen of its hub, the second bike bought and an upgrade paid
 // from a wallet credited after the menu started, the bike, environment, level and steering chosen,
-// then the race scene, its pause, restart and the way back to the menu.
+// then the race scene on the chosen level with the on-screen controls and the chase camera, its
+// pause, restart and the way back to the menu.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +22,6 @@ tap "SAVE"
 tap "CLAIM 500"
 tap "QUICK PLAY"
 expect-text "QUICK PLAY"
-expect-text "500"
 tap "PROFILE"
 tap "Type your name"
 type "Quick Rider"
@@ -35,12 +35,12 @@ tap "NOVA"
 expect-text "LOCKED"
 tap "BACK"
 tap "GARAGE"
-tap "VIPER"
+tap "STREETFIGHTER"
 expect-text "Lock"
 tap "BUY 100"
 expect-pref QuickPlayBikeUnlock1 1
 expect-pref TotalCoins 400
-tap "BOLT"
+tap "ROADSTER"
 tap "UPGRADE"
 tap "SPEED"
 expect-text "More top speed"
@@ -54,7 +54,7 @@ tap "BACK"
 tap "CONFIRM"
 expect-pref QuickPlayBikeLevel0 1
 expect-pref TotalCoins 350
-tap "VIPER"
+tap "STREETFIGHTER"
 tap "SELECT"
 expect-pref selectedBike 1
 tap "SETTINGS"
@@ -62,7 +62,7 @@ tap "BACK"
 tap "STORE"
 tap "BACK"
 tap "GALLERY"
-expect-text "TITAN"
+expect-text "CAFE RACER"
 tap "BACK"
 tap "QUIT"
 expect-text "LEAVE THE GAME?"
@@ -70,7 +70,7 @@ tap "NO"
 tap "CONTROLS"
 tap "BACK"
 tap "RACE"
-tap "COASTAL"
+tap "HARBOUR RING"
 tap "NEXT"
 expect-pref selectedEnvironment 0
 tap "LEVEL 3"
@@ -82,6 +82,25 @@ tap "BUTTONS"
 expect-pref Control 1
 tap "RACE"
 wait-scene Completeplayer
+tap "SKIP"
+wait-text "GAS"
+hold "GAS" 2
+key Left 0.3
+tap "CAM"
+hold "GAS" 1
+tap "II"
+expect-text "QUICK PLAY PAUSED"
+tap "RESTART"
+wait-scene Completeplayer
+expect-no-text "QUICK PLAY PAUSED"
+tap "SKIP"
+wait-text "GAS"
+tap "II"
+tap "MAIN MENU"
+wait-scene MainMenu
+expect-pref selectedBike 1
+expect-pref selectedLevel 3
+expect-pref QuickPlayBikeUnlock1 1
 )";
 
 TEST(QuickPlayScript, HomeToTheRaceThroughEveryQuickPlayScreenWithTheChoicesStored) {

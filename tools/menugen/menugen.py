@@ -1105,10 +1105,10 @@ def sound_handler(m):
 # Its buttons pair the show and hide operations themselves (a screen's BACK hides that screen).
 
 QP_SORT = 20
-QP_BIKES = ["BOLT", "VIPER", "RAVEN", "COMET", "TITAN"]
+QP_BIKES = BIKE_TITLES  # the garage's bikes: the first two are the race scene's
 QP_BIKE_COLOURS = ["#E63946", "#3A86FF", "#2EB872", "#F77F00", "#8338EC"]
 QP_RIDERS = ["ACE", "BLAZE", "NOVA", "RIOT", "ZED"]
-QP_ENVIRONMENTS = [("COASTAL", "Sunny seaside circuit"), ("DESERT", "Coming soon"), ("NIGHT CITY", "Coming soon")]
+QP_ENVIRONMENTS = [("HARBOUR RING", "Seaside circuit"), ("DESERT", "Coming soon"), ("NIGHT CITY", "Coming soon")]
 QP_LEVELS = 4  # the race scene has start points for levels 1 to 4
 
 
@@ -1161,8 +1161,6 @@ def qp_coins(q):
 
 def qp_menu(q):
     """The quick-play hub: the screens, and PLAY into the race set-up."""
-    pill, coins = qp_coins(q)
-    q.f("CoinText", ref(coins["components"][1]))
     pic = box("ProfilePicture", AVATAR_COLOURS[0], (0, 0), (60, 60), children=helmet(60))
     q.f("playerProfileMain", ref(pic["components"][1]))
     name = label("PlayerName", "RIDER", 24, (80, 0), (220, 36), WHITE, "MiddleLeft", (0, 0.5), (0, 0.5))
@@ -1186,7 +1184,7 @@ def qp_menu(q):
                         [q.m.snd(), q.op("EnableEnvironmentpanel")], (1, 0), (1, 0), 50)
     who = box("Who", CARD, (30, 40), (330, 80), (0, 0), (0, 0), children=[
         node("Pic", rect((40, 0), (60, 60), (0, 0.5), (0.5, 0.5)), [], [pic]), name])
-    return q.canvas("MainMenuCanvas", "QuickPlayMenu", "QUICK PLAY", [pill] + tiles + [play, who],
+    return q.canvas("MainMenuCanvas", "QuickPlayMenu", "QUICK PLAY", tiles + [play, who],
                     "DisableMainMenu")
 
 
@@ -1281,7 +1279,7 @@ def qp_garage(q):
         kids += garage
         tab = node("BikeTab%d" % (k + 1), rect((-480 + k * 160, -250), (150, 64)),
                    [image(TILE, True), button([q.m.snd(), q.op("ShowBike%d" % (k + 1))])],
-                   [label("Caption", QP_BIKES[k], 22, box=(150, 64))])
+                   [label("Caption", QP_BIKES[k], 16, box=(150, 64))])
         tab["tag"] = "UNLOCK" if k == 0 else "LOCK"
         images.append(ref(tab))
         tabs.append(tab)
@@ -1292,7 +1290,9 @@ def qp_garage(q):
     status = label("BikeStatus", "UnLock", 22, (380, 140), (320, 30), GOLD)
     q.f("BikeNameText", ref(name["components"][1]))
     q.f("BikeStatusText", ref(status["components"][1]))
+    # The menu's one coin label: the wallet, where it is spent.
     pill, coins = qp_coins(q)
+    q.f("CoinText", ref(coins["components"][1]))
     upgrade_price = label("Price", "50", 20, (0, -26), (200, 24), "#FFE9A8")
     upgrade = fancy_button("UpgradeButton", "UPGRADE", (240, 80), (250, -170), BLUE, CARD_EDGE,
                            [q.m.snd(), q.op("UpgradeBike"), q.op("EnableBikeUpgradepanel")],
@@ -1328,8 +1328,7 @@ def qp_upgrade(q):
                            [q.m.snd("BuySuccessSound"), q.op("ConfirmUpgradeBike"), q.op("DisableBikeUpgradepanel"),
                             q.op("ShowBike1")], (1, 0), (1, 0), 32)
     # CONFIRM goes back to the garage with the first bike on display (the one the upgrade pays for).
-    pill, coins = qp_coins(q)
-    return q.canvas("BikeUpgradeCanvas", "QuickUpgrade", "UPGRADE", models + kids + kinds + [confirm, pill],
+    return q.canvas("BikeUpgradeCanvas", "QuickUpgrade", "UPGRADE", models + kids + kinds + [confirm],
                     "DisableBikeUpgradepanel")
 
 

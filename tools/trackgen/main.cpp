@@ -1,5 +1,6 @@
-// trackgen: writes the race scenes (assets/scenes/GameScene1..4.json) from the circuit definitions
-// in assets/content/circuits/. Deterministic: the same definitions give the same files, byte for byte.
+// trackgen: writes the race scenes (assets/scenes/GameScene1..4.json, and the quick-play scene
+// Completeplayer.json on the first circuit) from the circuit definitions in assets/content/circuits/.
+// Deterministic: the same definitions give the same files, byte for byte.
 //
 //   trackgen <assets dir> <output scenes dir> [--preview <dir>]
 // --preview also draws each circuit's plan (road, run-off, markers) as <dir>/<Scene>.png.
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "content/CircuitDefinition.h"
+#include "content/QuickPlaySceneWriter.h"
 #include "content/RaceSceneWriter.h"
 #include "content/TrackLayout.h"
 #include "content/TrackMeshes.h"
@@ -146,6 +148,17 @@ int main(int argc, char** argv) {
     redline::content::CircuitPath path(def);
     std::printf("trackgen: %s '%s' %.0f m, clearance %.1f m -> %s\n", def.name.c_str(), def.title.c_str(),
                 double(path.length()), double(path.MinimumSelfClearance()), target.c_str());
+    // Quick play races on the first career circuit.
+    if (f == files.front()) {
+      const auto quick = out / (std::string(redline::content::kQuickPlayScene) + ".json");
+      std::ofstream q(quick, std::ios::binary);
+      q << redline::content::WriteQuickPlayScene(def, "content/circuits/" + f.filename().string());
+      if (!q) {
+        std::fprintf(stderr, "trackgen: cannot write %s\n", quick.c_str());
+        return 1;
+      }
+      std::printf("trackgen: %s on %s -> %s\n", redline::content::kQuickPlayScene, def.name.c_str(), quick.c_str());
+    }
   }
   return 0;
 }
