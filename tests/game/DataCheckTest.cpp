@@ -103,7 +103,8 @@ std::function<void(json&)> SetField(const std::string& type, const std::string& 
 }
 
 // A circuit that could not make a road: refused by the data check, with the circuit file and the
-// field named, and the race scene that uses it refused too (it would be a race with no track).
+// field named, and the race scenes that use it refused too (they would be races with no track): its
+// career scene and the quick-play scene, which races on the first circuit.
 TEST(DataCheck, DamagedCircuitIsNamedAndItsRaceSceneRefused) {
   const std::string file = "content/circuits/GameScene1.json";
   struct Case {
@@ -127,10 +128,12 @@ TEST(DataCheck, DamagedCircuitIsNamedAndItsRaceSceneRefused) {
     AssetsCopy assets;
     assets.Edit(file, c.change);
     std::vector<std::string> lines;
-    EXPECT_EQ(assets.Check(lines), 2) << Joined(lines);
+    EXPECT_EQ(assets.Check(lines), 3) << Joined(lines);
     EXPECT_TRUE(Has(lines, file + ": " + c.fragment)) << Joined(lines);
-    EXPECT_TRUE(Has(lines, "scenes/GameScene1.json: Circuit: CircuitBuilder.circuit: circuit " + file + ": " + c.fragment))
-        << Joined(lines);
+    for (const char* scene : {"GameScene1", "Completeplayer"})
+      EXPECT_TRUE(Has(lines, std::string("scenes/") + scene + ".json: Circuit: CircuitBuilder.circuit: circuit " + file +
+                                 ": " + c.fragment))
+          << Joined(lines);
   }
 }
 
