@@ -9,6 +9,10 @@
 
 namespace Zelvo {
 
+namespace {
+constexpr float kAwayFromTheLine = 100;  // metres along the lap from the line, either way
+}  // namespace
+
 void ProgressTracker::Awake() {
   target = world().CreateObject("pt").transform();
   circuit = world().FindObjectOfType<WaypointCircuit>();
@@ -18,6 +22,19 @@ void ProgressTracker::Awake() {
 
 void ProgressTracker::Start() {
   if (target && _statistics) target->gameObject().set_name(_statistics->racerDetails.racerName + " Progress Tracker");
+  // A racer that starts out along the lap (a quick-play level's start) is tracked from where it
+  // stands: from the line the progress point trailed it by hundreds of metres, and the race told
+  // the player "Wrong Way!". Starts near the line (every grid) keep the usual catch-up from 0.
+  if (!circuit || progressDistance != 0) return;
+  const rl::Vector3 position = transform().position();
+  float nearest = 0, best = rl::Vec3::Distance(circuit->GetRoutePosition(0), position);  // fills Length
+  if (circuit->Length <= 2 * kAwayFromTheLine) return;
+  for (float d = 1; d < circuit->Length; d += 1)
+    if (const float gap = rl::Vec3::Distance(circuit->GetRoutePosition(d), position); gap < best) {
+      best = gap;
+      nearest = d;
+    }
+  if (nearest > kAwayFromTheLine && nearest < circuit->Length - kAwayFromTheLine) progressDistance = nearest;
 }
 
 void ProgressTracker::Update() {

@@ -85,6 +85,7 @@ wait-scene Completeplayer
 tap "SKIP"
 wait-text "GAS"
 hold "GAS" 2
+expect-no-text "Wrong Way"
 key Left 0.3
 tap "CAM"
 hold "GAS" 1

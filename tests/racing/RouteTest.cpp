@@ -192,6 +192,40 @@ TEST_F(Tracker, DoesNothingWithoutARaceManager) {
   EXPECT_FLOAT_EQ(tracker->raceCompletion, 0);
 }
 
+// A racer that starts out along an 800 m lap (a 200 m square) is tracked from where it stands at its
+// first frame; one just before the line is not taken for one at the end of the lap (it catches up
+// from 0 as every grid does).
+struct StartCase {
+  const char* name;
+  float along;      // metres along the route where the racer starts
+  float expected;   // progressDistance after the first frame
+  float tolerance;  // metres
+};
+
+class TrackerStart : public RaceWorld, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(TrackerStart, StartsFromWhereTheRacerStands) {
+  AddRaceManager().totalLaps = 1;
+  WaypointCircuit& route = AddCircuit({{0, 0, 0}, {200, 0, 0}, {200, 0, 200}, {0, 0, 200}});
+  rl::GameObject& bike = world.CreateObject("Bike");
+  bike.AddComponent<Statistics>();
+  ProgressTracker& tracker = bike.AddComponent<ProgressTracker>();
+  bike.transform().set_position(route.GetRoutePosition(GetParam().along));
+  tracker.lastPosition = bike.transform().position();
+  world.RunFrames(1, 0.02);
+  EXPECT_NEAR(tracker.progressDistance, GetParam().expected, GetParam().tolerance) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, TrackerStart,
+    ::testing::Values(StartCase{"half a lap on", 500, 500, 1}, StartCase{"40 m before the line", 760, 0, 50}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
+
 struct RoundingCase {
   float progress;  // of a 100 m one-lap race, so the completion equals the progress
   float expected;
