@@ -24,6 +24,7 @@
 
 #include "RaceHarness.h"
 #include "garage/GarageHandler.h"
+#include "platform/ads/AdsLayer.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
@@ -128,13 +129,20 @@ bool WorthAVisit(const GarageView& g, int coins) {
 // it, then spends what is left on speed steps of the bike that races, pressing UPGRADE's speed
 // step while it is offered, and selects the bike. Returns the coins spent.
 int VisitTheGarage(RaceHarness& h, GarageView& view) {
+  // The menu stands still under the interstitial that going home shows; the player closes it first.
+  rl::AdsLayer* ads = h.world().GetSystem<rl::AdsLayer>();
+  EXPECT_TRUE(h.RunUntil([&] { return !ads || ads->showing() == rl::AdsLayer::Showing::None; }, 30))
+      << "an ad stayed over the menu";
+  h.RunFrames(2);
   GarageHandler* garage = h.world().FindObjectOfType<GarageHandler>();
   PlayerProfileManager* wallet = h.world().FindObjectOfType<PlayerProfileManager>();
   EXPECT_TRUE(garage && wallet) << "the menu scene has no garage";
   if (!garage || !wallet) return 0;
+  EXPECT_EQ(wallet->TotalCoins, h.GetInt(rl::keys::TotalCoins)) << "the garage's wallet is not the stored total";
   const int before = wallet->TotalCoins;
   int bike = garage->CurrentSelectedBike;
   const std::vector<BikeAttributes>& records = garage->bikeAttributes;
+  const bool buys = WorthAVisit({bike, 0, 0, records}, before);
   const int next = NextOnTheWay(records, bike);
   if (next >= 0 && records[size_t(bike)].SpeedValue >= records[size_t(bike)].MaxSpeed &&
       wallet->TotalCoins >= records[size_t(next)].BikePrice) {
@@ -155,6 +163,9 @@ int VisitTheGarage(RaceHarness& h, GarageView& view) {
   view = {bike, chosen.SpeedValue, chosen.SpeedLevel, records};
   EXPECT_EQ(h.GetInt(rl::keys::CurrentBike, -1), bike);
   EXPECT_EQ(h.GetInt(rl::keys::Speed(bike), -1), chosen.SpeedValue);
+  if (buys) {
+    EXPECT_LT(wallet->TotalCoins, before) << "the garage sold nothing that the coins covered";
+  }
   return before - wallet->TotalCoins;
 }
 
