@@ -40,6 +40,8 @@ void PlayerProfileManager::Start() {
 }
 
 void PlayerProfileManager::ResetCoins() {
+  // The quick-play screens pay from the same wallet: the total shown and spent here is the stored one.
+  TotalCoins = rl::career::Coins(rl::PrefStore::Instance(), TotalCoins);
   char digits[12];
   const auto end = std::to_chars(digits, digits + sizeof digits, TotalCoins).ptr;
   const std::string_view text(digits, size_t(end - digits));

@@ -1124,6 +1124,11 @@ class QuickPlay:
     def op(self, operation, arg=None):
         return call(self.obj, "UIManager", operation, arg)
 
+    def home_again(self, back):
+        """Leaving the quick-play hub shows the career home again: its coin totals are read from the
+        wallet the quick-play screens paid from."""
+        return [self.m.profile_op("ResetCoins")] if back == "DisableMainMenu" else []
+
     def f(self, name, value):
         self.ui["fields"][name] = value
 
@@ -1133,7 +1138,7 @@ class QuickPlay:
             box("TopBar", BAR + "E8", (0, 0), (1280, 122), (0.5, 1), (0.5, 1)),
             box("TopBarEdge", BLUE, (0, -122), (1280, 3), (0.5, 1), (0.5, 1)),
             fancy_button("BackButton", "<  BACK", (190, 64), (30, -46), CARD, CARD_EDGE,
-                         [self.m.snd("BackButtonSound"), self.op(back)], (0, 1), (0, 1), 24),
+                         [self.m.snd("BackButtonSound"), self.op(back)] + self.home_again(back), (0, 1), (0, 1), 24),
             label("Title", title, 40, (0, -80), (600, 56), WHITE, anchor=(0.5, 1)),
         ] + list(children)
         root = canvas_root(name, kids, QP_SORT + len(self.canvases))

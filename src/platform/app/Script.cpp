@@ -167,9 +167,9 @@ bool ParseStep(const std::string& name, const std::vector<Token>& args, ScriptSt
     }
     return true;
   }
-  if (name == "expect-field") {
-    s.kind = K::ExpectField;
-    if (!p.Count(3, 3, "expect-field OBJECT COMPONENT.FIELD VALUE")) return false;
+  if (name == "expect-field" || name == "set-field") {
+    s.kind = name == "expect-field" ? K::ExpectField : K::SetField;
+    if (!p.Count(3, 3, (name + " OBJECT COMPONENT.FIELD VALUE").c_str())) return false;
     s.text = args[0].text;
     s.key = args[1].text;
     s.value = args[2].text;

@@ -38,6 +38,7 @@ struct ScriptStep {
     ExpectScene,   // text
     ExpectPref,    // text: the key, value: what it must hold
     ExpectField,   // text: the object's name, key: "Component.field.path", value: what it must hold
+    SetField,      // as ExpectField, value: what it is given
     Drag,          // point → point2 over seconds
     Resize,        // point: the new window size in pixels
     Screenshot,    // text: the file

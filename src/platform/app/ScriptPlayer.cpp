@@ -215,6 +215,9 @@ ScriptPlayer::Outcome ScriptPlayer::Step(const ScriptStep& s) {
     case Kind::ExpectField:
       return ExpectField(s);
 
+    case Kind::SetField:
+      return SetField(s);
+
     case Kind::Screenshot:
       if (!windowed_) return Fail("screenshots need a window (this run is headless)");
       return SaveWindowScreenshot(s.text) ? Outcome::Done : Fail("the screenshot could not be saved");
@@ -403,13 +406,16 @@ ScriptPlayer::Outcome ScriptPlayer::ExpectPref(const ScriptStep& s) {
 
 // ---------------- scene objects ----------------
 
-ScriptPlayer::Outcome ScriptPlayer::ExpectField(const ScriptStep& s) {
+// The field `s.key` ("Component.field.path") of the first active object named `s.text` that
+// carries the component; empty `why` when found.
+ScriptPlayer::FieldAt ScriptPlayer::FindField(const ScriptStep& s) {
+  FieldAt at;
   World* world = World::Current();
-  if (!world) return Fail("the game has no world");
+  if (!world) return at.why = "the game has no world", at;
   const size_t dot = s.key.find('.');
   const std::string typeName = s.key.substr(0, dot);
   const ComponentType* type = TypeRegistry::Instance().Find(typeName);
-  if (!type) return Fail("no component type is called " + Quoted(typeName));
+  if (!type) return at.why = "no component type is called " + Quoted(typeName), at;
   // The first active object of that name that carries the component.
   Component* found = nullptr;
   for (GameObject* go : world->AllObjects()) {
@@ -418,7 +424,7 @@ ScriptPlayer::Outcome ScriptPlayer::ExpectField(const ScriptStep& s) {
       if (type->IsInstance(*c)) { found = c.get(); break; }
     if (found) break;
   }
-  if (!found) return Fail("no active object " + Quoted(s.text) + " carries a " + typeName);
+  if (!found) return at.why = "no active object " + Quoted(s.text) + " carries a " + typeName, at;
   // Down the dotted path through records.
   void* value = type->Self(*found);
   const ValueType* kind = nullptr;
@@ -430,14 +436,55 @@ ScriptPlayer::Outcome ScriptPlayer::ExpectField(const ScriptStep& s) {
     const FieldInfo* field = nullptr;
     for (const FieldInfo& f : *fields)
       if (f.name == part) field = &f;
-    if (!field) return Fail(typeName + " has no field " + Quoted(std::string(part)));
+    if (!field) return at.why = typeName + " has no field " + Quoted(std::string(part)), at;
     value = field->access(value);
     kind = field->type;
     if (next == std::string_view::npos) break;
-    if (kind->kind != ValueKind::Record) return Fail(Quoted(std::string(part)) + " holds no fields");
+    if (kind->kind != ValueKind::Record) return at.why = Quoted(std::string(part)) + " holds no fields", at;
     fields = &kind->fields;
     rest = rest.substr(next + 1);
   }
+  at.value = value;
+  at.kind = kind;
+  return at;
+}
+
+ScriptPlayer::Outcome ScriptPlayer::SetField(const ScriptStep& s) {
+  const FieldAt at = FindField(s);
+  if (!at.why.empty()) return Fail(at.why);
+  const std::string& v = s.value;
+  char* end = nullptr;
+  switch (at.kind->kind) {
+    case ValueKind::Int: {
+      const long long want = std::strtoll(v.c_str(), &end, 10);
+      if (v.empty() || end != v.c_str() + v.size()) return Fail(Quoted(v) + " is not a whole number");
+      at.kind->setInt(at.value, want);
+      return Outcome::Done;
+    }
+    case ValueKind::Float: {
+      const double want = std::strtod(v.c_str(), &end);
+      if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(want)) return Fail(Quoted(v) + " is not a number");
+      if (at.kind->isDouble) *static_cast<double*>(at.value) = want;
+      else *static_cast<float*>(at.value) = float(want);
+      return Outcome::Done;
+    }
+    case ValueKind::Bool:
+      if (v != "true" && v != "false") return Fail(Quoted(v) + " is not true or false");
+      *static_cast<bool*>(at.value) = v == "true";
+      return Outcome::Done;
+    case ValueKind::String:
+      *static_cast<std::string*>(at.value) = v;
+      return Outcome::Done;
+    default:
+      return Fail("only a whole number, a number, true/false or a text can be set");
+  }
+}
+
+ScriptPlayer::Outcome ScriptPlayer::ExpectField(const ScriptStep& s) {
+  const FieldAt at = FindField(s);
+  if (!at.why.empty()) return Fail(at.why);
+  void* value = at.value;
+  const ValueType* kind = at.kind;
   const std::string& v = s.value;
   char* end = nullptr;
   switch (kind->kind) {

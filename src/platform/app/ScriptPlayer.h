@@ -30,6 +30,8 @@ union SDL_Event;
 
 namespace rl {
 
+struct ValueType;
+
 class ScriptPlayer final : public System {
  public:
   ScriptPlayer(std::string file, std::vector<ScriptStep> steps, bool windowed);
@@ -54,7 +56,14 @@ class ScriptPlayer final : public System {
   Outcome DragStep(const ScriptStep& s);
   Outcome ResizeStep(const ScriptStep& s);
   Outcome ExpectPref(const ScriptStep& s);
+  struct FieldAt {
+    void* value = nullptr;
+    const ValueType* kind = nullptr;
+    std::string why;
+  };
+  FieldAt FindField(const ScriptStep& s);
   Outcome ExpectField(const ScriptStep& s);
+  Outcome SetField(const ScriptStep& s);
 
   // Where a tap at a point of the 1280 × 720 reference window lands, in window points.
   Vector2 WindowPointOfReference(Vector2 reference) const;

@@ -128,6 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      "expect-field Managers GarageHandler.currentBike 0\n", 0, ""},
         ScriptCase{"FieldDiffers", P + "expect-field Managers MainMenu12.CurrentScreen 2\n", 1,
                    ":8: expect-field Managers MainMenu12.CurrentScreen 2: it holds 0"},
+        // set-field gives a field a value, as a developer would from a debugger.
+        ScriptCase{"FieldSet", P + "set-field Managers GarageHandler.currentBike 3\n"
+                                   "expect-field Managers GarageHandler.currentBike 3\n", 0, ""},
+        ScriptCase{"FieldSetNotANumber", P + "set-field Managers GarageHandler.currentBike fast\n", 1,
+                   ":8: set-field Managers GarageHandler.currentBike fast: \"fast\" is not a whole number"},
         ScriptCase{"FieldOnNoObject", P + "expect-field Nobody MainMenu12.CurrentScreen 0\n", 1,
                    ":8: expect-field Nobody MainMenu12.CurrentScreen 0: no active object \"Nobody\" carries a MainMenu12"},
         ScriptCase{"FieldUnknown", P + "expect-field Managers MainMenu12.Screen 0\n", 1,

@@ -1,0 +1,222 @@
+// The whole game from its first start, played by `redline --script` through the visible controls
+// on one data folder: the profile (avatar and name), the welcome coins, level 1 won by the
+// built-in rider, NEXT RACE, level 2 lost (the rider slowed through the bends) and RESTARTed,
+// HOME, the garage (a bike refused, had free with a video, four upgrades, selected), the settings
+// (music off, tilt), a race on the new bike with those settings, the quick-play hub (a bike
+// bought from the same wallet) and back home, EXIT. A second start on the same folder finds
+// everything as it was left, on screen and in the store.
+//
+// Built twice: headless (playthrough_test), and in a window (playthrough_window_test, label
+// window), which skips without an X display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../platform/app/RunGame.h"
+
+namespace {
+
+// Coins: 500 welcome + 500 for level 1 + 500 for level 2 on the restart = 1500; four upgrades of
+// the Streetfighter at 300 leave 300; the quick-play Viper at 100 leaves 200.
+const char* const kFirstGame = R"(wait-scene MainMenu
+# the profile: an avatar and a name, then the welcome coins
+tap "CHANGE AVATAR"
+expect-text "CHOOSE YOUR AVATAR"
+tap 578 380
+expect-pref CurrentAvataar 2
+tap "Type your name"
+type "Rider One"
+tap "SAVE"
+expect-pref PlayerName "Rider One"
+tap "CLAIM 500"
+expect-pref TotalCoins 500
+# career level 1, won; the results' NEXT RACE
+tap "PLAY"
+tap "1"
+tap "RACE"
+wait-scene GameScene1
+wait-text "YOU WON!"
+expect-pref UnlockedLevel 1
+expect-pref TotalCoins 1000
+wait-text "NEXT RACE"
+tap "NEXT RACE"
+# level 2 lost: the built-in rider takes the bends at a crawl
+wait-scene GameScene2
+wait 3
+set-field Roadster Autopilot.cornerGrip 0.05
+wait 200
+wait-text "RACE OVER"
+expect-no-text "NEXT RACE"
+expect-pref UnlockedLevel 1
+expect-pref TotalCoins 1000
+# RESTART (a fresh race, ridden as usual), won, HOME
+tap "RESTART"
+wait-text "Advertisement"
+tap "X"
+wait-scene GameScene2
+wait-text "YOU WON!"
+expect-pref UnlockedLevel 2
+expect-pref TotalCoins 1500
+wait 4
+tap "X"
+tap "HOME"
+wait-scene MainMenu
+key Escape
+expect-text "YOUR BIKE"
+expect-text "1500"
+# the garage: refused, unlocked with a video, upgraded, selected
+wait 2.5
+tap "GARAGE"
+expect-text "Advertisement"
+tap "X"
+tap "STREETFIGHTER"
+tap "UNLOCK"
+expect-text "NOT ENOUGH COINS"
+tap "OK"
+tap "FREE WITH A VIDEO"
+expect-pref LockStatus1 1
+expect-pref TotalCoins 1500
+expect-text "UnLocked"
+tap "UPGRADE"
+tap 1138 268
+tap 1138 364
+tap 1138 460
+tap 1138 556
+expect-pref SpeedLevel1 2
+expect-pref BreakingLevel1 2
+expect-pref HandlingLevel1 2
+expect-pref TorqueLvel1 2
+expect-pref Speed1 154
+expect-pref TotalCoins 300
+tap "DONE"
+wait 2.5
+tap "SELECT"
+expect-pref CurrentBike 1
+expect-text "Advertisement"
+tap "X"
+expect-text "CHOOSE RIDER"
+wait 2.5
+tap "BACK"
+tap "X"
+expect-text "CHOOSE HELMET"
+tap "BACK"
+expect-text "YOUR BIKE"
+# settings: the music switch (the second ON) off, tilt steering
+tap "SETTINGS"
+expect-text "STEERING"
+tap 311 398
+expect-pref MusicSetting 0
+expect-pref SoundSetting 1
+tap "TILT"
+expect-pref ControlsType 1
+tap "BACK"
+expect-text "YOUR BIKE"
+# a race on the new bike: its upgraded top speed and tilt steering; left by the pause's HOME
+tap "PLAY"
+tap "3"
+tap "RACE"
+wait-scene GameScene3
+wait 1
+tap "SKIP"
+wait 10
+expect-field Streetfighter BikeControl.bikeSetting.LimitForwardSpeed 154
+expect-field Streetfighter BikeControl.BikeControlMode 1
+tap "II"
+expect-text "PAUSED"
+expect-text "Advertisement"
+tap "X"
+tap "HOME"
+wait-scene MainMenu
+wait 0.5
+key Escape
+expect-text "YOUR BIKE"
+# quick play and back: a bike bought there is paid from the same wallet
+# (its race scene has no race yet: the round trip stays in the menu)
+tap "QUICK PLAY"
+expect-text "Name and picture"
+tap "GARAGE"
+tap "VIPER"
+tap "BUY 100"
+expect-pref QuickPlayBikeUnlock1 1
+expect-pref TotalCoins 200
+tap "SELECT"
+expect-pref selectedBike 1
+tap "BACK"
+expect-text "YOUR BIKE"
+expect-text "200"
+expect-no-text "300"
+tap "EXIT"
+)";
+
+// The second start: no profile or welcome card, the same coins, name, board, garage and settings.
+const char* const kSecondGame = R"(wait-scene MainMenu
+wait 0.5
+expect-no-text "RIDER PROFILE"
+expect-no-text "CLAIM 500"
+expect-text "Rider One"
+expect-text "200"
+expect-pref TotalCoins 200
+expect-pref CurrentAvataar 2
+expect-pref PlayerName "Rider One"
+expect-pref UnlockedLevel 2
+expect-pref LockStatus1 1
+expect-pref CurrentBike 1
+expect-pref Speed1 154
+expect-pref SpeedLevel1 2
+expect-pref TorqueLvel1 2
+expect-pref MusicSetting 0
+expect-pref ControlsType 1
+expect-pref QuickPlayBikeUnlock1 1
+expect-pref selectedBike 1
+expect-text "STREETFIGHTER"
+tap "PLAY"
+expect-text "In Progress"
+tap "BACK"
+tap "SETTINGS"
+expect-text "OFF"
+tap "BACK"
+tap "GARAGE"
+tap "X"
+expect-text "UnLocked"
+expect-text "154Km/h"
+)";
+
+bool Windowed() {
+#ifdef PLAYTHROUGH_WINDOWED
+  return true;
+#else
+  return false;
+#endif
+}
+
+apptest::RunResult Play(const apptest::TempDir& dir, const std::string& name, const char* script) {
+  const std::filesystem::path file = dir.path / (name + ".txt");
+  std::ofstream(file) << script;
+  std::vector<std::string> args{"--autopilot", "--seed", "1", "--script", file.string(), "--data-dir",
+                                (dir.path / "data").string()};
+  if (!Windowed()) args.insert(args.begin(), "--headless");
+  return apptest::RunRedline(args, dir.path);
+}
+
+TEST(Playthrough, FirstStartToExitThenEverythingAsItWasLeft) {
+  if (Windowed()) {
+    const char* d = std::getenv("DISPLAY");
+    if (!d || !*d) GTEST_SKIP() << "no X display (run under xvfb-run -a -s \"-screen 0 1280x720x24\")";
+  }
+  apptest::TempDir dir;
+  const auto start = std::chrono::steady_clock::now();
+  apptest::RunResult r = Play(dir, "first", kFirstGame);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  r = Play(dir, "second", kSecondGame);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  RecordProperty("seconds", int(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
+}
+
+}  // namespace
