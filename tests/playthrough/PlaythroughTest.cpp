@@ -3,7 +3,7 @@
 // built-in rider, NEXT RACE, level 2 lost (the rider slowed through the bends) and RESTARTed,
 // HOME, the garage (a bike refused, had free with a video, four upgrades, selected), the settings
 // (music off, tilt), a race on the new bike with those settings, the quick-play hub (a bike
-// bought from the same wallet) and back home, EXIT. A second start on the same folder finds
+// bought from the same wallet, its race and back to the menu), EXIT. A second start on the same folder finds
 // everything as it was left, on screen and in the store.
 //
 // Built twice: headless (playthrough_test), and in a window (playthrough_window_test, label
@@ -136,11 +136,10 @@ wait 0.5
 key Escape
 expect-text "YOUR BIKE"
 # quick play and back: a bike bought there is paid from the same wallet
-# (its race scene has no race yet: the round trip stays in the menu)
 tap "QUICK PLAY"
 expect-text "Name and picture"
 tap "GARAGE"
-tap "VIPER"
+tap "STREETFIGHTER"
 tap "BUY 100"
 expect-pref QuickPlayBikeUnlock1 1
 expect-pref TotalCoins 200
@@ -150,6 +149,28 @@ tap "BACK"
 expect-text "YOUR BIKE"
 expect-text "200"
 expect-no-text "300"
+# quick play's race on the bike chosen there, left by the pause's MAIN MENU
+tap "QUICK PLAY"
+tap "RACE"
+tap "HARBOUR RING"
+tap "NEXT"
+tap "LEVEL 1"
+tap "NEXT"
+tap "BUTTONS"
+expect-pref Control 1
+tap "RACE"
+wait-scene Completeplayer
+tap "SKIP"
+wait-text "GAS"
+wait 5
+tap "II"
+expect-text "QUICK PLAY PAUSED"
+tap "MAIN MENU"
+wait-scene MainMenu
+wait 0.5
+key Escape
+expect-text "YOUR BIKE"
+expect-pref TotalCoins 200
 tap "EXIT"
 )";
 
