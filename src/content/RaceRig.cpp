@@ -693,17 +693,24 @@ Json RaceScreen(double clockSeconds) {
   Json resultRefs = Json::array();
   table["children"] = StandingsRows("rig_done_row", 6, resultRefs, true);
   done["children"].push_back(table);
-  // Rewards, right of the table.
-  Json rewards = UiObj("Rewards", "rig_done_rewards", At(0.5, 1, 400, -110, 380, 300, 0.5, 1));
+  // Rewards, right of the table: each figure on its own row beside its caption, the unlocks under
+  // them and the double-reward button at the foot, clear of every row.
+  Json rewards = UiObj("Rewards", "rig_done_rewards", At(0.5, 1, 400, -110, 380, 340, 0.5, 1));
   rewards["components"].push_back(ImageComp(kPanelSolid));
   rewards["children"].push_back(Label("Heading", "rig_done_heading", At(0.5, 1, 0, -8, 360, 44), "REWARDS", 30, "MiddleCenter", kAccent));
-  rewards["children"].push_back(Label("Currency", "rig_done_currency", At(0, 1, 20, -58, 340, 38), "", 28, "MiddleLeft", kWhite));
-  rewards["children"].push_back(Label("Vehicle", "rig_done_vehicle", At(0, 1, 20, -96, 340, 30), "", 20, "MiddleLeft", Col(0.7, 0.9, 1)));
-  rewards["children"].push_back(Label("Track", "rig_done_track", At(0, 1, 20, -126, 340, 30), "", 20, "MiddleLeft", Col(0.7, 0.9, 1)));
-  rewards["children"].push_back(Label("WinBonusLabel", "rig_done_bonuslabel", At(0, 1, 20, -166, 200, 34), "Win bonus", 24, "MiddleLeft", kWhite));
-  rewards["children"].push_back(Label("WinBonus", "rig_done_bonus", At(1, 1, -20, -166, 140, 34), "0", 24, "MiddleRight", kAccent));
-  rewards["children"].push_back(Label("TotalLabel", "rig_done_totallabel", At(0, 1, 20, -204, 200, 40), "Total", 30, "MiddleLeft", kWhite));
-  rewards["children"].push_back(Label("Total", "rig_done_total", At(1, 1, -20, -204, 160, 40), "0", 30, "MiddleRight", kAccent));
+  auto figureRow = [&](const std::string& name, const std::string& id, const std::string& caption, double y, double h,
+                       int size, const std::string& value) {
+    rewards["children"].push_back(Label(name + "Label", id + "label", At(0, 1, 20, y, 200, h), caption, size, "MiddleLeft", kWhite));
+    rewards["children"].push_back(Label(name, id, At(1, 1, -20, y, 140, h), value, size, "MiddleRight", kAccent));
+  };
+  figureRow("Currency", "rig_done_currency", "Race reward", -60, 36, 24, "0");
+  figureRow("WinBonus", "rig_done_bonus", "Win bonus", -100, 36, 24, "0");
+  Json rule = UiObj("TotalRule", "rig_done_totalrule", At(0.5, 1, 0, -140, 340, 2));
+  rule["components"].push_back(ImageComp(Col(1, 1, 1, 0.25)));
+  rewards["children"].push_back(rule);
+  figureRow("Total", "rig_done_total", "Total", -146, 40, 30, "0");
+  rewards["children"].push_back(Label("Vehicle", "rig_done_vehicle", At(0, 1, 20, -192, 340, 28), "", 20, "MiddleLeft", Col(0.7, 0.9, 1)));
+  rewards["children"].push_back(Label("Track", "rig_done_track", At(0, 1, 20, -222, 340, 28), "", 20, "MiddleLeft", Col(0.7, 0.9, 1)));
   rewards["children"].push_back(ButtonObj("DoubleReward", "rig_done_double", At(0.5, 0, 0, 14, 340, 56), "x2 WATCH AD", 24, blue,
                                           Json::array({Call(kDirector, "RaceGlobalData", "RewardedAdButtonClicked")})));
   done["children"].push_back(rewards);

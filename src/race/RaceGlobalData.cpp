@@ -116,8 +116,14 @@ void RaceGlobalData::ChangeToTilt() {
 
 void RaceGlobalData::PlayerWon() {
   SetActive(Particals, true);
-  SetText(gameplay, "50");
-  SetText(totalReward, std::to_string(TotalReward + 50));
+  SetText(gameplay, std::to_string(kWinBonus));
+  SetText(totalReward, std::to_string(TotalReward + kWinBonus));
+  // The bonus shown is paid: once a race, though this runs for every reward text (each unlock,
+  // the double reward). Added to the total as stored now: the race reward went in just before.
+  if (!winBonusPaid_) {
+    winBonusPaid_ = true;
+    Zelvo::PlayerData::AddCurrency(kWinBonus);
+  }
   rl::PrefStore& prefs = rl::PrefStore::Instance();
   const int unlocked = rl::career::UnlockedLevel(prefs);
   const int next = CurrentLevel + 1;
@@ -160,10 +166,16 @@ void RaceGlobalData::LoadLevelScene(int level) {
   const char* scene = SceneForLevel(level);
   if (!scene) return;
   if (level % 4 == 1) rl::Log(std::to_string(level));
-  rl::SceneManager::LoadSceneAsync(scene);
+  load_ = rl::SceneManager::LoadSceneAsync(scene);
+  leaving_ = load_ != nullptr;
 }
 
+// Once a control has asked for the next scene, the others (and a second tap on the same one,
+// before that scene is up) do nothing; a load that failed lets the player choose again.
+bool RaceGlobalData::Leaving() const { return leaving_ && !(load_ && load_->failed()); }
+
 void RaceGlobalData::Restart() {
+  if (Leaving()) return;
   if (Paused()) {
     rl::Time::set_timeScale(1);
     Zelvo::links::SetVolume();
@@ -173,6 +185,8 @@ void RaceGlobalData::Restart() {
 }
 
 void RaceGlobalData::NextLevel() {
+  // After the last level there is none to race: the level stays, so RESTART still has a scene.
+  if (Leaving() || !SceneForLevel(CurrentLevel + 1)) return;
   CurrentLevel += 1;
   if (CurrentLevel < TotalLevels) {
     rl::PrefStore::Instance().SetInt(rl::keys::CurrentLevel, CurrentLevel);
@@ -182,10 +196,12 @@ void RaceGlobalData::NextLevel() {
 }
 
 void RaceGlobalData::Home() {
+  if (Leaving()) return;
   if (Paused()) {
     rl::Time::set_timeScale(1);
     Zelvo::links::SetVolume();
   }
   Zelvo::links::ShowApplovinIS();
-  rl::SceneManager::LoadScene("MainMenu");
+  load_ = nullptr;
+  leaving_ = rl::SceneManager::LoadScene("MainMenu");
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 namespace rl {
 class Text;
 class Image;
+class AsyncOperation;
 }  // namespace rl
 
 namespace Zelvo {
@@ -77,7 +79,17 @@ class RaceGlobalData : public rl::Component {
   // The race scene of a career level (index mod 4 → "GameScene1" … "GameScene4"), or null for an
   // index outside 0…39.
   static const char* SceneForLevel(int level);
+  // False on the career's last level: the results offer restart and home, not the next race.
+  bool HasNextLevel() const noexcept { return CurrentLevel + 1 < TotalLevels && SceneForLevel(CurrentLevel + 1); }
+
+  // The win bonus the results show; paid once a race, with the first reward text.
+  static constexpr int kWinBonus = 50;
 
  private:
   void LoadLevelScene(int level);
+  bool Leaving() const;
+
+  bool leaving_ = false;                      // restart, next or home asked for a scene
+  std::shared_ptr<rl::AsyncOperation> load_;  // that load, while it runs in the background
+  bool winBonusPaid_ = false;
 };

@@ -331,7 +331,7 @@ void RaceManager::EndRace(int rank) {
   RaceGlobalData* director = Director();
   if (!director) return;
   if (rank == 1) {
-    SetActive(director->NextButton, true);
+    SetActive(director->NextButton, director->HasNextLevel());
     SetActive(director->MissionComplete, true);
     SetActive(director->MissionFail, false);
   } else {

@@ -228,8 +228,8 @@ TEST_P(RewardStep, PaidOnlyOnTheFurthestUnlockedLevel) {
 INSTANTIATE_TEST_SUITE_P(
     Finishes, RewardStep,
     ::testing::Values(
-        RewardCase{"FirstOnTheFrontier", 3, 3, 1, 500, 1700, true, "500", 4, true, "complete_lvl_4"},
-        RewardCase{"ThousandsGrouped", 0, 0, 1, 1500, 2700, true, "1,500", 1, true, "complete_lvl_1"},
+        RewardCase{"FirstOnTheFrontier", 3, 3, 1, 500, 1750, true, "500", 4, true, "complete_lvl_4"},
+        RewardCase{"ThousandsGrouped", 0, 0, 1, 1500, 2750, true, "1,500", 1, true, "complete_lvl_1"},
         RewardCase{"SecondPlaceFails", 3, 3, 2, 500, 1200, false, "", 3, false, "fail_lvl_3"},
         RewardCase{"FirstOnAReplayedLevel", 3, 5, 1, 500, 1200, false, "", 5, true, ""},
         RewardCase{"UnrankedFinishPaysNothing", 0, 0, 0, 500, 1200, false, "", 0, false, "fail_lvl_0"}),
@@ -246,7 +246,7 @@ TEST_F(Finish, WinPanelShowsBonusAndDoubleRewardCreditsAgain) {
   EXPECT_FALSE(director->DoubleRewardButtonl->GetComponent<rl::Button>()->interactable);
   EXPECT_EQ(ads->rewarded, 1);
   director->GiveReward();  // the ad wrapper's completion in a race scene
-  EXPECT_EQ(Coins(), 2200);
+  EXPECT_EQ(Coins(), 2250);  // 1200 + 500 twice + the win bonus once: the total shown
   EXPECT_EQ(ui->rewardTexts.rewardCurrency->text, "1000");  // plain, no grouping
   EXPECT_EQ(director->totalReward->text, "1050");
   EXPECT_EQ(analytics->Count("complete_lvl_1"), 2);
@@ -339,7 +339,7 @@ TEST_F(Career, NextLevelStoresTheLevelOnlyInsideTheCareer) {
   director.CurrentLevel = 39;
   director.NextLevel();
   EXPECT_EQ(Prefs().GetInt(rl::keys::CurrentLevel), 8);
-  EXPECT_EQ(director.CurrentLevel, 40);
+  EXPECT_EQ(director.CurrentLevel, 39);  // no level after the last: RESTART still has its scene
 }
 
 TEST_F(Career, HomeWhilePausedRestoresSpeedAndVolumeFirst) {

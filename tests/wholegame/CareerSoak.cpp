@@ -235,7 +235,9 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
           // a little more (the restarts' freed blocks), which is not growth from level to level.
           if (run == 0 && attempts == 0) firstResults = ResidentBytes();
           const PlaceReward expected = frontier ? RewardFor(rewards, rank) : PlaceReward{};
-          EXPECT_EQ(paid, expected.coins) << "level " << level << " run " << run << ": place " << rank;
+          // A paid place also pays the win bonus the results show.
+          const int bonus = expected.coins > 0 ? RaceGlobalData::kWinBonus : 0;
+          EXPECT_EQ(paid, expected.coins + bonus) << "level " << level << " run " << run << ": place " << rank;
           coins += paid;
           // The last level has no next one to open: a win there leaves the frontier where it is
           // (behind it, when the career skipped ahead past levels it did not win).

@@ -25,7 +25,7 @@ namespace {
 namespace keys = rl::keys;
 
 constexpr unsigned kSeed = 5;  // the built-in rider wins level 0 with it
-constexpr int kCoins = 100, kReward = 500;
+constexpr int kCoins = 100, kReward = 500 + RaceGlobalData::kWinBonus;  // the first place and the win bonus
 
 // Races the stored level in a separate process that dies just before the row of `key`; returns its
 // wait status.

@@ -2,15 +2,26 @@
 // through the input layer and the UI's hit test, with real frames after each press.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "../common/PlayerFinger.h"
 #include "RaceHarness.h"
 #include "platform/ads/AdsLayer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/prefs/Keys.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/ui/RectTransformData.h"
+#include "platform/ui/Text.h"
+#include "racing/Statistics.h"
 #include "platform/core/Object.h"
+#include "platform/data/SceneManager.h"
 #include "race/RaceGlobalData.h"
 #include "race/RaceManager.h"
 
@@ -162,6 +173,180 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullScreenAd,
                          ::testing::Values(AdCase{"ResumeCoversTheRace", "Resume"},
                                            AdCase{"RestartCoversTheNewIntro", "Restart"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the results and pause controls act once ----
+
+struct TapCase {
+  const char* name;
+  bool onResults;       // else on the pause card
+  const char* control;  // under the panel
+  const char* scene;    // where the one tap leads
+  int storedLevel;      // "CurrentLevel" afterwards
+};
+void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
+
+class DoubleTap : public ::testing::TestWithParam<TapCase> {};
+
+TEST_P(DoubleTap, ActsOnce) {
+  const TapCase& c = GetParam();
+  RaceHarness h({.seed = 4});
+  // No interstitial is ready, so the second tap reaches the control rather than an ad.
+  for (rl::AdFill& fill : rl::AdsLayer::Current()->settings().interstitial) fill.available = false;
+  h.SetCareer(0, 0, 0);
+  ASSERT_TRUE(h.LoadLevel(0));
+  std::string panel;
+  if (c.onResults) {
+    ASSERT_TRUE(RaceToResultsPanel(h));
+    panel = "ResultsPanel/";
+  } else {
+    ASSERT_TRUE(h.RunToGreen());
+    ASSERT_TRUE(Press(h, "RacePanel/PauseButton"));
+    panel = "PausePanel/Card/";
+  }
+  rl::GameObject* control = Control(h, panel + c.control);
+  ASSERT_TRUE(control);
+  rl::Vector2 at;
+  ASSERT_TRUE(testsupport::InputPointOf(*control, at));
+  // Two fingers in a row: the second comes down as the first lifts, and lifts a frame later,
+  // while the next scene is still being read (as on a phone: the harness otherwise waits for the
+  // read within the frame that asked for it).
+  rl::SceneManager::set_waitForLoads(false);
+  const int scene = h.world().currentScene();
+  rl::Input::SimulateTouchBegin(1, at);
+  h.Frame();
+  rl::Input::SimulateTouchEnd(1, at);
+  rl::Input::SimulateTouchBegin(2, at);
+  h.Frame();
+  // HOME's menu comes in at the end of the tap's frame; a race scene is read in the background.
+  const bool home = std::string(c.control) == "Home";
+  ASSERT_EQ(h.world().currentScene(), scene + (home ? 1 : 0)) << "the scene was read before the second tap";
+  rl::Input::SimulateTouchEnd(2, at);
+  h.Frame();
+  // Every load asked for has come in well before this ends.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  while (std::chrono::steady_clock::now() < until) {
+    h.Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  rl::SceneManager::set_waitForLoads(true);
+  EXPECT_EQ(h.world().currentScene(), scene + 1) << "scenes loaded: " << h.world().currentScene() - scene;
+  EXPECT_EQ(h.activeScene(), c.scene);
+  EXPECT_EQ(h.GetInt(rl::keys::CurrentLevel, -1), c.storedLevel);
+  EXPECT_EQ(h.GetInt(rl::keys::UnlockedLevel, -1), c.onResults ? 1 : 0);
+  if (h.director()) {
+    EXPECT_EQ(h.director()->CurrentLevel, c.storedLevel);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DoubleTap,
+                         ::testing::Values(TapCase{"NextRace", true, "Next", "GameScene2", 1},
+                                           TapCase{"RestartOnTheResults", true, "Restart", "GameScene1", 0},
+                                           TapCase{"HomeOnTheResults", true, "Home", "MainMenu", 0},
+                                           TapCase{"RestartOnThePauseCard", false, "Restart", "GameScene1", 0},
+                                           TapCase{"HomeOnThePauseCard", false, "Home", "MainMenu", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the last level ----
+
+TEST(LastLevel, ResultsOfferRestartAndHomeAndRestartRacesItAgain) {
+  RaceHarness h({.seed = 4});
+  h.SetCareer(39, 39, 0);
+  ASSERT_TRUE(h.LoadLevel(39));
+  ASSERT_TRUE(h.RunToGreen());
+  // The rivals stay on the grid, so the player wins.
+  for (Zelvo::Statistics* s : h.world().FindObjectsOfType<Zelvo::Statistics>())
+    if (!s->gameObject().CompareTag("Player")) s->gameObject().SetActive(false);
+  ASSERT_TRUE(RaceToResultsPanel(h));
+  RaceGlobalData* d = h.director();
+  ASSERT_TRUE(d->MissionComplete->activeInHierarchy());
+  EXPECT_FALSE(d->NextButton->activeInHierarchy());
+  EXPECT_TRUE(Control(h, "ResultsPanel/Restart"));  // found only when shown
+  EXPECT_TRUE(Control(h, "ResultsPanel/Home"));
+  // Asked for all the same (a stale binding, a key), NEXT leaves the director on the last level.
+  h.director()->NextLevel();
+  h.RunFrames(10);
+  EXPECT_EQ(h.director()->CurrentLevel, 39);
+  EXPECT_EQ(h.activeScene(), "GameScene4");
+
+  const int scene = h.world().currentScene();
+  ASSERT_TRUE(Press(h, "ResultsPanel/Restart"));
+  ASSERT_TRUE(CloseInterstitial(h));
+  h.RunFrames(30);
+  EXPECT_EQ(h.world().currentScene(), scene + 1);
+  EXPECT_EQ(h.activeScene(), "GameScene4");
+  ASSERT_TRUE(h.director());
+  EXPECT_EQ(h.director()->CurrentLevel, 39);
+  EXPECT_EQ(h.GetInt(rl::keys::CurrentLevel, -1), 39);
+  EXPECT_EQ(h.GetInt(rl::keys::UnlockedLevel, -1), 39);
+}
+
+// ---- the rewards shown are the coins paid ----
+
+// The on-screen rectangles of two elements share pixels.
+bool Overlap(rl::GameObject& a, rl::GameObject& b) {
+  const rl::Rect ra = a.GetComponent<rl::RectTransformData>()->ScreenRect();
+  const rl::Rect rb = b.GetComponent<rl::RectTransformData>()->ScreenRect();
+  return ra.x < rb.x + rb.width && rb.x < ra.x + ra.width && ra.y < rb.y + rb.height && rb.y < ra.y + ra.height;
+}
+
+std::string TextOf(RaceHarness& h, const std::string& path) {
+  rl::GameObject* go = Control(h, path);
+  const rl::Text* t = go ? go->GetComponent<rl::Text>() : nullptr;
+  return t ? t->text : "<no text " + path + ">";
+}
+
+// The coin total as the store on disk holds it.
+int CoinsOnDisk(const std::filesystem::path& dir) {
+  rl::PrefStore disk(dir / std::string(rl::PrefStore::kFileName));
+  return disk.GetInt(rl::keys::TotalCoins, -1);
+}
+
+TEST(RewardsPanel, PaysWhatItShowsAndEveryFigureHasItsOwnLabelledRow) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("redline-rewards-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    RaceHarness h({.seed = 4, .dataDir = dir});
+    h.SetCareer(0, 0, 100);
+    ASSERT_TRUE(h.LoadLevel(0));
+    ASSERT_TRUE(RaceToResultsPanel(h));
+    ASSERT_TRUE(h.director()->MissionComplete->activeInHierarchy());
+    const std::string card = "ResultsPanel/Rewards/";
+    EXPECT_EQ(TextOf(h, card + "Currency"), "500");
+    EXPECT_EQ(TextOf(h, card + "WinBonus"), "50");
+    EXPECT_EQ(TextOf(h, card + "Total"), "550");
+    EXPECT_EQ(CoinsOnDisk(dir), 100 + 550);
+
+    // Each figure has its caption on its row; no two elements of the card share pixels.
+    for (const char* row : {"Currency", "WinBonus", "Total"}) {
+      rl::GameObject* caption = Control(h, card + row + "Label");
+      ASSERT_TRUE(caption) << row;
+      EXPECT_FALSE(TextOf(h, card + row + "Label").empty()) << row;
+      const rl::Rect v = Control(h, card + row)->GetComponent<rl::RectTransformData>()->ScreenRect();
+      const rl::Rect l = caption->GetComponent<rl::RectTransformData>()->ScreenRect();
+      EXPECT_NEAR(v.y + v.height / 2, l.y + l.height / 2, 1.0) << row;
+    }
+    std::vector<rl::GameObject*> parts;
+    for (rl::Transform* t : Control(h, "ResultsPanel/Rewards")->transform().children())
+      if (t->gameObject().activeInHierarchy()) parts.push_back(&t->gameObject());
+    for (size_t i = 0; i < parts.size(); ++i)
+      for (size_t j = i + 1; j < parts.size(); ++j)
+        EXPECT_FALSE(Overlap(*parts[i], *parts[j])) << parts[i]->name() << " and " << parts[j]->name();
+
+    // The double reward, watched to its end: the shown total is again what the store holds.
+    rl::AdsLayer* ads = rl::AdsLayer::Current();
+    for (int i = 0; i < 300 && !ads->IsRewardedReady(rl::AdNetwork::AppLovin); ++i) h.Frame();
+    ASSERT_TRUE(Press(h, card + "DoubleReward"));
+    ASSERT_EQ(ads->showing(), rl::AdsLayer::Showing::Rewarded);
+    for (int i = 0; i < 3000 && ads->showing() != rl::AdsLayer::Showing::None; ++i) h.Frame();
+    h.RunFrames(2);
+    EXPECT_EQ(TextOf(h, card + "Currency"), "1000");
+    EXPECT_EQ(TextOf(h, card + "Total"), "1050");
+    EXPECT_EQ(CoinsOnDisk(dir), 100 + 1050);
+  }
+  std::filesystem::remove_all(dir);
+}
 
 }  // namespace
 }  // namespace wholegame

@@ -1,7 +1,9 @@
 // A saved career holding values the game cannot use as they stand (a damaged or hand-edited store
 // on disk): a race scene brings each into range where it is read, with one line naming the key
 // and the value, and the race pays what the level table says, once.
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -78,7 +80,8 @@ TEST_P(StoredCareer, RacesTheLevelInRangeAndPaysItsRewardOnce) {
     ASSERT_EQ(h.Player().rank, 1);
   }
   rl::PrefStore reopened(file);
-  EXPECT_EQ(reopened.GetInt(keys::TotalCoins), c.coinsAfter);
+  // The reward and the win bonus shown, saturating at the top.
+  EXPECT_EQ(reopened.GetInt(keys::TotalCoins), int(std::min<int64_t>(int64_t(c.coinsAfter) + RaceGlobalData::kWinBonus, INT_MAX)));
   EXPECT_EQ(reopened.GetInt(keys::UnlockedLevel), c.level + 1);
   if (c.logFragment) {
     EXPECT_EQ(log.Count(c.logFragment), 1) << ::testing::PrintToString(log.Lines());

@@ -97,7 +97,7 @@ TEST_P(WholeRace, RacesFromTheGridToTheResultsAndStoresTheOutcome) {
   }
   if (player.rank == 1) {
     EXPECT_EQ(h.GetInt(rl::keys::UnlockedLevel), c.level + 1);
-    EXPECT_EQ(h.GetInt(rl::keys::TotalCoins), 1000 + FirstPlaceReward(c.level));
+    EXPECT_EQ(h.GetInt(rl::keys::TotalCoins), 1000 + FirstPlaceReward(c.level) + RaceGlobalData::kWinBonus);
   } else {
     EXPECT_EQ(h.GetInt(rl::keys::UnlockedLevel), c.level);
     EXPECT_EQ(h.GetInt(rl::keys::TotalCoins), 1000);
@@ -401,7 +401,7 @@ TEST(Career, ThreeLevelsInARowThroughTheResultsControls) {
     ASSERT_EQ(h.director()->CurrentLevel, level);
     ASSERT_TRUE(h.RunRace()) << "level " << level;
     ASSERT_EQ(h.Player().rank, 1) << "level " << level;
-    coins += FirstPlaceReward(level);
+    coins += FirstPlaceReward(level) + RaceGlobalData::kWinBonus;
     EXPECT_EQ(h.GetInt(rl::keys::TotalCoins), coins);
     EXPECT_EQ(h.GetInt(rl::keys::UnlockedLevel), level + 1);
     ASSERT_TRUE(h.Leave(Exit::NextLevel));
