@@ -109,7 +109,7 @@ Json BikeRace(const std::string& name, const std::string& prefix, const std::str
   o["components"].push_back(Comp("RankManager", rankFields, prefix + "_rank"));
   Json templates = Obj("Templates", prefix + "_templates");
   templates["active"] = false;
-  Json player = Obj("PlayerBike", prefix + "_template");
+  Json player = Obj(bike, prefix + "_template");  // named as the garage names the bike
   player["template"] = "PlayerVehicles/" + bike;
   player.erase("components");
   player.erase("children");

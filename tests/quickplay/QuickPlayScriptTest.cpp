@@ -84,6 +84,7 @@ tap "RACE"
 wait-scene Completeplayer
 tap "SKIP"
 wait-text "GAS"
+expect-field Streetfighter Statistics.racerDetails.racerName "You"
 hold "GAS" 2
 expect-no-text "Wrong Way"
 key Left 0.3
