@@ -688,7 +688,17 @@ Json RaceScreen(double clockSeconds) {
   Json lost = Label("MissionFail", "rig_done_lost", At(0.5, 1, 0, -18, 800, 80), "RACE OVER", 64, "MiddleCenter", Col(0.95, 0.35, 0.3));
   lost["active"] = false;
   done["children"].push_back(lost);
-  Json table = UiObj("ResultsTable", "rig_done_table", At(0.5, 1, -230, -110, 760, 6 * 50, 0.5, 1));
+  // The table's column captions, then the table: every figure of a row under its caption.
+  Json header = UiObj("ResultsHeader", "rig_done_header", At(0.5, 1, -230, -110, 760, 24, 0.5, 1));
+  const Json captionColour = Col(0.7, 0.75, 0.8);
+  for (const auto& [name, caption, x, w, align] :
+       {std::tuple{"Position", "POS", 8.0, 44.0, "MiddleLeft"}, std::tuple{"Name", "RIDER", 56.0, 230.0, "MiddleLeft"},
+        std::tuple{"Bike", "BIKE", 290.0, 170.0, "MiddleLeft"}, std::tuple{"BestLap", "BEST LAP", 465.0, 140.0, "MiddleRight"},
+        std::tuple{"Total", "TIME", 610.0, 140.0, "MiddleRight"}})
+    header["children"].push_back(Label(name, std::string("rig_done_header_") + name, At(0, 0.5, x, 0, w, 24, 0, 0.5),
+                                       caption, 16, align, captionColour));
+  done["children"].push_back(header);
+  Json table = UiObj("ResultsTable", "rig_done_table", At(0.5, 1, -230, -136, 760, 6 * 50, 0.5, 1));
   table["components"].push_back(ImageComp(Col(0, 0, 0, 0.35)));
   Json resultRefs = Json::array();
   table["children"] = StandingsRows("rig_done_row", 6, resultRefs, true);

@@ -327,12 +327,22 @@ TEST(RewardsPanel, PaysWhatItShowsAndEveryFigureHasItsOwnLabelledRow) {
       const rl::Rect l = caption->GetComponent<rl::RectTransformData>()->ScreenRect();
       EXPECT_NEAR(v.y + v.height / 2, l.y + l.height / 2, 1.0) << row;
     }
-    std::vector<rl::GameObject*> parts;
-    for (rl::Transform* t : Control(h, "ResultsPanel/Rewards")->transform().children())
-      if (t->gameObject().activeInHierarchy()) parts.push_back(&t->gameObject());
-    for (size_t i = 0; i < parts.size(); ++i)
-      for (size_t j = i + 1; j < parts.size(); ++j)
-        EXPECT_FALSE(Overlap(*parts[i], *parts[j])) << parts[i]->name() << " and " << parts[j]->name();
+    // The same for the panel's own parts (title, column captions, table, card, buttons).
+    for (const char* group : {"ResultsPanel/Rewards", "ResultsPanel", "ResultsPanel/ResultsHeader"}) {
+      std::vector<rl::GameObject*> parts;
+      for (rl::Transform* t : Control(h, group)->transform().children())
+        if (t->gameObject().activeInHierarchy()) parts.push_back(&t->gameObject());
+      for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t j = i + 1; j < parts.size(); ++j)
+          EXPECT_FALSE(Overlap(*parts[i], *parts[j])) << group << ": " << parts[i]->name() << " and " << parts[j]->name();
+    }
+    // Each time in the table stands under its column's caption.
+    for (const auto& [cell, caption] : {std::pair{"bestLapTime", "BestLap"}, std::pair{"totalTime", "Total"}}) {
+      const rl::Rect c = Control(h, std::string("ResultsPanel/ResultsHeader/") + caption)->GetComponent<rl::RectTransformData>()->ScreenRect();
+      const rl::Rect v = Control(h, std::string("ResultsPanel/ResultsTable/Row1/") + cell)->GetComponent<rl::RectTransformData>()->ScreenRect();
+      EXPECT_NEAR(c.x + c.width, v.x + v.width, 1.0) << cell;
+      EXPECT_FALSE(TextOf(h, std::string("ResultsPanel/ResultsHeader/") + caption).empty()) << caption;
+    }
 
     // The double reward, watched to its end: the shown total is again what the store holds.
     rl::AdsLayer* ads = rl::AdsLayer::Current();
