@@ -424,15 +424,15 @@ std::string WriteQuickPlayScene(const CircuitDefinition& circuit, const std::str
                                                           {"height", 1.6}},
                                      "qp_chase_controller"));
   Json hub = Obj("gameScenario", "qp_gamescenario");
-  Json ui = CanvasObj("QuickPlayCanvas", "qp_ui", 5);
-  ui["children"].push_back(Button("ViewButton", "qp_ui_view", Rect(1, 1, -104, -20, 72, 72), "CAM", 22,
-                                  Json::array({0.05, 0.06, 0.1, 0.92}),
-                                  Json::array({Call("qp_chase", "Cameracontroller", "CameraView")})));
+  // CAM beside the pause button, on the race panel: shown while racing, not over the intro.
+  if (Json* panel = Find(objects, "rig_racepanel"))
+    (*panel)["children"].push_back(Button("ViewButton", "qp_ui_view", Rect(1, 1, -104, -20, 72, 72), "CAM", 22,
+                                          Json::array({0.05, 0.06, 0.1, 0.92}),
+                                          Json::array({Call("qp_chase", "Cameracontroller", "CameraView")})));
   objects.push_back(environments);
   objects.push_back(startPoints);
   objects.push_back(chase);
   objects.push_back(hub);
-  objects.push_back(ui);
   objects.push_back(PauseCanvas());
   return doc.dump(1) + "\n";
 }
