@@ -324,7 +324,6 @@ void RaceManager::PauseRace() {
 void RaceManager::EndRace(int rank) {
   // The reward, the unlock and the reward markers reach the disk together.
   const rl::PrefStore::Batch outcome(rl::PrefStore::Instance());
-  endRaceCalls.push_back(rank);
   StartCoroutine(EndRaceRoutine());
   raceCompleted = true;
   CalculateRaceRewards(rank);
@@ -392,7 +391,6 @@ void RaceManager::CalculateRaceRewards(int pos) {
 
 void RaceManager::KnockoutRacer(Statistics& racer) {
   racer.knockedOut = true;
-  knockedOutRacers.push_back(racer.gameObject().handle());
   const char* title = "TIMED OUT";
   const char* reason = "You ran out of time.";
   const char* suffix = " timed out.";
@@ -416,7 +414,6 @@ void RaceManager::KnockoutRacer(Statistics& racer) {
 
 void RaceManager::RespawnRacer(rl::GameObject& racer, rl::Transform& node, float ignoreCollisionTime) {
   if (!raceStarted) return;
-  respawnCalls.push_back({racer.handle(), rl::Handle<rl::Transform>(node), ignoreCollisionTime});
   StartCoroutine(Respawn(racer.handle(), rl::Handle<rl::Transform>(node), ignoreCollisionTime));
 }
 
@@ -440,7 +437,6 @@ rl::Coroutine RaceManager::Respawn(rl::Handle<rl::GameObject> racer, rl::Handle<
 }
 
 void RaceManager::DisableRacerInput(rl::GameObject& racer) {
-  disabledInputs.push_back(racer.handle());
   if (rl::Component* input = links::FindOn(racer, "PlayerControl")) input->set_enabled(false);
   if (rl::Component* ai = links::FindOn(racer, "OpponentControl")) ai->set_enabled(false);
   if (Statistics* s = racer.GetComponent<Statistics>(); s && !s->finishedRace) s->finishedRace = true;

@@ -8,9 +8,6 @@
 // One per race scene, added by the scene (or a test); the newest one is `instance`, which tests
 // false once its scene is unloaded. Times are seconds of game time (the countdown, the respawn and
 // the end-of-race waits stretch with the time scale and hold at 0), distances metres.
-//
-// The *Calls / disabledInputs / knockedOutRacers / respawnCalls lists keep a record of what the
-// racers asked of the manager (a handful of entries per race), for tests and diagnostics.
 #pragma once
 
 #include <string>
@@ -100,17 +97,6 @@ class RaceManager : public rl::Component {
   bool timeTrialAutoDrive = true;
   bool penalties = true;
   bool timeLimit = false;
-
-  // What was asked of the manager so far.
-  struct RespawnRequest {
-    rl::Handle<rl::GameObject> racer;
-    rl::Handle<rl::Transform> node;
-    float ignoreCollisionTime = 0;
-  };
-  std::vector<int> endRaceCalls;                           // ranks passed to EndRace
-  std::vector<rl::Handle<rl::GameObject>> disabledInputs;  // racers passed to DisableRacerInput
-  std::vector<rl::Handle<rl::GameObject>> knockedOutRacers;
-  std::vector<RespawnRequest> respawnCalls;
 
   // ---- creation and start-up ----
   void Awake() override;

@@ -212,7 +212,7 @@ TEST_F(OpponentControlTest, StuckAgainstAWallReversesAfterTwoSecondsAndRespawnsA
   rl::Transform& node = world.CreateObject("Node").transform();
   node.set_position({0, 0, -30});
   r.stats->lastPassedNode = &node;
-  Zelvo::RaceManager& race = StartedRace();
+  StartedRace();
   r.stats->lastPassedNode = &node;  // the statistics' start-up resets it from the race's route
   int frames = 0;
   while (!r.ai->reverse && frames < 1000) {
@@ -228,18 +228,23 @@ TEST_F(OpponentControlTest, StuckAgainstAWallReversesAfterTwoSecondsAndRespawnsA
     ++reversing;
   }
   EXPECT_NEAR(reversing * 0.02f, 3.0f, 0.1f);
-  EXPECT_TRUE(race.respawnCalls.empty());
-  while (race.respawnCalls.empty() && frames < 2000) {
+  EXPECT_FALSE(OutOfTheWay(*r.bike.root));
+  while (!OutOfTheWay(*r.bike.root) && frames < 2000) {
     Step(1);
     ++frames;
   }
-  ASSERT_EQ(race.respawnCalls.size(), 1u);
+  ASSERT_TRUE(OutOfTheWay(*r.bike.root));
   EXPECT_NEAR((frames + reversing) * 0.02f, 10.0f, 0.1f);
-  EXPECT_EQ(race.respawnCalls[0].node.get(), &node);
-  EXPECT_EQ(race.respawnCalls[0].ignoreCollisionTime, 3);
   EXPECT_LT(r.ai->stuckTimer, 0.1f);
   Step(2);
   EXPECT_NEAR(r.bike.root->transform().position().z, -30, 0.5f);
+  // Out of the others' way for three seconds.
+  int apart = 2;
+  while (OutOfTheWay(*r.bike.root) && apart < 1000) {
+    Step(1);
+    ++apart;
+  }
+  EXPECT_NEAR(apart * 0.02f, 3.0f, 0.05f);
 }
 
 TEST_F(OpponentControlTest, NoStuckCheckBeforeTheStart) {

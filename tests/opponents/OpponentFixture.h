@@ -11,6 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/LayerMask.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
@@ -22,6 +23,15 @@
 #include "racing/opponents/Wheels.h"
 
 namespace opponents_test {
+
+// A respawn puts a racer's parts (wheels, meshes) on the layer that ignores the other racers
+// until it is under way again.
+inline bool OutOfTheWay(const rl::GameObject& root) {
+  const int ignore = rl::LayerMask::NameToLayer("IgnoreCollision");
+  for (const rl::Transform* part : root.transform().children())
+    if (part->gameObject().layer() == ignore) return true;
+  return false;
+}
 
 struct Bike {
   rl::GameObject* root = nullptr;

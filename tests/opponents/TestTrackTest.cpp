@@ -120,9 +120,11 @@ TEST_F(TestTrack, SixHardOpponentsFinishALapAndOvertakeEachOther) {
   };
   float t = 0;
   int rankChanges = 0;
+  bool respawned = false;
   while (t < 120 && std::count(finishTime.begin(), finishTime.end(), -1.0f) > 0) {
     Step(1);
     t += 0.02f;
+    for (const Racer& racer : racers) respawned |= OutOfTheWay(*racer.bike.root);
     if (startOrder.empty() && t > 3) order = startOrder = ranking();
     if (!startOrder.empty()) {
       const std::vector<int> now = ranking();
@@ -144,7 +146,7 @@ TEST_F(TestTrack, SixHardOpponentsFinishALapAndOvertakeEachOther) {
   EXPECT_GT(std::count(overtook.begin(), overtook.end(), true), 0);
   EXPECT_GT(rankChanges, 0);
   EXPECT_NE(order, startOrder);  // the finishing order is not the grid order
-  EXPECT_TRUE(race->respawnCalls.empty()) << "nobody needed a respawn on an open track";
+  EXPECT_FALSE(respawned) << "nobody needed a respawn on an open track";
 }
 
 TEST_F(TestTrack, BlockedOpponentRecoversAndCarriesOn) {
@@ -157,16 +159,20 @@ TEST_F(TestTrack, BlockedOpponentRecoversAndCarriesOn) {
   Box("Wall", p + rl::Vector3(0, 1, 0), {7, 2, 0.5f});
   StartRace(racers);
   Racer& r = racers[0];
-  bool reversed = false;
+  bool reversed = false, apart = false;
+  int respawns = 0;
   float t = 0;
   while (t < 90 && r.tracker->progressDistance < 100) {
     Step(1);
     t += 0.02f;
     reversed |= r.ai->reverse;
+    const bool now = OutOfTheWay(*r.bike.root);
+    respawns += now && !apart;
+    apart = now;
   }
-  EXPECT_TRUE(reversed || !race->respawnCalls.empty()) << "it neither backed up nor was respawned";
+  EXPECT_TRUE(reversed || respawns > 0) << "it neither backed up nor was respawned";
   EXPECT_GE(r.tracker->progressDistance, 100) << "stuck at " << r.tracker->progressDistance;
-  std::printf("blocked racer: reversed %d, respawns %zu, 100 m after %.1f s\n", int(reversed), race->respawnCalls.size(), t);
+  std::printf("blocked racer: reversed %d, respawns %d, 100 m after %.1f s\n", int(reversed), respawns, t);
 }
 
 }  // namespace

@@ -118,9 +118,12 @@ TEST_F(Countdown, LightsAndReleaseWaitForTheirStep) {
   EXPECT_FALSE(director->YellowImg->gameObject().activeSelf());
   EXPECT_FALSE(race->raceStarted);
   EXPECT_FALSE(bike->activeControl);
-  // Respawns are refused until "GO!".
-  race->RespawnRacer(bike->gameObject(), director->RedImg->transform(), 1);
-  EXPECT_TRUE(race->respawnCalls.empty());
+  // Respawns are refused until "GO!": the bike stays on the grid.
+  const rl::Vector3 grid = bike->transform().position();
+  rl::Transform& node = world.CreateObject("Node").transform();
+  node.set_position(grid + rl::Vector3(0, 0, 50));
+  race->RespawnRacer(bike->gameObject(), node, 1);
+  EXPECT_FLOAT_EQ(rl::Vec3::Distance(bike->transform().position(), grid), 0);
 }
 
 TEST_F(Countdown, HeldWhileTheTimeScaleIsZero) {

@@ -75,10 +75,10 @@ TEST(RaceManagerRespawn, RefusedBeforeTheStart) {
   rl::GameObject& node = world.CreateObject("Node");
   node.transform().set_position({5, 0, 5});
   rm.RespawnRacer(bike, node.transform(), 1);
-  EXPECT_TRUE(rm.respawnCalls.empty());
+  EXPECT_FLOAT_EQ(bike.transform().position().x, 0);  // left where it stands
   rm.raceStarted = true;
   rm.RespawnRacer(bike, node.transform(), 1);
-  ASSERT_EQ(rm.respawnCalls.size(), 1u);
+  EXPECT_FLOAT_EQ(bike.transform().position().x, 5);
   EXPECT_FLOAT_EQ(bike.transform().position().y, 0.1f);
 }
 

@@ -6,10 +6,13 @@
 
 #include "RacingFixture.h"
 #include "platform/core/Log.h"
+#include "platform/data/Reflection.h"
 #include "platform/prefs/Keys.h"
+#include "race/PlayerData.h"
 #include "race/RaceGlobalData.h"
 #include "race/RaceUI.h"
 #include "racing/Checkpoint.h"
+#include "platform/physics/LayerMask.h"
 #include "platform/physics/Rigidbody.h"
 #include "racing/ProgressTracker.h"
 #include "racing/Statistics.h"
@@ -22,10 +25,14 @@ using Zelvo::Statistics;
 
 std::string SceneTwo() { return "GameScene2"; }
 
+// The player's input as the manager finds it on a racer, by its type name.
+struct StandInInput : rl::Component {};
+
 class Racer : public RaceWorld {
  protected:
   void SetUp() override {
     RaceWorld::SetUp();
+    rl::TypeRegistry::Instance().Component<StandInInput>("PlayerControl", [](rl::FieldBuilder<StandInInput>&) {});
     Statistics::activeSceneName = &SceneTwo;
     race = &AddRaceManager();
     race->totalLaps = 1;
@@ -58,12 +65,25 @@ class Racer : public RaceWorld {
   Statistics& AddRacer(bool player, bool manual = true) {
     rl::GameObject& go = world.CreateObject(player ? "Player" : "Opponent");
     if (player) go.set_tag("Player");
+    world.CreateObject("Body", &go.transform());
     Statistics& s = go.AddComponent<Statistics>();
     s.target = *marker;
     world.RunFrames(1, 0.02);
     if (manual) s.set_enabled(false);
     return s;
   }
+
+  // Where the manager's respawn leaves a racer: just above the node, its parts (the body under the
+  // racer's root) on the layer that ignores the other racers.
+  static int PartsLayer(const Statistics& s) { return s.transform().GetChild(0)->gameObject().layer(); }
+  static bool PutBackOn(const Statistics& s, const rl::Transform* node) {
+    return node && rl::Vec3::Distance(s.transform().position(), node->position() + Vector3(0, 0.1f, 0)) < 1e-3f &&
+           PartsLayer(s) == rl::LayerMask::NameToLayer("IgnoreCollision");
+  }
+  static bool PutBack(const Statistics& s) { return PutBackOn(s, s.lastPassedNode.get()); }
+
+  // The coins the store holds: the manager pays the reward of the place it was told at the end.
+  static int Coins() { return rl::PrefStore::Instance().GetInt(rl::keys::TotalCoins, 0); }
 
   int Shown(const std::string& text) const {
     int n = 0;
@@ -111,10 +131,14 @@ class OneLapFinish : public Racer, public ::testing::WithParamInterface<FinishCa
 
 TEST_P(OneLapFinish, FirstPassOverTheLineFinishes) {
   race->continueAfterFinish = GetParam().continueAfterFinish;
+  race->raceRewards = {{.currency = 500}, {.currency = 200}, {.currency = 100}};
+  Zelvo::PlayerData::currency = 0;
+  const int coins = Coins();
   finishLine->set_tag(GetParam().tag);
   // A rival crossed the line first; the ranking has not written the places since.
   AddRacer(false).finishedRace = true;
   Statistics& s = AddRacer(GetParam().player, false);
+  const auto& input = s.gameObject().AddComponent<StandInInput>();
   s.rank = 1;
   world.RunFrames(1, 0.02);
   s.HandleTrigger(*finishLine);
@@ -122,19 +146,16 @@ TEST_P(OneLapFinish, FirstPassOverTheLineFinishes) {
   EXPECT_EQ(s.lap, 2);
   EXPECT_TRUE(s.finishedRace);
   EXPECT_EQ(Shown("Final Lap!"), 0);
-  if (GetParam().player) {
-    EXPECT_EQ(race->endRaceCalls, std::vector<int>{2});
-    EXPECT_TRUE(particals->activeSelf());
-  } else {
-    EXPECT_TRUE(race->endRaceCalls.empty());
-    EXPECT_FALSE(particals->activeSelf());
-  }
+  // The player's finish ends the race in second place, and the manager pays second place.
+  EXPECT_EQ(race->raceCompleted, GetParam().player);
+  EXPECT_EQ(Coins() - coins, GetParam().player ? 200 : 0);
+  EXPECT_EQ(particals->activeSelf(), GetParam().player);
   // Without the hand-over to the AI the manager takes the racer's input away.
-  EXPECT_EQ(race->disabledInputs.size(), GetParam().continueAfterFinish ? 0u : 1u);
+  EXPECT_EQ(input.enabled(), GetParam().continueAfterFinish);
 
   s.HandleTrigger(*finishLine);  // the finish acts once
   EXPECT_EQ(s.lap, 2);
-  EXPECT_EQ(race->endRaceCalls.size(), GetParam().player ? 1u : 0u);
+  EXPECT_EQ(Coins() - coins, GetParam().player ? 200 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -371,16 +392,18 @@ TEST_P(WrongWayRespawn, PutsTheRacerOnTheNodeBeforeTheLastRegistered) {
   s.knockedOut = GetParam().knockedOut;
   s.goingWrongway = true;
   for (int k = 0; k < 3; ++k) s.RespawnCheck(0.25f);
-  EXPECT_TRUE(race->respawnCalls.empty());
+  EXPECT_FALSE(PutBack(s));
   s.RespawnCheck(0.25f);
   if (GetParam().respawned) {
-    ASSERT_EQ(race->respawnCalls.size(), 1u);
-    EXPECT_EQ(race->respawnCalls[0].node.get(), nodes[1]);
-    EXPECT_FLOAT_EQ(race->respawnCalls[0].ignoreCollisionTime, 1.0f);
-    ExpectVec(s.transform().position(), nodes[1]->position() + Vector3(0, 0.1f, 0));
+    EXPECT_TRUE(PutBackOn(s, nodes[1]));
     EXPECT_EQ(s.reviveTimer, 0);
+    // Out of the others' way for a second, then back among them.
+    world.RunFrames(45, 0.02);
+    EXPECT_TRUE(PutBackOn(s, nodes[1]));
+    world.RunFrames(10, 0.02);
+    EXPECT_EQ(PartsLayer(s), rl::LayerMask::NameToLayer("Player"));
   } else {
-    EXPECT_TRUE(race->respawnCalls.empty());
+    EXPECT_FALSE(PutBack(s));
   }
 }
 
@@ -415,13 +438,7 @@ TEST_P(FellThrough, PutsThePlayerBackOnTheLastNodeAtOnce) {
   s.finishedRace = c.finished;
   s.transform().set_position(nodes[1]->position() + Vector3(3, -c.depth, 40));
   s.RespawnCheck(0.02f);
-  if (c.respawned) {
-    ASSERT_EQ(race->respawnCalls.size(), 1u);
-    EXPECT_EQ(race->respawnCalls[0].node.get(), nodes[1]);
-    ExpectVec(s.transform().position(), nodes[1]->position() + Vector3(0, 0.1f, 0));
-  } else {
-    EXPECT_TRUE(race->respawnCalls.empty());
-  }
+  EXPECT_EQ(PutBackOn(s, nodes[1]), c.respawned);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FellThrough,
@@ -443,19 +460,20 @@ TEST_F(Racer, APlayerStandingStillForTheStuckTimeIsPutBackOnTheLastNode) {
   // Rolling slowly on: never stuck, however long.
   body.set_velocity({0, 0, 2});
   for (int k = 0; k < 1000; ++k) s.RespawnCheck(0.02f);
-  EXPECT_TRUE(race->respawnCalls.empty());
+  EXPECT_FALSE(PutBack(s));
   // Still: put back once the stuck time has passed, not before (a crash's rest is shorter).
   body.set_velocity({0, 0, 0.3f});
   const int steps = int(Statistics::kStuckSeconds / 0.02f);
   for (int k = 0; k < steps - 2; ++k) s.RespawnCheck(0.02f);
-  EXPECT_TRUE(race->respawnCalls.empty());
+  EXPECT_FALSE(PutBack(s));
   for (int k = 0; k < 4; ++k) s.RespawnCheck(0.02f);
-  ASSERT_EQ(race->respawnCalls.size(), 1u);
-  EXPECT_EQ(race->respawnCalls[0].node.get(), nodes[1]);
-  // Not while the race has not started.
+  EXPECT_TRUE(PutBackOn(s, nodes[1]));
+  // Not while the race has not started: wedged again and still, it stays where it is.
   race->raceStarted = false;
+  s.transform().set_position(nodes[1]->position() + Vector3(14, 0, 30));
+  body.set_velocity({0, 0, 0.3f});
   for (int k = 0; k < 2 * steps; ++k) s.RespawnCheck(0.02f);
-  EXPECT_EQ(race->respawnCalls.size(), 1u);
+  ExpectVec(s.transform().position(), nodes[1]->position() + Vector3(14, 0, 30));
 }
 
 TEST_F(Racer, APlayerMakingNoHeadwayAlongTheRouteIsPutBackOnTheLastNode) {
@@ -475,28 +493,28 @@ TEST_F(Racer, APlayerMakingNoHeadwayAlongTheRouteIsPutBackOnTheLastNode) {
     tracker.progressDistance = 0.2f * float(k);
     s.RespawnCheck(0.02f);
   }
-  EXPECT_TRUE(race->respawnCalls.empty());
+  EXPECT_FALSE(PutBack(s));
   // Back and forth just short of its best: put back once the time has passed.
   const float best = tracker.progressDistance;
   for (int k = 0; k < steps - 10; ++k) {  // its last headway was up to four steps before
     tracker.progressDistance = best - 3.0f + 2.5f * std::fabs(std::sin(0.05f * float(k)));
     s.RespawnCheck(0.02f);
   }
-  EXPECT_TRUE(race->respawnCalls.empty());
+  EXPECT_FALSE(PutBack(s));
   for (int k = 0; k < 12; ++k) s.RespawnCheck(0.02f);
-  ASSERT_EQ(race->respawnCalls.size(), 1u);
-  EXPECT_EQ(race->respawnCalls[0].node.get(), nodes[1]);
-  // A finished player is left alone.
+  EXPECT_TRUE(PutBackOn(s, nodes[1]));
+  // A finished player is left alone, however long it makes no headway.
   s.finishedRace = true;
+  s.transform().set_position({7, 0, 7});
   for (int k = 0; k < 2 * steps; ++k) s.RespawnCheck(0.02f);
-  EXPECT_EQ(race->respawnCalls.size(), 1u);
+  ExpectVec(s.transform().position(), {7, 0, 7});
 }
 
 TEST_F(Racer, NoRespawnUnlessTheManagerForcesIt) {
   Statistics& s = AddRacer(false);
   s.goingWrongway = true;
   for (int k = 0; k < 8; ++k) s.RespawnCheck(0.25f);
-  EXPECT_TRUE(race->respawnCalls.empty());
+  EXPECT_FALSE(PutBack(s));
   EXPECT_EQ(s.reviveTimer, 0);
 }
 
@@ -530,10 +548,10 @@ TEST_F(Racer, CheckpointRaceCountsDownAddsTimeAndKnocksOutAtZero) {
   EXPECT_FALSE(s.knockedOut);
   s.RaceClocks(1);
   EXPECT_TRUE(s.knockedOut);
-  EXPECT_EQ(race->knockedOutRacers.size(), 1u);
+  EXPECT_EQ(Shown(s.racerDetails.racerName + " timed out."), 1);
   s.RaceClocks(1);  // the clock has stopped
   EXPECT_FLOAT_EQ(s.lapTimeCounter, 0);
-  EXPECT_EQ(race->knockedOutRacers.size(), 1u);
+  EXPECT_EQ(Shown(s.racerDetails.racerName + " timed out."), 1);
 }
 
 TEST_F(Racer, TimeTrialLapsNeverFinish) {

@@ -227,10 +227,9 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
           const bool frontier = unlocked <= level;
           const int paid = h.GetInt(rl::keys::TotalCoins) - coins;
           const RacerState player = h.Player();
-          // The place the race ended with, as the race manager was told it at the line: on a
-          // photo finish the ranking's next pass can still swap the two racers.
-          const std::vector<int>& ends = h.race()->endRaceCalls;
-          const int rank = !ends.empty() ? ends.back() : player.finishRank > 0 ? player.finishRank : player.rank;
+          // The place the race ended with, as it stood in the frame the player crossed the line: on
+          // a photo finish the ranking's next pass can still swap the two racers.
+          const int rank = player.finishRank > 0 ? player.finishRank : player.rank;
           // Measured on the results of the level's first race: a level lost and raced again holds
           // a little more (the restarts' freed blocks), which is not growth from level to level.
           if (run == 0 && attempts == 0) firstResults = ResidentBytes();

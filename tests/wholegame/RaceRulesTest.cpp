@@ -104,8 +104,9 @@ TEST(FinishLine, ThePlaceIsTheOrderInWhichRacersCrossedTheLine) {
     EXPECT_EQ(rival->rank, arrivals.PlaceOf(rival));
   }
   const int place = arrivals.PlaceOf(player);
-  ASSERT_FALSE(h.race()->endRaceCalls.empty());
-  EXPECT_EQ(h.race()->endRaceCalls.back(), place) << "ranked " << ranked << " before the last metres";
+  // The race ended with the player in its place of arrival, as it stood in the frame it crossed.
+  ASSERT_TRUE(h.race()->raceCompleted);
+  EXPECT_EQ(h.Player().finishRank, place) << "ranked " << ranked << " before the last metres";
   EXPECT_EQ(player->rank, place);
   // The ranking's later writes keep the order of arrival.
   h.RunFrames(90);
