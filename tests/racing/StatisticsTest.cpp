@@ -146,16 +146,17 @@ TEST_P(OneLapFinish, FirstPassOverTheLineFinishes) {
   EXPECT_EQ(s.lap, 2);
   EXPECT_TRUE(s.finishedRace);
   EXPECT_EQ(Shown("Final Lap!"), 0);
-  // The player's finish ends the race in second place, and the manager pays second place.
+  // The player's finish ends the race in second place: the manager pays second place (and the
+  // results screen the bonus it shows).
   EXPECT_EQ(race->raceCompleted, GetParam().player);
-  EXPECT_EQ(Coins() - coins, GetParam().player ? 200 : 0);
+  EXPECT_EQ(Coins() - coins, GetParam().player ? 200 + RaceGlobalData::kWinBonus : 0);
   EXPECT_EQ(particals->activeSelf(), GetParam().player);
   // Without the hand-over to the AI the manager takes the racer's input away.
   EXPECT_EQ(input.enabled(), GetParam().continueAfterFinish);
 
   s.HandleTrigger(*finishLine);  // the finish acts once
   EXPECT_EQ(s.lap, 2);
-  EXPECT_EQ(Coins() - coins, GetParam().player ? 200 : 0);
+  EXPECT_EQ(Coins() - coins, GetParam().player ? 200 + RaceGlobalData::kWinBonus : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
