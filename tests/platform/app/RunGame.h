@@ -50,9 +50,9 @@ inline std::string ReadAll(const std::filesystem::path& p) {
   return s.str();
 }
 
-// Runs build/release/redline with `args` from the source tree (so it finds assets/), output
-// captured in files under `dir`.
-inline RunResult RunRedline(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+// Starts build/release/redline with `args` from the source tree (so it finds assets/), output
+// captured in files under `dir`; the child's id, or 0 when it could not be started.
+inline pid_t StartRedline(const std::vector<std::string>& args, const std::filesystem::path& dir) {
   const std::string exe = REDLINE_BINARY_DIR "/redline";
   std::vector<std::string> all{exe};
   all.insert(all.end(), args.begin(), args.end());
@@ -66,19 +66,31 @@ inline RunResult RunRedline(const std::vector<std::string>& args, const std::fil
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, std::filesystem::path(REDLINE_ASSETS_DIR).parent_path().c_str());
   pid_t pid = 0;
-  RunResult r;
-  if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    ADD_FAILURE() << "cannot start " << exe;
-    return r;
-  }
+  const bool started = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << exe;
+    return 0;
+  }
+  return pid;
+}
+
+// Waits for a child started by StartRedline and hands back its exit code (128 + the signal when
+// a signal ended it) and what it printed.
+inline RunResult Finish(pid_t pid, const std::filesystem::path& dir) {
+  RunResult r;
+  if (pid == 0) return r;
   int status = 0;
   waitpid(pid, &status, 0);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = ReadAll(outFile);
-  r.err = ReadAll(errFile);
+  r.out = ReadAll(dir / "stdout.txt");
+  r.err = ReadAll(dir / "stderr.txt");
   return r;
+}
+
+// Runs build/release/redline with `args` to its end.
+inline RunResult RunRedline(const std::vector<std::string>& args, const std::filesystem::path& dir) {
+  return Finish(StartRedline(args, dir), dir);
 }
 
 }  // namespace apptest
