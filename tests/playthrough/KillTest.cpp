@@ -32,8 +32,8 @@ namespace {
 namespace keys = rl::keys;
 
 // What the play-through pays and charges (the menu scene's catalogue and the career's rewards for
-// levels 1 and 2 as the play-through meets them).
-constexpr int kWelcome = 500, kLevelReward = 500, kUpgradeStep = 300, kQuickBike = 100;
+// levels 1 and 2 as the play-through meets them, the win bonus included).
+constexpr int kWelcome = 500, kLevelReward = 550, kUpgradeStep = 300, kQuickBike = 100;
 constexpr int kStreetfighter = 1, kStreetfighterSpeed = 152;
 
 struct Snapshot {

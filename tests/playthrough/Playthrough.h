@@ -3,8 +3,9 @@
 
 namespace playthrough {
 
-// Coins: 500 welcome + 500 for level 1 + 500 for level 2 on the restart = 1500; four upgrades of
-// the Streetfighter at 300 leave 300; the quick-play Viper at 100 leaves 200.
+// Coins: 500 welcome + 550 for level 1 (reward and win bonus) + 550 for level 2 on the restart =
+// 1600; four upgrades of the Streetfighter at 300 leave 400; the quick-play Streetfighter at 100
+// leaves 300.
 inline const char* const kFirstGame = R"(wait-scene MainMenu
 # the profile: an avatar and a name, then the welcome coins
 tap "CHANGE AVATAR"
@@ -24,7 +25,7 @@ tap "RACE"
 wait-scene GameScene1
 wait-text "YOU WON!"
 expect-pref UnlockedLevel 1
-expect-pref TotalCoins 1000
+expect-pref TotalCoins 1050
 wait-text "NEXT RACE"
 tap "NEXT RACE"
 # level 2 lost: the built-in rider takes the bends at a crawl
@@ -35,7 +36,7 @@ wait 200
 wait-text "RACE OVER"
 expect-no-text "NEXT RACE"
 expect-pref UnlockedLevel 1
-expect-pref TotalCoins 1000
+expect-pref TotalCoins 1050
 # RESTART (a fresh race, ridden as usual), won, HOME
 tap "RESTART"
 wait-text "Advertisement"
@@ -43,14 +44,14 @@ tap "X"
 wait-scene GameScene2
 wait-text "YOU WON!"
 expect-pref UnlockedLevel 2
-expect-pref TotalCoins 1500
+expect-pref TotalCoins 1600
 wait 4
 tap "X"
 tap "HOME"
 wait-scene MainMenu
 key Escape
 expect-text "YOUR BIKE"
-expect-text "1500"
+expect-text "1600"
 # the garage: refused, unlocked with a video, upgraded, selected
 wait 2.5
 tap "GARAGE"
@@ -62,7 +63,7 @@ expect-text "NOT ENOUGH COINS"
 tap "OK"
 tap "FREE WITH A VIDEO"
 expect-pref LockStatus1 1
-expect-pref TotalCoins 1500
+expect-pref TotalCoins 1600
 expect-text "UnLocked"
 tap "UPGRADE"
 tap 1138 268
@@ -74,7 +75,7 @@ expect-pref BreakingLevel1 2
 expect-pref HandlingLevel1 2
 expect-pref TorqueLvel1 2
 expect-pref Speed1 154
-expect-pref TotalCoins 300
+expect-pref TotalCoins 400
 tap "DONE"
 wait 2.5
 tap "SELECT"
@@ -124,13 +125,13 @@ tap "GARAGE"
 tap "STREETFIGHTER"
 tap "BUY 100"
 expect-pref QuickPlayBikeUnlock1 1
-expect-pref TotalCoins 200
+expect-pref TotalCoins 300
 tap "SELECT"
 expect-pref selectedBike 1
 tap "BACK"
 expect-text "YOUR BIKE"
-expect-text "200"
-expect-no-text "300"
+expect-text "300"
+expect-no-text "400"
 # quick play's race on the bike chosen there, left by the pause's MAIN MENU
 tap "QUICK PLAY"
 tap "RACE"
@@ -152,7 +153,7 @@ wait-scene MainMenu
 wait 0.5
 key Escape
 expect-text "YOUR BIKE"
-expect-pref TotalCoins 200
+expect-pref TotalCoins 300
 tap "EXIT"
 )";
 
@@ -162,8 +163,8 @@ wait 0.5
 expect-no-text "RIDER PROFILE"
 expect-no-text "CLAIM 500"
 expect-text "Rider One"
-expect-text "200"
-expect-pref TotalCoins 200
+expect-text "300"
+expect-pref TotalCoins 300
 expect-pref CurrentAvataar 2
 expect-pref PlayerName "Rider One"
 expect-pref UnlockedLevel 2
