@@ -111,7 +111,17 @@ void CircuitBuilder::Awake() {
     col.sharedMesh = std::move(mesh);
     col.sharedMaterial = Surface("Grass");
   }
-  if (buildScenery) part("Trees", meshes.trees, "", false);
+  if (buildScenery) {
+    // Each tile of trees is drawn on its own, so the ones out of sight cost nothing.
+    rl::GameObject& trees = world().CreateObject("Trees", &transform());
+    for (const std::shared_ptr<rl::Mesh>& tile : meshes.trees) {
+      rl::GameObject& go = world().CreateObject("TreeTile", &trees.transform());
+      go.AddComponent<rl::MeshFilter>().sharedMesh = tile;
+      auto& r = go.AddComponent<rl::MeshRenderer>();
+      r.sharedMaterial = material;
+      r.shadowCastingMode = rl::ShadowCastingMode::Off;
+    }
+  }
   built_ = true;
   rl::Log("CircuitBuilder: " + def_.name + " '" + def_.title + "' " + std::to_string(int(path_.length() + 0.5f)) +
           " m, " + std::to_string(meshes.treeCount) + " trees");

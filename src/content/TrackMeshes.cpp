@@ -106,7 +106,6 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
   out.verge = make("Verge");
   out.gravel = make("Gravel");
   out.barriers = make("Barriers");
-  out.trees = make("Trees");
   if (n < 8) return out;
 
   // ---- road: asphalt with white edge lines, kerbs, run-off ----
@@ -270,10 +269,13 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
       rl::Color leaf;
       bool pine;
     };
-    std::vector<Tree> trees;
+    // Trees are kept by tile, each tile a square of kTreeTileCells × kTreeTileCells grid cells.
     SplitMix rng(def.seed);
     const float cell = 24;
     const int cells = int(side / cell);
+    const int tilesPerSide = (cells + kTreeTileCells - 1) / kTreeTileCells;
+    std::vector<std::vector<Tree>> tiles(size_t(std::max(1, tilesPerSide * tilesPerSide)));
+    size_t treeCount = 0;
     for (int cz = 0; cz < cells; ++cz)
       for (int cx = 0; cx < cells; ++cx) {
         const float jx = rng.Range(0.1f, 0.9f), jz = rng.Range(0.1f, 0.9f), pick = rng.Float();
@@ -298,28 +300,32 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
         if (blocked) continue;
         const float ground = TerrainHeightAt(out, rl::Vector3(wx, 0, wz));
         // However far a circuit spreads, its scenery stays a mesh a phone can hold.
-        if (trees.size() < kMaxTrees)
-          trees.push_back({rl::Vector3(wx, ground - 0.2f, wz), tall, Scale(th.foliage, hue), kind < 0.6f});
+        if (treeCount < kMaxTrees) {
+          tiles[size_t((cz / kTreeTileCells) * tilesPerSide + cx / kTreeTileCells)].push_back(
+              {rl::Vector3(wx, ground - 0.2f, wz), tall, Scale(th.foliage, hue), kind < 0.6f});
+          ++treeCount;
+        }
       }
-    out.treeCount = int(trees.size());
+    out.treeCount = int(treeCount);
 
-    // Each run of trees goes into a mesh of its own on a few threads; the runs are then joined in
-    // order, which gives the very mesh one builder would have made tree after tree.
+    // Each tile's trees are one mesh of their own (so the renderer leaves out the tiles it does not
+    // see), built on a few threads.
     const rl::Color trunk{0.36f, 0.24f, 0.14f};
-    constexpr size_t kPerRun = 256;
     constexpr size_t kVerticesPerTree = 186;  // either kind: 62 faces
-    const int runs = int((trees.size() + kPerRun - 1) / kPerRun);
-    std::vector<rl::Mesh> parts(static_cast<size_t>(runs));
-    ForEachOnThreads(runs, [&](int run) {
-      rl::Mesh& part = parts[size_t(run)];
-      const size_t first = size_t(run) * kPerRun, last = std::min(trees.size(), first + kPerRun);
-      part.vertices.reserve((last - first) * kVerticesPerTree);
-      part.normals.reserve((last - first) * kVerticesPerTree);
-      part.colors.reserve((last - first) * kVerticesPerTree);
-      part.triangles.reserve((last - first) * kVerticesPerTree);
+    std::vector<const std::vector<Tree>*> filled;
+    for (const std::vector<Tree>& t : tiles)
+      if (!t.empty()) filled.push_back(&t);
+    out.trees.resize(filled.size());
+    ForEachOnThreads(int(filled.size()), [&](int k) {
+      out.trees[size_t(k)] = make("Trees");
+      rl::Mesh& part = *out.trees[size_t(k)];
+      const std::vector<Tree>& run = *filled[size_t(k)];
+      part.vertices.reserve(run.size() * kVerticesPerTree);
+      part.normals.reserve(run.size() * kVerticesPerTree);
+      part.colors.reserve(run.size() * kVerticesPerTree);
+      part.triangles.reserve(run.size() * kVerticesPerTree);
       MeshBuilder mb(part);
-      for (size_t i = first; i < last; ++i) {
-        const Tree& t = trees[i];
+      for (const Tree& t : run) {
         const rl::Vector3& base = t.base;
         const float tall = t.tall;
         if (t.pine) {
@@ -338,22 +344,8 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
                        Scale(t.leaf, 1.2f));
         }
       }
+      mb.Finish();
     });
-    rl::Mesh& all = *out.trees;
-    size_t vertices = 0, indices = 0;
-    for (const rl::Mesh& part : parts) vertices += part.vertices.size(), indices += part.triangles.size();
-    all.vertices.reserve(vertices);
-    all.normals.reserve(vertices);
-    all.colors.reserve(vertices);
-    all.triangles.reserve(indices);
-    for (const rl::Mesh& part : parts) {
-      const uint32_t base = uint32_t(all.vertices.size());
-      all.vertices.insert(all.vertices.end(), part.vertices.begin(), part.vertices.end());
-      all.normals.insert(all.normals.end(), part.normals.begin(), part.normals.end());
-      all.colors.insert(all.colors.end(), part.colors.begin(), part.colors.end());
-      for (uint32_t i : part.triangles) all.triangles.push_back(base + i);
-    }
-    MeshBuilder(all).Finish();
   }
   return out;
 }

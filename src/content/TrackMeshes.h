@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/CircuitDefinition.h"
 #include "content/TrackLayout.h"
@@ -23,7 +24,9 @@ namespace redline::content {
 enum TerrainLayerIndex { kLayerGrass = 0, kLayerDirt = 1, kLayerSand = 2, kLayerAsphalt = 3 };
 
 struct TrackMeshes {
-  std::shared_ptr<rl::Mesh> asphalt, kerbs, verge, gravel, barriers, trees;
+  std::shared_ptr<rl::Mesh> asphalt, kerbs, verge, gravel, barriers;
+  // The trees, one mesh per square tile of ground that has any (tiles in rows of rising x, then z).
+  std::vector<std::shared_ptr<rl::Mesh>> trees;
   std::shared_ptr<rl::TerrainData> terrain;
   rl::Vector3 terrainOrigin{0, 0, 0};
   int treeCount = 0;
@@ -31,6 +34,8 @@ struct TrackMeshes {
 
 // The most trees a circuit's scenery holds (the shipped circuits have a few thousand).
 inline constexpr size_t kMaxTrees = 40000;
+// The side of a tree tile in cells of the 24 m planting grid.
+inline constexpr int kTreeTileCells = 8;
 
 TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path, const TrackLayoutPlan& plan);
 

@@ -54,6 +54,7 @@ class FilamentWindowHost final : public WindowHost {
     // A measured run draws every frame it simulates, however far behind the GPU is.
     if (device_) device_->SetSkipFramesWhenBehind(!o.bench);
     if (device_) device_->SetPostProcessingOverride(o.post);
+    if (device_) device_->SetCountMainView(o.bench);
     bench_ = o.bench;
     return device_ != nullptr;
   }
@@ -98,8 +99,13 @@ class FilamentWindowHost final : public WindowHost {
   }
 
   void Close() override {
-    if (device_ && bench_)
-      Log("Frames skipped with the GPU behind: " + std::to_string(device_->stats().framesSkipped));
+    if (device_ && bench_) {
+      const RenderDevice::Stats& st = device_->stats();
+      Log("Frames skipped with the GPU behind: " + std::to_string(st.framesSkipped));
+      const int64_t n = std::max<int64_t>(1, st.syncs);
+      Log("Main view per frame, after culling: " + std::to_string(st.drawCallsTotal / n) + " draw calls, " +
+          std::to_string(st.trianglesTotal / n) + " triangles");
+    }
     device_.reset();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;

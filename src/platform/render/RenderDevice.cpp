@@ -3,6 +3,7 @@
 #include <filament/Camera.h>
 #include <filament/ColorGrading.h>
 #include <filament/Engine.h>
+#include <filament/Frustum.h>
 #include <filament/IndexBuffer.h>
 #include <filament/IndirectLight.h>
 #include <filament/LightManager.h>
@@ -33,6 +34,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <cstring>
 #include <thread>
 #include <unordered_map>
@@ -245,6 +247,7 @@ struct RenderDevice::Impl {
   bool skipWhenBehind = true;
   std::optional<bool> postOverride;
   RenderDevice::Stats stats;
+  bool countMainView = false;
   std::unique_ptr<SkyDome> sky;
 
   std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -261,6 +264,7 @@ struct RenderDevice::Impl {
   void Sync(World& world);
   void SyncDrawable(detail::Drawable& d, const Vector3& camRight, const Vector3& camUp);
   void HideDrawable(detail::DrawProxy* p);
+  void CountMainView();
   GpuMesh& MeshEntry(const std::shared_ptr<Mesh>& m);
   void Upload(GpuMesh& g, const Mesh& m);
   GpuMaterial& MaterialEntry(const std::shared_ptr<Material>& m);
@@ -877,14 +881,17 @@ void RenderDevice::Impl::Sync(World& world) {
   }
   SyncEnvironment();
   stats.renderables = 0;
-  for (detail::Drawable* d : detail::Registry<detail::Drawable>::Items())
-    if (d->drawWorld() == &world) {
+  // By index: a drawable that splits its surface into tiles adds them to the list while being synced.
+  auto& drawables = detail::Registry<detail::Drawable>::Items();
+  for (size_t i = 0; i < drawables.size(); ++i)
+    if (detail::Drawable* d = drawables[i]; d->drawWorld() == &world) {
       SyncDrawable(*d, camRight, camUp);
       if (d->proxy().get() && d->proxy().get()->inScene) ++stats.renderables;
     }
   for (Light* l : detail::Registry<Light>::Items())
     if (&l->world() == &world) SyncLight(*l);
   for (Camera* c : cameras) SyncCamera(*c);
+  if (countMainView) CountMainView();
   if (frame % 120 == 0) Purge();
   // Instances swapped out this frame: every drawn renderer has moved off them by now. Hidden ones
   // still naming them are never drawn before their next sync sets the new instance.
@@ -895,6 +902,35 @@ void RenderDevice::Impl::Sync(World& world) {
     if (!used) engine->destroy(mi);
   }
   retiredInstances.clear();
+}
+
+void RenderDevice::Impl::CountMainView() {
+  stats.drawCalls = stats.triangles = 0;
+  Camera* main = Camera::main();
+  detail::CameraProxy* cp = main ? main->proxy().get() : nullptr;
+  if (!cp || !cp->camera) return;
+  const fl::Frustum frustum = cp->camera->getFrustum();
+  auto& tm = engine->getTransformManager();
+  for (detail::Drawable* d : detail::Registry<detail::Drawable>::Items()) {
+    const detail::DrawProxy* p = d->proxy().get();
+    if (!p || !p->inScene || !p->gpu) continue;
+    const GpuMesh& g = *p->gpu;
+    const filament::math::mat4f m = tm.getWorldTransform(tm.getInstance(p->entity));
+    // The world box around the eight corners of the mesh's box.
+    filament::math::float3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (int k = 0; k < 8; ++k) {
+      const filament::math::float3 corner = g.box.center + filament::math::float3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1) * g.box.halfExtent;
+      const filament::math::float4 w = m * filament::math::float4(corner, 1);
+      lo = min(lo, w.xyz);
+      hi = max(hi, w.xyz);
+    }
+    if (!frustum.intersects(fl::Box().set(lo, hi))) continue;
+    ++stats.drawCalls;
+    stats.triangles += g.indexCount / 3;
+  }
+  stats.drawCallsTotal += stats.drawCalls;
+  stats.trianglesTotal += stats.triangles;
+  ++stats.syncs;
 }
 
 void RenderDevice::Impl::RenderViews() {
@@ -1001,6 +1037,7 @@ void RenderDevice::Finish() { impl_->engine->flushAndWait(); }
 void RenderDevice::SetSkipFramesWhenBehind(bool skip) noexcept { impl_->skipWhenBehind = skip; }
 void RenderDevice::SetPostProcessingOverride(std::optional<bool> on) noexcept { impl_->postOverride = on; }
 const RenderDevice::Stats& RenderDevice::stats() const noexcept { return impl_->stats; }
+void RenderDevice::SetCountMainView(bool on) noexcept { impl_->countMainView = on; }
 
 namespace {
 // Encodes in memory, then writes and closes the file checking each step: a full disk shows only

@@ -60,8 +60,15 @@ class RenderDevice {
     int64_t bufferAllocations = 0; // vertex or index buffers (re)created
     int64_t renderables = 0;       // drawables in the scene after the last sync
     int64_t framesSkipped = 0;     // DrawFrame calls that found the GPU behind and drew nothing
+    // The main camera's view after leaving out what its frustum does not touch: the last sync's
+    // figures, and their sums over every sync (divide by syncs for a mean per frame).
+    int64_t drawCalls = 0, triangles = 0;
+    int64_t drawCallsTotal = 0, trianglesTotal = 0, syncs = 0;
   };
   const Stats& stats() const noexcept;
+  // Fill in the main view's draw calls and triangles at each sync (off by default: it walks every
+  // drawable's box once more).
+  void SetCountMainView(bool on) noexcept;
 
   struct Impl;
 

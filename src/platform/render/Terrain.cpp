@@ -8,7 +8,42 @@
 
 namespace rl {
 
+namespace detail {
+
+// One tile of a terrain's surface past the first: drawn like its terrain, with a mesh of its own.
+class TerrainTile final : public Drawable {
+ public:
+  explicit TerrainTile(const Terrain& owner) : owner_(owner), mesh_(std::make_shared<Mesh>()) { JoinRenderer(); }
+  ~TerrainTile() override { LeaveRenderer(); }
+  Mesh& mesh() { return *mesh_; }
+  const std::shared_ptr<Mesh>& drawMesh() const override {
+    owner_.drawMesh();  // rebuilds every tile when the data changed
+    return mesh_;
+  }
+  const std::shared_ptr<Material>& drawMaterial() const override { return owner_.drawMaterial(); }
+  const Transform* drawTransform() const override { return owner_.drawTransform(); }
+  bool drawVisible() const override { return owner_.drawVisible(); }
+  bool drawCastShadows() const override { return owner_.drawCastShadows(); }
+  bool drawReceiveShadows() const override { return owner_.drawReceiveShadows(); }
+  const World* drawWorld() const override { return owner_.drawWorld(); }
+
+ private:
+  const Terrain& owner_;
+  std::shared_ptr<Mesh> mesh_;
+};
+
+TerrainTiles::TerrainTiles() = default;
+TerrainTiles::TerrainTiles(const TerrainTiles&) {}
+TerrainTiles& TerrainTiles::operator=(const TerrainTiles&) { return *this; }
+TerrainTiles::~TerrainTiles() = default;
+
+}  // namespace detail
+
 namespace {
+// Cells along a tile's side: small enough for the camera to leave most tiles out, large enough to
+// keep the draw calls few.
+constexpr int kTileCells = 48;
+
 bool Live(const Terrain* t) {
   return &t->world() == World::Current() && t->isActiveAndEnabled() && t->terrainData && !t->gameObject().isTemplate();
 }
@@ -22,11 +57,13 @@ void Terrain::Awake() {
 void Terrain::OnDestroy() {
   detail::Registry<Terrain>::Remove(this);
   LeaveRenderer();
+  tiles_.items.clear();
 }
 
 Terrain::~Terrain() {
   detail::Registry<Terrain>::Remove(this);
   LeaveRenderer();
+  tiles_.items.clear();
 }
 
 std::vector<Terrain*> Terrain::activeTerrains() {
@@ -84,17 +121,28 @@ void Terrain::RebuildMesh() const {
   builtFrom_ = terrainData.get();
   builtVersion_ = d.version();
   if (!mesh_) mesh_ = std::make_shared<Mesh>();
-  Mesh& m = *mesh_;
-  m.name = "Terrain";
   const int res = d.heightmapResolution;
-  m.vertices.clear();
-  m.normals.clear();
-  m.tangents.clear();
-  m.colors.clear();
-  m.uv.clear();
-  m.triangles.clear();
-  if (res < 2 || int(d.heights.size()) < res * res) {
-    m.MarkChanged();
+  const bool empty = res < 2 || int(d.heights.size()) < res * res;
+  const int perSide = empty ? 1 : (res - 2) / kTileCells + 1;
+  // Tiles are only ever added (a tile may be added while the renderer walks its list); a terrain
+  // that shrinks leaves its spare tiles empty.
+  while (tiles_.items.size() + 1 < size_t(perSide) * size_t(perSide))
+    tiles_.items.push_back(std::make_unique<detail::TerrainTile>(*this));
+  auto tileMesh = [&](size_t k) -> Mesh& { return k == 0 ? *mesh_ : tiles_.items[k - 1]->mesh(); };
+  for (size_t k = 0; k <= tiles_.items.size(); ++k) {
+    Mesh& m = tileMesh(k);
+    m.name = "Terrain";
+    m.vertices.clear();
+    m.normals.clear();
+    m.tangents.clear();
+    m.colors.clear();
+    m.uv.clear();
+    m.triangles.clear();
+    m.vertices.shrink_to_fit();
+    m.triangles.shrink_to_fit();
+  }
+  if (empty) {
+    for (size_t k = 0; k <= tiles_.items.size(); ++k) tileMesh(k).MarkChanged();
     return;
   }
   // Layer colours: each layer's colour times its texture's average.
@@ -109,46 +157,56 @@ void Terrain::RebuildMesh() const {
   }
   const int layers = int(layerColor.size());
   const Vector2 tile = d.terrainLayers.empty() ? Vector2(15, 15) : d.terrainLayers[0].tileSize;
-  const size_t count = size_t(res) * res;
-  m.vertices.reserve(count);
-  m.normals.reserve(count);
-  m.colors.reserve(count);
-  m.uv.reserve(count);
   const float cells = float(res - 1);
-  for (int z = 0; z < res; ++z)
-    for (int x = 0; x < res; ++x) {
-      const float nx = float(x) / cells, nz = float(z) / cells;
-      const Vector3 p(nx * d.size.x, d.GetHeight(x, z), nz * d.size.z);
-      m.vertices.push_back(p);
-      m.normals.push_back(d.GetInterpolatedNormal(nx, nz));
-      m.uv.emplace_back(p.x / std::max(0.01f, tile.x), p.z / std::max(0.01f, tile.y));
-      Color c = Color::White();
-      if (layers > 0 && d.alphamapWidth > 0) {
-        // Bilinear blend of the alpha-map cells around this vertex.
-        const float ax = nx * float(d.alphamapWidth) - 0.5f, ay = nz * float(d.alphamapHeight) - 0.5f;
-        const int ax0 = int(std::floor(ax)), ay0 = int(std::floor(ay));
-        const float fx = ax - float(ax0), fy = ay - float(ay0);
-        float r = 0, g = 0, b = 0;
-        for (int l = 0; l < layers; ++l) {
-          const float w = (d.GetAlphamap(ax0, ay0, l) * (1 - fx) + d.GetAlphamap(ax0 + 1, ay0, l) * fx) * (1 - fy) +
-                          (d.GetAlphamap(ax0, ay0 + 1, l) * (1 - fx) + d.GetAlphamap(ax0 + 1, ay0 + 1, l) * fx) * fy;
-          r += w * layerColor[size_t(l)].r;
-          g += w * layerColor[size_t(l)].g;
-          b += w * layerColor[size_t(l)].b;
+  for (int tz = 0; tz < perSide; ++tz)
+    for (int tx = 0; tx < perSide; ++tx) {
+      Mesh& m = tileMesh(size_t(tz) * size_t(perSide) + size_t(tx));
+      // Neighbouring tiles share their edge samples, so the surface has no seams.
+      const int x0 = tx * kTileCells, x1 = std::min(res - 1, x0 + kTileCells);
+      const int z0 = tz * kTileCells, z1 = std::min(res - 1, z0 + kTileCells);
+      const int w = x1 - x0 + 1, h = z1 - z0 + 1;
+      const size_t count = size_t(w) * size_t(h);
+      m.vertices.reserve(count);
+      m.normals.reserve(count);
+      m.colors.reserve(count);
+      m.uv.reserve(count);
+      for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+          const float nx = float(x) / cells, nz = float(z) / cells;
+          const Vector3 p(nx * d.size.x, d.GetHeight(x, z), nz * d.size.z);
+          m.vertices.push_back(p);
+          m.normals.push_back(d.GetInterpolatedNormal(nx, nz));
+          m.uv.emplace_back(p.x / std::max(0.01f, tile.x), p.z / std::max(0.01f, tile.y));
+          Color c = Color::White();
+          if (layers > 0 && d.alphamapWidth > 0) {
+            // Bilinear blend of the alpha-map cells around this vertex.
+            const float ax = nx * float(d.alphamapWidth) - 0.5f, ay = nz * float(d.alphamapHeight) - 0.5f;
+            const int ax0 = int(std::floor(ax)), ay0 = int(std::floor(ay));
+            const float fx = ax - float(ax0), fy = ay - float(ay0);
+            float r = 0, g = 0, b = 0;
+            for (int l = 0; l < layers; ++l) {
+              const float wt = (d.GetAlphamap(ax0, ay0, l) * (1 - fx) + d.GetAlphamap(ax0 + 1, ay0, l) * fx) * (1 - fy) +
+                               (d.GetAlphamap(ax0, ay0 + 1, l) * (1 - fx) + d.GetAlphamap(ax0 + 1, ay0 + 1, l) * fx) * fy;
+              r += wt * layerColor[size_t(l)].r;
+              g += wt * layerColor[size_t(l)].g;
+              b += wt * layerColor[size_t(l)].b;
+            }
+            c = {r, g, b, 1};
+          }
+          m.colors.push_back(c);
         }
-        c = {r, g, b, 1};
-      }
-      m.colors.push_back(c);
+      m.triangles.reserve(size_t(w - 1) * size_t(h - 1) * 6);
+      for (int z = 0; z + 1 < h; ++z)
+        for (int x = 0; x + 1 < w; ++x) {
+          const uint32_t i00 = uint32_t(z * w + x), i10 = i00 + 1, i01 = i00 + uint32_t(w), i11 = i01 + 1;
+          // Split along (x, z)–(x + 1, z + 1); clockwise seen from above.
+          m.triangles.insert(m.triangles.end(), {i00, i11, i10, i00, i01, i11});
+        }
     }
-  m.triangles.reserve(size_t(res - 1) * (res - 1) * 6);
-  for (int z = 0; z + 1 < res; ++z)
-    for (int x = 0; x + 1 < res; ++x) {
-      const uint32_t i00 = uint32_t(z * res + x), i10 = i00 + 1, i01 = i00 + uint32_t(res), i11 = i01 + 1;
-      // Split along (x, z)–(x + 1, z + 1); clockwise seen from above.
-      m.triangles.insert(m.triangles.end(), {i00, i11, i10, i00, i01, i11});
-    }
-  m.RecalculateBounds();
-  m.MarkChanged();
+  for (size_t k = 0; k <= tiles_.items.size(); ++k) {
+    tileMesh(k).RecalculateBounds();
+    tileMesh(k).MarkChanged();
+  }
 }
 
 }  // namespace rl

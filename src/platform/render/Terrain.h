@@ -3,7 +3,9 @@
 // Added with AddComponent<Terrain>() or by the scene loader; ends with its object. Its object's
 // position is the terrain's corner with the lowest x and z (rotation and scale are not applied to
 // terrains). The surface is drawn lit with each vertex coloured by the blend of its layers (a
-// layer's colour times its texture's average colour). Queries work headless.
+// layer's colour times its texture's average colour). A large surface is drawn as square tiles of
+// at most 48×48 cells, so the renderer leaves out the tiles the camera does not see. The meshes are
+// built on the first frame drawn (never in a headless run). Queries work headless.
 //
 // Units: metres, world frame for positions given to the queries.
 //
@@ -23,6 +25,18 @@
 #include "platform/render/TerrainData.h"
 
 namespace rl {
+
+namespace detail {
+class TerrainTile;
+// The tiles a terrain draws besides its own; copies of a terrain start with none.
+struct TerrainTiles {
+  std::vector<std::unique_ptr<TerrainTile>> items;
+  TerrainTiles();
+  TerrainTiles(const TerrainTiles&);
+  TerrainTiles& operator=(const TerrainTiles&);
+  ~TerrainTiles();
+};
+}  // namespace detail
 
 class Terrain : public Component, public detail::Drawable {
  public:
@@ -65,7 +79,8 @@ class Terrain : public Component, public detail::Drawable {
   void RebuildMesh() const;
 
   detail::RegistryIndex terrainIndex_;
-  mutable std::shared_ptr<Mesh> mesh_;
+  mutable std::shared_ptr<Mesh> mesh_;  // the first tile (the whole surface when it fits one)
+  mutable detail::TerrainTiles tiles_;   // the others, each drawn and culled on its own
   mutable const TerrainData* builtFrom_ = nullptr;
   mutable uint64_t builtVersion_ = 0;
 };

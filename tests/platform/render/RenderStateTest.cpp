@@ -355,6 +355,38 @@ TEST_F(TerrainQueries, CellsSplitAlongTheRisingDiagonal) {
   }
 }
 
+TEST_F(TerrainQueries, ALargeSurfaceIsDrawnAsTilesTheCameraCanLeaveOut) {
+  // 130 samples a side: 129 cells, so tiles of 48, 48 and 33 cells along each side.
+  data->SetHeightmap(130, {1290, 50, 1290});
+  for (int z = 0; z < 130; ++z)
+    for (int x = 0; x < 130; ++x) data->SetHeight(x, z, float((x * 7 + z * 3) % 11));
+  terrain->drawMesh();
+  std::vector<const rl::Mesh*> tiles;
+  for (rl::detail::Drawable* d : rl::detail::Registry<rl::detail::Drawable>::Items())
+    if (d->drawTransform() == &terrain->transform() && d->drawMesh() && !d->drawMesh()->triangles.empty())
+      tiles.push_back(d->drawMesh().get());
+  ASSERT_EQ(tiles.size(), 9u);
+  size_t triangles = 0;
+  for (const rl::Mesh* m : tiles) {
+    // No tile spans more than 48 cells of 10 m, and each vertex is the height sample it stands on.
+    EXPECT_LE(m->bounds.size().x, 480 + 1e-3f);
+    EXPECT_LE(m->bounds.size().z, 480 + 1e-3f);
+    for (const Vector3& v : m->vertices) {
+      const int x = int(std::lround(v.x / 10)), z = int(std::lround(v.z / 10));
+      ASSERT_NEAR(v.y, data->GetHeight(x, z), 1e-4f);
+    }
+    triangles += m->triangles.size() / 3;
+  }
+  EXPECT_EQ(triangles, size_t(129) * 129 * 2) << "every cell drawn once, by one tile";
+  // Back to a small surface: one tile again, the others left empty.
+  data->SetHeightmap(5, {40, 10, 80});
+  EXPECT_EQ(terrain->drawMesh()->vertexCount(), 25);
+  for (rl::detail::Drawable* d : rl::detail::Registry<rl::detail::Drawable>::Items())
+    if (d->drawTransform() == &terrain->transform() && d != static_cast<rl::detail::Drawable*>(terrain)) {
+      EXPECT_TRUE(d->drawMesh()->triangles.empty());
+    }
+}
+
 TEST_F(TerrainQueries, AlphamapWeightsAtAPointAndNormalisedWhenSet) {
   data->SetLayers({{"Grass"}, {"Dirt"}, {"Snow"}}, 4, 8);
   EXPECT_EQ(data->alphamapLayers(), 3);
