@@ -1,9 +1,11 @@
 #include "menus/QuickPlayTypes.h"
 
+#include "menus/ChoiceMarks.h"
 #include "menus/MainMenuController.h"
 #include "menus/UIManager.h"
 
 void RegisterQuickPlayTypes(rl::TypeRegistry& registry) {
   RegisterUIManager(registry);
   RegisterMainMenuController(registry);
+  RegisterChoiceMarks(registry);
 }

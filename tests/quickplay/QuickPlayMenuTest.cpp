@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../menus/MenuTestWorld.h"
+#include "menus/ChoiceMarks.h"
 #include "menus/UIManager.h"
 #include "platform/prefs/Keys.h"
 #include "platform/ui/InputField.h"
@@ -275,5 +276,37 @@ TEST_F(QuickPlayMenuTest, PlayAudioTreatsAMissingSoundSettingAsOff) {
   m.ui->PlayAudio(s->gameObject().handle());
   EXPECT_TRUE(s->isPlaying());
 }
+
+// The mark of a one-of-several choice: the stored choice when the screen opens, then the tapped one.
+struct MarkCase {
+  const char* name;
+  int stored;  // -1: nothing stored
+  int marked;  // -1: no mark shown
+};
+
+class ChoiceMarksTest : public ::testing::TestWithParam<MarkCase> {
+ protected:
+  QuickMenu m;
+};
+
+TEST_P(ChoiceMarksTest, TheScreenOpensOnTheStoredChoiceAndTheMarkFollowsATap) {
+  const MarkCase c = GetParam();
+  if (c.stored >= 0) m.prefs().SetInt(keys::selectedLevel, c.stored);
+  rl::GameObject& screen = m.Panel("LevelScreen");
+  auto& marks = screen.AddComponent<ChoiceMarks>();
+  const Objects tiles = m.Row("Mark", 4, true);
+  marks.marks = tiles;
+  marks.prefKey = std::string(keys::selectedLevel);
+  marks.firstValue = 1;
+  screen.SetActive(true);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(tiles[size_t(i)]->activeSelf(), i == c.marked) << c.name << " tile " << i;
+  marks.Mark(2);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(tiles[size_t(i)]->activeSelf(), i == 2) << c.name << " after a tap";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, ChoiceMarksTest,
+                         ::testing::Values(MarkCase{"Nothing", -1, 0}, MarkCase{"First", 1, 0}, MarkCase{"Last", 4, 3},
+                                           MarkCase{"NoSuchTile", 9, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -73,6 +73,7 @@ tap "RACE"
 tap "HARBOUR RING"
 tap "NEXT"
 expect-pref selectedEnvironment 0
+expect-text "SELECTED"
 tap "LEVEL 3"
 tap "NEXT"
 expect-pref selectedLevel 3

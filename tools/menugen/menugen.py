@@ -1381,6 +1381,25 @@ def qp_gallery(q):
         for k in range(5)], "Disablegallary")
 
 
+def qp_mark_choice(root, tiles, key, first_value, default_mark=0):
+    """Gives a screen's one-of-several tiles a gold SELECTED mark that follows the tapped tile and
+    shows the stored choice when the screen opens (a ChoiceMarks on the screen's canvas)."""
+    marks = []
+    for i, tile in enumerate(tiles):
+        w, h = tile["components"][0]["fields"]["sizeDelta"]
+        mark = node("Mark", rect((0, 0), (w, h)), [], [
+            box("Frame", GOLD, (0, -h / 2 + 5), (w, 10)),
+            box("Badge", GOLD, (0, h / 2 - 14), (130, 28), children=[label("Text", "SELECTED", 16, box=(130, 28),
+                                                                          color=BG)]),
+        ], active=False)
+        tile.setdefault("children", []).append(mark)
+        marks.append(ref(mark))
+        button_comp = next(c for c in tile["components"] if c["type"] == "Button")
+        button_comp["fields"]["onClick"].append(call(root, "ChoiceMarks", "Mark", i))
+    root["components"].append(comp("ChoiceMarks", {"marks": marks, "prefKey": key, "firstValue": first_value,
+                                                   "defaultMark": default_mark}))
+
+
 def qp_environment(q):
     tiles = []
     for i, (caption, sub) in enumerate(QP_ENVIRONMENTS):
@@ -1389,7 +1408,9 @@ def qp_environment(q):
                              (360, 220), interactable=i == 0))
     nxt = next_button("NextButton", "NEXT", [q.m.snd(), q.op("storeEnvironment"), q.op("EnableCareerModepanel")],
                       "CHOOSE LEVEL")
-    return q.canvas("EnvironmentCanvas", "QuickEnvironment", "ENVIRONMENT", tiles + [nxt], "DisableEnvironmentpanel")
+    root = q.canvas("EnvironmentCanvas", "QuickEnvironment", "ENVIRONMENT", tiles + [nxt], "DisableEnvironmentpanel")
+    qp_mark_choice(root, tiles[:1], "selectedEnvironment", 0)
+    return root
 
 
 def qp_levels(q):
@@ -1399,23 +1420,29 @@ def qp_levels(q):
              for i in range(QP_LEVELS)]
     nxt = next_button("NextButton", "NEXT", [q.m.snd(), q.op("storeLevel"), q.op("EnableControlPanel")],
                       "CHOOSE STEERING")
-    return q.canvas("CarrerModeCanvas", "QuickLevels", "LEVEL", tiles + [nxt], "DisableCareerModepanel")
+    root = q.canvas("CarrerModeCanvas", "QuickLevels", "LEVEL", tiles + [nxt], "DisableCareerModepanel")
+    qp_mark_choice(root, tiles, "selectedLevel", 1)
+    return root
 
 
 def qp_controls(q):
     loading = box("Loading", BG, (0, 0), (1280, 720), children=[label("Text", "LOADING...", 48)], raycast=True,
                   active=False)
     q.f("LoadingImage", ref(loading))
-    kids = [
+    options = [
         qp_tile("ButtonsOption", "BUTTONS", "Steer with on-screen arrows", (-200, 40),
                 [q.m.snd(), q.op("Buttoncontrol")], BLUE, (360, 180)),
         qp_tile("TiltOption", "TILT", "Steer by tilting the phone", (200, 40),
                 [q.m.snd(), q.op("DeviceControl")], BLUE, (360, 180)),
+    ]
+    kids = options + [
         fancy_button("RaceButton", "RACE", (320, 92), (-40, 30), RED, RED_DARK,
                      [q.m.snd(), q.op("LoadGameScene")], (1, 0), (1, 0), 40),
         loading,
     ]
-    return q.canvas("ControlCanvas", "QuickControls", "CONTROLS", kids, "DisableControlPanel")
+    root = q.canvas("ControlCanvas", "QuickControls", "CONTROLS", kids, "DisableControlPanel")
+    qp_mark_choice(root, options, "Control", 1)
+    return root
 
 
 def quick_play(m):
