@@ -73,7 +73,7 @@ void CircuitBuilder::Awake() {
   }
   path_ = CircuitPath(def_);
   const TrackLayoutPlan plan = PlanLayout(def_, path_);
-  TrackMeshes meshes = BuildTrackMeshes(def_, path_, plan);
+  TrackMeshes meshes = BuildTrackMeshes(def_, path_, plan, buildScenery && sceneryDrawn);
 
   auto material = rl::Material::Create(rl::MaterialShader::LitVertexColor, rl::Color::White(), "Track");
   material->roughness = 0.9f;

@@ -29,6 +29,10 @@ class CircuitBuilder : public rl::Component {
   bool buildTerrain = true;
   bool buildScenery = true;  // trees
 
+  // False in a run that never draws (headless): the trees are placed and counted but no mesh is
+  // built for them. Set once at start-up, before the first scene loads.
+  static inline bool sceneryDrawn = true;
+
   void Awake() override;
   bool WantsUpdate() const override { return false; }
 

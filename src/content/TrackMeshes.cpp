@@ -90,7 +90,8 @@ bool InCorner(const CircuitPath& path, size_t i) {
 
 }  // namespace
 
-TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path, const TrackLayoutPlan& plan) {
+TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path, const TrackLayoutPlan& plan,
+                             bool treeMeshes) {
   TrackMeshes out;
   const auto& S = path.samples();
   const size_t n = S.size();
@@ -314,7 +315,7 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
     constexpr size_t kVerticesPerTree = 186;  // either kind: 62 faces
     std::vector<const std::vector<Tree>*> filled;
     for (const std::vector<Tree>& t : tiles)
-      if (!t.empty()) filled.push_back(&t);
+      if (!t.empty() && treeMeshes) filled.push_back(&t);
     out.trees.resize(filled.size());
     ForEachOnThreads(int(filled.size()), [&](int k) {
       out.trees[size_t(k)] = make("Trees");

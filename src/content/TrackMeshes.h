@@ -37,7 +37,10 @@ inline constexpr size_t kMaxTrees = 40000;
 // The side of a tree tile in cells of the 24 m planting grid.
 inline constexpr int kTreeTileCells = 8;
 
-TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path, const TrackLayoutPlan& plan);
+// With `treeMeshes` false the trees are placed and counted but no mesh is made for them (a run that
+// draws nothing has no use for them).
+TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path, const TrackLayoutPlan& plan,
+                             bool treeMeshes = true);
 
 // The terrain's collider: the same surface as a triangle mesh in the terrain's local frame, split
 // along the same diagonal.

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/render/MeshFilter.h"
 #include <nlohmann/json.hpp>
 
 #include "content/CircuitBuilder.h"
@@ -196,11 +198,21 @@ class RaceSceneFixture : public ::testing::TestWithParam<const char*> {
 
 TEST_P(RaceSceneFixture, LoadsWithRoadUnderEveryGridSlotAndTheRaceMarkersTagged) {
   rl::LogCapture log;
-  ASSERT_TRUE(rl::SceneManager::LoadScene(GetParam()));
+  rc::CircuitBuilder::sceneryDrawn = false;  // as a headless run starts
+  const bool loaded = rl::SceneManager::LoadScene(GetParam());
+  rc::CircuitBuilder::sceneryDrawn = true;
+  ASSERT_TRUE(loaded);
   world_.RunFrames(2, 0.02f);
   auto* builder = world_.FindObjectOfType<rc::CircuitBuilder>();
   ASSERT_NE(builder, nullptr);
   ASSERT_TRUE(builder->built()) << (log.Lines().empty() ? "" : log.Lines().front());
+  // Headless, the trees are counted but never meshed: nothing draws them.
+  if (rl::GameObject* trees = world_.Find("Trees")) {
+    for (int i = 0; i < trees->transform().childCount(); ++i) {
+      auto* filter = trees->transform().GetChild(i)->gameObject().GetComponent<rl::MeshFilter>();
+      EXPECT_TRUE(!filter || !filter->sharedMesh || filter->sharedMesh->vertices.empty());
+    }
+  }
 
   // The route ring: its length matches the built centre line (the racers' progress uses it).
   auto* route = world_.FindObjectOfType<Zelvo::WaypointCircuit>();
