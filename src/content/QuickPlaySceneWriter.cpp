@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/SceneJson.h"
+
 #include "content/RaceRig.h"
 #include "content/RaceSceneWriter.h"
 #include "platform/core/Math.h"
@@ -14,6 +16,9 @@ namespace redline::content {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using scenejson::Call;
+using scenejson::Comp;
+using scenejson::Ref;
 
 constexpr int kQuickRacers = 4;  // the player and three rivals: a short grid fits a level's start
 constexpr const char* kController = "qp_controller";
@@ -40,28 +45,10 @@ Json Place(const rl::Vector3& p, float heading) {
 }
 
 Json Obj(const std::string& name, const std::string& id, Json transform = Place({0, 0, 0}, 0)) {
-  Json o;
-  o["name"] = name;
-  o["id"] = id;
-  o["transform"] = std::move(transform);
-  o["components"] = Json::array();
-  o["children"] = Json::array();
-  return o;
+  return scenejson::Obj(name, id, std::move(transform));
 }
 
-Json Comp(const std::string& type, Json fields, const std::string& id = {}) {
-  Json c;
-  c["type"] = type;
-  if (!id.empty()) c["id"] = id;
-  c["fields"] = std::move(fields);
-  return c;
-}
 
-Json Ref(const std::string& id) { return Json{{"ref", id}}; }
-
-Json Call(const std::string& target, const std::string& component, const std::string& op) {
-  return Json{{"target", Ref(target)}, {"component", component}, {"operation", op}};
-}
 
 Json Quick(const std::string& op) { return Call(kController, "MainMenuController", op); }
 

@@ -8,11 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "content/SceneJson.h"
+
 namespace redline::content {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
+using scenejson::Call;
+using scenejson::Comp;
+using scenejson::Ref;
 
 // ---- reading the track part ----
 
@@ -48,32 +53,12 @@ Json Place(std::array<double, 3> p, std::array<double, 3> e = {0, 0, 0}) {
 }
 
 Json Obj(const std::string& name, const std::string& id, Json transform = Place({0, 0, 0})) {
-  Json o;
-  o["name"] = name;
-  o["id"] = id;
-  o["transform"] = std::move(transform);
-  o["components"] = Json::array();
-  o["children"] = Json::array();
-  return o;
+  return scenejson::Obj(name, id, std::move(transform));
 }
 
-Json Comp(const std::string& type, Json fields, const std::string& id = {}) {
-  Json c;
-  c["type"] = type;
-  if (!id.empty()) c["id"] = id;
-  c["fields"] = std::move(fields);
-  return c;
-}
-
-Json Ref(const std::string& id) { return Json{{"ref", id}}; }
 
 Json Col(double r, double g, double b, double a = 1) { return Json::array({r, g, b, a}); }
 
-Json Call(const std::string& target, const std::string& component, const std::string& op, Json arg = nullptr) {
-  Json c{{"target", Ref(target)}, {"component", component}, {"operation", op}};
-  if (!arg.is_null()) c["arg"] = std::move(arg);
-  return c;
-}
 
 std::string Num(const std::string& prefix, int i) { return prefix + std::to_string(i); }
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/SceneJson.h"
+
 #include "content/ProceduralModel.h"
 #include "content/RaceRig.h"
 #include "content/TrackLayout.h"
@@ -14,6 +16,8 @@ namespace redline::content {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using scenejson::Comp;
+using scenejson::Ref;
 
 double R(float v, double unit = 1000.0) {
   double r = std::round(double(v) * unit) / unit;
@@ -48,15 +52,6 @@ Json Object(const std::string& name, const std::string& id, Json transform) {
   return o;
 }
 
-Json Comp(const std::string& type, Json fields, const std::string& id = {}) {
-  Json c;
-  c["type"] = type;
-  if (!id.empty()) c["id"] = id;
-  c["fields"] = std::move(fields);
-  return c;
-}
-
-Json Ref(const std::string& id) { return Json{{"ref", id}}; }
 
 std::string Num(const char* prefix, int i) {
   char buf[32];
