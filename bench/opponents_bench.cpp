@@ -51,8 +51,8 @@ void SixOpponentsFrame(benchmark::State& state) {
   for (int i = 0; i < 6; ++i) {
     const float a = -0.1f * float(i);
     rl::GameObject& root = world.CreateObject("Opponent" + std::to_string(i));
-    root.transform().SetPositionAndRotation({(60 + (i % 2 ? 1.5f : -1.5f)) * std::cos(a), 0.6f, 60 * std::sin(a)},
-                                            rl::Quat::identity);
+    root.transform().SetPositionAndRotation(
+        {(60 + (i % 2 ? 1.5f : -1.5f)) * std::cos(a), 0.6f, 60 * std::sin(a)}, rl::Quat::identity);
     auto& box = root.AddComponent<rl::BoxCollider>();
     box.size = {0.4f, 0.5f, 1.8f};
     box.center = {0, 0.25f, 0};

@@ -24,7 +24,8 @@ Zelvo::WaypointCircuit& BuildTrack(rl::World& world, Zelvo::RaceManager& race) {
     rl::GameObject& wp = world.CreateObject("W" + std::to_string(k), &route.transform());
     wp.transform().set_position({300 * std::sin(a), 0, 300 * std::cos(a)});
     circuit.waypointList.items.emplace_back(wp.transform());
-    if (k % 4 == 0) world.CreateObject("N", &path.transform()).transform().set_position(wp.transform().position());
+    if (k % 4 == 0)
+      world.CreateObject("N", &path.transform()).transform().set_position(wp.transform().position());
   }
   route.SetActive(true);
   race.pathContainer = path.transform();

@@ -56,7 +56,8 @@ BENCHMARK(BM_UILayoutRaceHud);
 struct Pin : Component {
   Handle<Animator> a;
   void OnAnimatorIK(int) override {
-    for (AvatarIKGoal g : {AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand, AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot}) {
+    for (AvatarIKGoal g :
+         {AvatarIKGoal::LeftHand, AvatarIKGoal::RightHand, AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot}) {
       a->SetIKPositionWeight(g, 1);
       a->SetIKRotationWeight(g, 1);
       a->SetIKPosition(g, a->transform().position() + Vector3{0.3f, 1.1f, 0.4f});
@@ -74,7 +75,8 @@ static void BM_AnimateSixRidersWithIK(benchmark::State& state) {
   AnimatorState ride;
   ride.name = "Ride";
   ride.nameHash = AnimatorStringToHash("Ride");
-  ride.pose = {{HumanBodyBones::Spine, Quat::Euler(20, 0, 0)}, {HumanBodyBones::Head, Quat::Euler(-10, 0, 0)}};
+  ride.pose = {{HumanBodyBones::Spine, Quat::Euler(20, 0, 0)},
+               {HumanBodyBones::Head, Quat::Euler(-10, 0, 0)}};
   controller->states.push_back(ride);
   for (int r = 0; r < 6; ++r) {
     GameObject& root = world.CreateObject("Rider");

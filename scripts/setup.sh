@@ -10,7 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libglm-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri mesa-utils fonts-dejavu-core
-  clang-14 libfuzzer-14-dev
+  clang-14 libfuzzer-14-dev clang-format
   openbox  # a window manager inside xvfb, to try full screen (F11) by hand
 )
 

@@ -37,7 +37,8 @@ std::string MakeScene(int groups, int perGroup) {
   std::string s = "{\"objects\": [\n";
   int id = 1;
   for (int g = 0; g < groups; ++g) {
-    s += "{\"name\": \"Group" + std::to_string(g) + "\", \"id\": " + std::to_string(id++) + ", \"children\": [\n";
+    s += "{\"name\": \"Group" + std::to_string(g) + "\", \"id\": " + std::to_string(id++) +
+         ", \"children\": [\n";
     int first = id;
     for (int k = 0; k < perGroup; ++k) {
       int me = id++;
@@ -47,10 +48,12 @@ std::string MakeScene(int groups, int perGroup) {
       s += "{\"name\": \"Node" + std::to_string(k) + "\", \"id\": " + std::to_string(me) +
            ", \"tag\": \"Node\", \"transform\": {\"position\": [" + std::to_string(k * 2.5) + ", 0, " +
            std::to_string(g * 10) + "], \"rotation\": [0, " + std::to_string(k % 360) +
-           ", 0], \"scale\": [1, 1, 1]}, \"components\": [{\"type\": \"Waypoint\", \"id\": " + std::to_string(comp) +
-           ", \"fields\": {\"index\": " + std::to_string(k) + ", \"width\": 7.5, \"offset\": [0.5, 0, -0.5], "
-           "\"speeds\": [40, 55.5, 61], \"next\": {\"ref\": " + std::to_string(next) + "}, \"previous\": {\"ref\": " +
-           std::to_string(prev) + "}, \"label\": \"corner\"}}]}";
+           ", 0], \"scale\": [1, 1, 1]}, \"components\": [{\"type\": \"Waypoint\", \"id\": " +
+           std::to_string(comp) + ", \"fields\": {\"index\": " + std::to_string(k) +
+           ", \"width\": 7.5, \"offset\": [0.5, 0, -0.5], "
+           "\"speeds\": [40, 55.5, 61], \"next\": {\"ref\": " +
+           std::to_string(next) + "}, \"previous\": {\"ref\": " + std::to_string(prev) +
+           "}, \"label\": \"corner\"}}]}";
       s += k + 1 < perGroup ? ",\n" : "\n";
     }
     s += g + 1 < groups ? "]},\n" : "]}\n";

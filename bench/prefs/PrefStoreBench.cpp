@@ -19,10 +19,10 @@ namespace fs = std::filesystem;
 // A store filled like a well-played save: every bike, rider and helmet key written.
 void Fill(rl::PrefStore& store) {
   for (int i = 0; i < 20; ++i) {
-    for (const auto& key : {rl::keys::Speed, rl::keys::Breaking, rl::keys::Handling, rl::keys::Torque,
-                            rl::keys::SpeedLevel, rl::keys::BreakingLevel, rl::keys::HandlingLevel,
-                            rl::keys::TorqueLvel, rl::keys::LockStatus, rl::keys::CharacterLock,
-                            rl::keys::HelmetLock}) {
+    for (const auto& key :
+         {rl::keys::Speed, rl::keys::Breaking, rl::keys::Handling, rl::keys::Torque, rl::keys::SpeedLevel,
+          rl::keys::BreakingLevel, rl::keys::HandlingLevel, rl::keys::TorqueLvel, rl::keys::LockStatus,
+          rl::keys::CharacterLock, rl::keys::HelmetLock}) {
       store.SetInt(key(i), i);
     }
   }
@@ -84,7 +84,8 @@ void BM_DurableWrite(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     store.SetInt(rl::keys::TotalCoins, ++coins);
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    micros.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(micros.begin(), micros.end());
   if (!micros.empty()) {

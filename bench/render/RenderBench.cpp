@@ -59,14 +59,16 @@ void Submit2000(benchmark::State& state, bool draw, Minimap minimap) {
   s.minimap->renderShadows = minimap == Minimap::WithShadows;
   s.minimap->set_enabled(minimap != Minimap::Off);
   std::vector<rl::Transform*> moving;
-  const rl::Color colors[4] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.2f, 0.3f, 0.8f, 1}, {0.9f, 0.8f, 0.2f, 1}};
+  const rl::Color colors[4] = {
+      {0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.7f, 0.3f, 1}, {0.2f, 0.3f, 0.8f, 1}, {0.9f, 0.8f, 0.2f, 1}};
   std::shared_ptr<rl::Material> mats[4];
   for (int i = 0; i < 4; ++i) mats[i] = rl::Material::Create(rl::MaterialShader::Lit, colors[i]);
   for (int i = 0; i < 2000; ++i) {
     rl::GameObject& go = world.CreateObject("Crate");
     go.transform().set_position({float(i % 50) - 25.0f, 0.25f, float(i / 50) * 1.0f});
     go.transform().set_localScale({0.4f, 0.4f, 0.4f});
-    go.AddComponent<rl::MeshFilter>().sharedMesh = rl::Mesh::Primitive(i % 3 ? rl::PrimitiveType::Cube : rl::PrimitiveType::Sphere);
+    go.AddComponent<rl::MeshFilter>().sharedMesh =
+        rl::Mesh::Primitive(i % 3 ? rl::PrimitiveType::Cube : rl::PrimitiveType::Sphere);
     go.AddComponent<rl::MeshRenderer>().sharedMaterial = mats[i % 4];
     moving.push_back(&go.transform());
   }
@@ -88,12 +90,16 @@ void Submit2000(benchmark::State& state, bool draw, Minimap minimap) {
 }
 
 // The demo scene as the game sets it up: the minimap draws no shadows.
-void BM_Submit2000Renderables(benchmark::State& state) { Submit2000(state, state.range(0) != 0, Minimap::NoShadows); }
+void BM_Submit2000Renderables(benchmark::State& state) {
+  Submit2000(state, state.range(0) != 0, Minimap::NoShadows);
+}
 BENCHMARK(BM_Submit2000Renderables)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1);
 // The same frame's sync alone (our side: transforms, meshes, materials to Filament).
 BENCHMARK(BM_Submit2000Renderables)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(0);
 // The minimap with shadows of its own, as every camera had before `renderShadows`.
-void BM_Submit2000RenderablesMinimapShadows(benchmark::State& state) { Submit2000(state, true, Minimap::WithShadows); }
+void BM_Submit2000RenderablesMinimapShadows(benchmark::State& state) {
+  Submit2000(state, true, Minimap::WithShadows);
+}
 BENCHMARK(BM_Submit2000RenderablesMinimapShadows)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The main view alone (minimap camera disabled).
 void BM_Submit2000RenderablesOneView(benchmark::State& state) { Submit2000(state, true, Minimap::Off); }

@@ -28,7 +28,9 @@ std::string AnalyticsCall::CompleteLevel(int levelIndex) { return Numbered("comp
 std::string AnalyticsCall::FailLevel(int levelIndex) { return Numbered("fail_lvl_", levelIndex); }
 std::string AnalyticsCall::UnlockBike(int bikeIndex) { return Numbered("unlock_bike_", bikeIndex + 1); }
 std::string AnalyticsCall::SelectedBike(int bikeIndex) { return Numbered("selected_bike_", bikeIndex + 1); }
-std::string AnalyticsCall::UnlockCharacter(int riderIndex) { return Numbered("unlock_character_", riderIndex + 1); }
+std::string AnalyticsCall::UnlockCharacter(int riderIndex) {
+  return Numbered("unlock_character_", riderIndex + 1);
+}
 std::string AnalyticsCall::UnlockHelmet(int helmetIndex) { return Numbered("unlock_hlmt_", helmetIndex + 1); }
 
 RL_COMPONENT(AnalyticsCall) { f.Operation("LogEvent", &AnalyticsCall::LogEvent); }

@@ -30,11 +30,13 @@ void KavoAds::OnEnable() {
   const rl::Handle<KavoAds> self(this);
   completedSubscription_ = ads->Subscribe(rl::AdEvent::RewardedCompleted,
                                           [self](rl::AdNetwork network, const std::string& placement) {
-                                            if (KavoAds* me = self.get()) me->RewardedAdCompletedHandler(network, placement);
+                                            if (KavoAds* me = self.get())
+                                              me->RewardedAdCompletedHandler(network, placement);
                                           });
   skippedSubscription_ = ads->Subscribe(rl::AdEvent::RewardedSkipped,
                                         [self](rl::AdNetwork network, const std::string& placement) {
-                                          if (KavoAds* me = self.get()) me->RewardedAdSkippedHandler(network, placement);
+                                          if (KavoAds* me = self.get())
+                                            me->RewardedAdSkippedHandler(network, placement);
                                         });
 }
 

@@ -48,7 +48,9 @@ void StoreManager::GiveReward() {
 
 void StoreManager::FailTowShowReward() { SetInteractable(DoubleRewardButton, true); }
 
-void StoreManager::UnlockByAdButton() { CallOperation(_garrageManager, "UnlockBike_ByAd_Button", rl::EventArg::None()); }
+void StoreManager::UnlockByAdButton() {
+  CallOperation(_garrageManager, "UnlockBike_ByAd_Button", rl::EventArg::None());
+}
 
 bool StoreManager::AddCoinsToWallet(int amount) {
   return CallOperation(playerProfileHandler, "AddCoins", rl::EventArg::Int(amount));

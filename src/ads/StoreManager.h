@@ -21,7 +21,7 @@ class StoreManager : public rl::Component {
 
   rl::Handle<rl::Component> playerProfileHandler;  // the menu's wallet (PlayerProfileManager)
   rl::Handle<rl::Button> DoubleRewardButton;
-  rl::Handle<rl::Component> _garrageManager;        // the garage handler
+  rl::Handle<rl::Component> _garrageManager;  // the garage handler
 
   void Awake() override;
   bool WantsUpdate() const override { return false; }

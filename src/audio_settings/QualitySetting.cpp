@@ -6,10 +6,14 @@
 
 float QualitySetting::FarClipFor(int tier) noexcept {
   switch (tier) {
-    case 1: return 150.0f;
-    case 2: return 180.0f;
-    case 3: return 250.0f;
-    default: return 400.0f;  // tier 4, and a tier never decided
+    case 1:
+      return 150.0f;
+    case 2:
+      return 180.0f;
+    case 3:
+      return 250.0f;
+    default:
+      return 400.0f;  // tier 4, and a tier never decided
   }
 }
 

@@ -126,8 +126,8 @@ void SoundManager::NewRandomTrack() {
 
 void SoundManager::SetVolume() {
   const rl::PrefStore& prefs = rl::PrefStore::Instance();
-  rl::AudioListener::volume = prefs.HasKey(rl::keys::MasterVolume) ? prefs.GetFloat(rl::keys::MasterVolume, 1.0f)
-                                                                    : 1.0f;
+  rl::AudioListener::volume =
+      prefs.HasKey(rl::keys::MasterVolume) ? prefs.GetFloat(rl::keys::MasterVolume, 1.0f) : 1.0f;
 }
 
 // ---- registration ----

@@ -51,15 +51,15 @@ void SoundXYZ::PlayButtonSound(const std::string& btnName) {
 
 void SoundXYZ::MuteSound() {
   IsSoundMuted = true;
-  for (const auto* source : {&Button, &BackButtonSound, &GarrageBackSound, &BuySuccessSound, &NotEnoughCoinsSound,
-                             &CrossButtonSound})
+  for (const auto* source : {&Button, &BackButtonSound, &GarrageBackSound, &BuySuccessSound,
+                             &NotEnoughCoinsSound, &CrossButtonSound})
     SetVolume(*source, 0.0f);
 }
 
 void SoundXYZ::UnmuteSound() {
   IsSoundMuted = false;
-  for (const auto* source : {&Button, &BackButtonSound, &GarrageBackSound, &BuySuccessSound, &NotEnoughCoinsSound,
-                             &CrossButtonSound})
+  for (const auto* source : {&Button, &BackButtonSound, &GarrageBackSound, &BuySuccessSound,
+                             &NotEnoughCoinsSound, &CrossButtonSound})
     SetVolume(*source, 1.0f);
 }
 

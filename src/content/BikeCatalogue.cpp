@@ -22,8 +22,10 @@ bool LoadBikeCatalogue(const std::filesystem::path& file, std::vector<BikeSpec>&
     const std::string where = name + ": bikes[" + std::to_string(i) + "]";
     // Coins and attribute values the wallet and the upgrade screens can add up without overflow.
     auto integer = [&](const char* field, int& to, int lo, int hi) {
-      if (!b.contains(field) || !b[field].is_number_integer() || b[field].get<int64_t>() < lo || b[field].get<int64_t>() > hi) {
-        error = where + "." + field + ": expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+      if (!b.contains(field) || !b[field].is_number_integer() || b[field].get<int64_t>() < lo ||
+          b[field].get<int64_t>() > hi) {
+        error = where + "." + field + ": expected a whole number from " + std::to_string(lo) + " to " +
+                std::to_string(hi);
         return false;
       }
       to = int(b[field].get<int64_t>());
@@ -41,10 +43,11 @@ bool LoadBikeCatalogue(const std::filesystem::path& file, std::vector<BikeSpec>&
     s.owned = b.value("owned", false);
     constexpr int kCoins = 100000000, kValue = 100000;
     if (!integer("price", s.price, 0, kCoins) || !integer("maxSpeed", s.maxSpeed, 1, kValue) ||
-        !integer("maxBraking", s.maxBraking, 1, kValue) || !integer("maxHandling", s.maxHandling, 1, kValue) ||
-        !integer("maxTorque", s.maxTorque, 1, kValue) || !integer("speed", s.speed, 0, s.maxSpeed) ||
-        !integer("braking", s.braking, 0, s.maxBraking) || !integer("handling", s.handling, 0, s.maxHandling) ||
-        !integer("torque", s.torque, 0, s.maxTorque) || !integer("upgradePrice", s.upgradePrice, 1, kCoins))
+        !integer("maxBraking", s.maxBraking, 1, kValue) ||
+        !integer("maxHandling", s.maxHandling, 1, kValue) || !integer("maxTorque", s.maxTorque, 1, kValue) ||
+        !integer("speed", s.speed, 0, s.maxSpeed) || !integer("braking", s.braking, 0, s.maxBraking) ||
+        !integer("handling", s.handling, 0, s.maxHandling) || !integer("torque", s.torque, 0, s.maxTorque) ||
+        !integer("upgradePrice", s.upgradePrice, 1, kCoins))
       return false;
     bikes.push_back(std::move(s));
   }

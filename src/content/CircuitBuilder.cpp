@@ -77,7 +77,8 @@ void CircuitBuilder::Awake() {
 
   auto material = rl::Material::Create(rl::MaterialShader::LitVertexColor, rl::Color::White(), "Track");
   material->roughness = 0.9f;
-  auto part = [&](const char* name, const std::shared_ptr<rl::Mesh>& mesh, const char* surface, bool collide) {
+  auto part = [&](const char* name, const std::shared_ptr<rl::Mesh>& mesh, const char* surface,
+                  bool collide) {
     rl::GameObject& go = world().CreateObject(name, &transform());
     go.AddComponent<rl::MeshFilter>().sharedMesh = mesh;
     auto& r = go.AddComponent<rl::MeshRenderer>();
@@ -123,8 +124,8 @@ void CircuitBuilder::Awake() {
     }
   }
   built_ = true;
-  rl::Log("CircuitBuilder: " + def_.name + " '" + def_.title + "' " + std::to_string(int(path_.length() + 0.5f)) +
-          " m, " + std::to_string(meshes.treeCount) + " trees");
+  rl::Log("CircuitBuilder: " + def_.name + " '" + def_.title + "' " +
+          std::to_string(int(path_.length() + 0.5f)) + " m, " + std::to_string(meshes.treeCount) + " trees");
 }
 
 }  // namespace redline::content

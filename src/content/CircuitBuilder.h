@@ -25,7 +25,7 @@ namespace redline::content {
 
 class CircuitBuilder : public rl::Component {
  public:
-  rl::AssetRef circuit;     // content/circuits/<Scene>.json
+  rl::AssetRef circuit;  // content/circuits/<Scene>.json
   bool buildTerrain = true;
   bool buildScenery = true;  // trees
 

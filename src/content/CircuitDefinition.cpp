@@ -39,7 +39,8 @@ bool ReadNumber(const nlohmann::json& j, const char* key, T& out, double lo, dou
   if (!v.is_number() || (whole && !(v.is_number_integer() || v.is_number_unsigned())) ||
       !(v.get<double>() >= lo && v.get<double>() <= hi)) {
     char range[96];
-    std::snprintf(range, sizeof range, "%s from %.10g to %.10g", whole ? "a whole number" : "a number", lo, hi);
+    std::snprintf(range, sizeof range, "%s from %.10g to %.10g", whole ? "a whole number" : "a number", lo,
+                  hi);
     error = std::string(where) + key + ": expected " + range;
     return false;
   }
@@ -156,10 +157,14 @@ bool ParseCircuit(const nlohmann::json& j, CircuitDefinition& out, std::string& 
         return false;
       }
       const std::string k = p[4].get<std::string>();
-      if (k == "Straight") cp.kind = CornerKind::Straight;
-      else if (k == "Sweeper") cp.kind = CornerKind::Sweeper;
-      else if (k == "Hairpin") cp.kind = CornerKind::Hairpin;
-      else if (k == "Chicane") cp.kind = CornerKind::Chicane;
+      if (k == "Straight")
+        cp.kind = CornerKind::Straight;
+      else if (k == "Sweeper")
+        cp.kind = CornerKind::Sweeper;
+      else if (k == "Hairpin")
+        cp.kind = CornerKind::Hairpin;
+      else if (k == "Chicane")
+        cp.kind = CornerKind::Chicane;
       else {
         error = where + ": unknown corner kind '" + k + "'";
         return false;
@@ -179,7 +184,8 @@ bool ParseCircuit(const nlohmann::json& j, CircuitDefinition& out, std::string& 
     const double gap = std::hypot(double(b.x) - a.x, double(b.z) - a.z);
     if (gap < kMinPointGap) {
       error = "points[" + std::to_string((i + 1) % out.points.size()) + "]: less than " +
-              std::to_string(int(kMinPointGap)) + " m from points[" + std::to_string(i) + "] across the ground";
+              std::to_string(int(kMinPointGap)) + " m from points[" + std::to_string(i) +
+              "] across the ground";
       return false;
     }
     drawn += gap;
@@ -194,7 +200,8 @@ bool ParseCircuit(const nlohmann::json& j, CircuitDefinition& out, std::string& 
 }
 
 namespace {
-bool LoadCircuitAs(const std::filesystem::path& file, const std::string& label, CircuitDefinition& out, std::string& error) {
+bool LoadCircuitAs(const std::filesystem::path& file, const std::string& label, CircuitDefinition& out,
+                   std::string& error) {
   nlohmann::json j;
   if (!rl::ReadJsonFile(file, label, j, error)) return false;
   if (!ParseCircuit(j, out, error)) {

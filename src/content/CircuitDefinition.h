@@ -49,12 +49,12 @@ struct CircuitTheme {
 };
 
 struct CircuitDefinition {
-  std::string name;          // the scene's name: "GameScene1"
-  std::string title;         // shown to the player: "Harbour Ring"
-  float targetLength = 0;    // metres; the drawing is scaled in x/z to this lap length (0: as drawn)
-  uint32_t seed = 1;         // scenery placement
+  std::string name;        // the scene's name: "GameScene1"
+  std::string title;       // shown to the player: "Harbour Ring"
+  float targetLength = 0;  // metres; the drawing is scaled in x/z to this lap length (0: as drawn)
+  uint32_t seed = 1;       // scenery placement
   float kerbWidth = 1.2f;
-  float runOffWidth = 7;     // gravel/grass strip beyond the kerbs, widened outside tight corners
+  float runOffWidth = 7;  // gravel/grass strip beyond the kerbs, widened outside tight corners
   float barrierHeight = 1.1f;
   CircuitTheme theme;
   std::vector<ControlPoint> points;

@@ -12,10 +12,12 @@ namespace redline::content {
 
 RL_COMPONENT(CircuitBuilder) {
   // A circuit file the builder could not use would make a race with no road: the scene is refused.
-  f.Field("circuit", &CircuitBuilder::circuit).Required().CheckAsset([](const std::filesystem::path& file, const std::string& path) {
-    const std::string fault = CircuitFileFault(file, path);
-    return fault.empty() ? fault : "circuit " + fault;
-  });
+  f.Field("circuit", &CircuitBuilder::circuit)
+      .Required()
+      .CheckAsset([](const std::filesystem::path& file, const std::string& path) {
+        const std::string fault = CircuitFileFault(file, path);
+        return fault.empty() ? fault : "circuit " + fault;
+      });
   f.Field("buildTerrain", &CircuitBuilder::buildTerrain);
   f.Field("buildScenery", &CircuitBuilder::buildScenery);
 }
@@ -42,8 +44,6 @@ RL_COMPONENT(TriggerVolume) {
   f.Field("center", &TriggerVolume::center);
   f.Field("size", &TriggerVolume::size);
 }
-
-
 
 RL_COMPONENT(SceneCamera) {
   f.Field("fieldOfView", &SceneCamera::fieldOfView);
@@ -84,18 +84,22 @@ RL_COMPONENT(StartLights) {
 void RegisterContentTypes(rl::TypeRegistry& registry) {
   using namespace redline::content;
   // Every circuit definition is checked by --check-data, used by a scene or not.
-  rl::RegisterDataFileCheck("content/circuits", {".json"}, [](const std::filesystem::path& file, const std::string& label) {
-    std::vector<std::string> faults;
-    if (std::string fault = CircuitFileFault(file, label); !fault.empty()) faults.push_back(std::move(fault));
-    return faults;
-  });
-  rl::RegisterDataFileCheck("content", {"bikes.json"}, [](const std::filesystem::path& file, const std::string& label) {
-    std::vector<BikeSpec> bikes;
-    std::string error;
-    std::vector<std::string> faults;
-    if (!LoadBikeCatalogue(file, bikes, error, label)) faults.push_back(std::move(error));
-    return faults;
-  });
+  rl::RegisterDataFileCheck("content/circuits", {".json"},
+                            [](const std::filesystem::path& file, const std::string& label) {
+                              std::vector<std::string> faults;
+                              if (std::string fault = CircuitFileFault(file, label); !fault.empty())
+                                faults.push_back(std::move(fault));
+                              return faults;
+                            });
+  rl::RegisterDataFileCheck("content", {"bikes.json"},
+                            [](const std::filesystem::path& file, const std::string& label) {
+                              std::vector<BikeSpec> bikes;
+                              std::string error;
+                              std::vector<std::string> faults;
+                              if (!LoadBikeCatalogue(file, bikes, error, label))
+                                faults.push_back(std::move(error));
+                              return faults;
+                            });
   RegisterCircuitBuilder(registry);
   RegisterProceduralModel(registry);
   RegisterCrowdCheer(registry);

@@ -4,7 +4,8 @@
 
 namespace redline::content {
 
-void MeshBuilder::Push(const rl::Vector3& position, const rl::Quaternion& rotation, const rl::Vector3& scale) {
+void MeshBuilder::Push(const rl::Vector3& position, const rl::Quaternion& rotation,
+                       const rl::Vector3& scale) {
   stack_.push_back(stack_.back() * rl::TRS(position, rotation, scale));
 }
 
@@ -12,9 +13,12 @@ void MeshBuilder::Pop() {
   if (stack_.size() > 1) stack_.pop_back();
 }
 
-rl::Vector3 MeshBuilder::P(const rl::Vector3& v) const { return rl::Vector3(stack_.back() * rl::Vector4(v, 1.0f)); }
+rl::Vector3 MeshBuilder::P(const rl::Vector3& v) const {
+  return rl::Vector3(stack_.back() * rl::Vector4(v, 1.0f));
+}
 
-void MeshBuilder::Tri(const rl::Vector3& a, const rl::Vector3& b, const rl::Vector3& c, const rl::Color& col) {
+void MeshBuilder::Tri(const rl::Vector3& a, const rl::Vector3& b, const rl::Vector3& c,
+                      const rl::Color& col) {
   rl::Vector3 pa = P(a), pb = P(b), pc = P(c);
   rl::Vector3 n = glm::cross(pb - pa, pc - pa);
   float len = glm::length(n);
@@ -35,7 +39,8 @@ void MeshBuilder::Quad(const rl::Vector3& a, const rl::Vector3& b, const rl::Vec
   Tri(a, c, d, col);
 }
 
-void MeshBuilder::TriOut(rl::Vector3 a, rl::Vector3 b, rl::Vector3 c, const rl::Vector3& inside, const rl::Color& col) {
+void MeshBuilder::TriOut(rl::Vector3 a, rl::Vector3 b, rl::Vector3 c, const rl::Vector3& inside,
+                         const rl::Color& col) {
   rl::Vector3 n = glm::cross(b - a, c - a);
   if (glm::dot(n, (a + b + c) / 3.0f - inside) < 0) std::swap(b, c);
   Tri(a, b, c, col);
@@ -47,11 +52,12 @@ void MeshBuilder::Box(const rl::Vector3& c, const rl::Vector3& h, const rl::Colo
 
 void MeshBuilder::Wedge(const rl::Vector3& c, float hh, float hx, float hz, float tx, float tz, float shift,
                         const rl::Color& col) {
-  rl::Vector3 v[8] = {
-      c + rl::Vector3(-hx, -hh, -hz), c + rl::Vector3(hx, -hh, -hz), c + rl::Vector3(hx, -hh, hz),
-      c + rl::Vector3(-hx, -hh, hz),  c + rl::Vector3(-tx, hh, -tz + shift), c + rl::Vector3(tx, hh, -tz + shift),
-      c + rl::Vector3(tx, hh, tz + shift), c + rl::Vector3(-tx, hh, tz + shift)};
-  const int faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+  rl::Vector3 v[8] = {c + rl::Vector3(-hx, -hh, -hz),        c + rl::Vector3(hx, -hh, -hz),
+                      c + rl::Vector3(hx, -hh, hz),          c + rl::Vector3(-hx, -hh, hz),
+                      c + rl::Vector3(-tx, hh, -tz + shift), c + rl::Vector3(tx, hh, -tz + shift),
+                      c + rl::Vector3(tx, hh, tz + shift),   c + rl::Vector3(-tx, hh, tz + shift)};
+  const int faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                           {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
   rl::Vector3 inside = c + rl::Vector3(0, 0, shift * 0.5f);
   for (const auto& f : faces) {
     TriOut(v[f[0]], v[f[1]], v[f[2]], inside, col);
@@ -78,7 +84,8 @@ void MeshBuilder::Cylinder(const rl::Vector3& a, const rl::Vector3& b, float r0,
   const rl::Vector3 mid = (a + b) * 0.5f;
   const rl::Color cap = capColor ? *capColor : col;
   for (int i = 0; i < sides; ++i) {
-    float t0 = 2 * rl::Mathf::PI * float(i) / float(sides), t1 = 2 * rl::Mathf::PI * float(i + 1) / float(sides);
+    float t0 = 2 * rl::Mathf::PI * float(i) / float(sides),
+          t1 = 2 * rl::Mathf::PI * float(i + 1) / float(sides);
     rl::Vector3 d0 = u * std::cos(t0) + w * std::sin(t0), d1 = u * std::cos(t1) + w * std::sin(t1);
     rl::Vector3 a0 = a + d0 * r0, a1 = a + d1 * r0, b0 = b + d0 * r1, b1 = b + d1 * r1;
     TriOut(a0, a1, b1, mid, col);
@@ -98,7 +105,8 @@ void MeshBuilder::Tube(const rl::Vector3& a, const rl::Vector3& b, float outer, 
   Basis(axis, u, w);
   const rl::Vector3 mid = (a + b) * 0.5f;
   for (int i = 0; i < sides; ++i) {
-    float t0 = 2 * rl::Mathf::PI * float(i) / float(sides), t1 = 2 * rl::Mathf::PI * float(i + 1) / float(sides);
+    float t0 = 2 * rl::Mathf::PI * float(i) / float(sides),
+          t1 = 2 * rl::Mathf::PI * float(i + 1) / float(sides);
     rl::Vector3 d0 = u * std::cos(t0) + w * std::sin(t0), d1 = u * std::cos(t1) + w * std::sin(t1);
     // Outer tread faces outwards, inner face towards the axis, side walls along the axis.
     TriOut(a + d0 * outer, a + d1 * outer, b + d1 * outer, mid, col);
@@ -115,11 +123,13 @@ void MeshBuilder::Tube(const rl::Vector3& a, const rl::Vector3& b, float outer, 
   }
 }
 
-void MeshBuilder::Ellipsoid(const rl::Vector3& c, const rl::Vector3& r, int rings, int segments, const rl::Color& col) {
+void MeshBuilder::Ellipsoid(const rl::Vector3& c, const rl::Vector3& r, int rings, int segments,
+                            const rl::Color& col) {
   auto pt = [&](int ring, int seg) {
     float th = rl::Mathf::PI * float(ring) / float(rings);
     float ph = 2 * rl::Mathf::PI * float(seg) / float(segments);
-    return c + rl::Vector3(r.x * std::sin(th) * std::cos(ph), r.y * std::cos(th), r.z * std::sin(th) * std::sin(ph));
+    return c + rl::Vector3(r.x * std::sin(th) * std::cos(ph), r.y * std::cos(th),
+                           r.z * std::sin(th) * std::sin(ph));
   };
   for (int i = 0; i < rings; ++i)
     for (int j = 0; j < segments; ++j) {

@@ -25,7 +25,8 @@ class MeshBuilder {
 
   // One triangle / quad, front side clockwise; colours per face.
   void Tri(const rl::Vector3& a, const rl::Vector3& b, const rl::Vector3& c, const rl::Color& col);
-  void Quad(const rl::Vector3& a, const rl::Vector3& b, const rl::Vector3& c, const rl::Vector3& d, const rl::Color& col);
+  void Quad(const rl::Vector3& a, const rl::Vector3& b, const rl::Vector3& c, const rl::Vector3& d,
+            const rl::Color& col);
   // A triangle turned so its front faces away from `inside` (for closed shapes).
   void TriOut(rl::Vector3 a, rl::Vector3 b, rl::Vector3 c, const rl::Vector3& inside, const rl::Color& col);
 
@@ -33,15 +34,17 @@ class MeshBuilder {
   void Box(const rl::Vector3& center, const rl::Vector3& half, const rl::Color& col);
   // Box whose top is narrowed/shifted: bottom half size (hx, hz), top half size (tx, tz) offset by
   // topShift in z — tanks, seats, fairings.
-  void Wedge(const rl::Vector3& center, float halfHeight, float hx, float hz, float tx, float tz, float topShift,
-             const rl::Color& col);
+  void Wedge(const rl::Vector3& center, float halfHeight, float hx, float hz, float tx, float tz,
+             float topShift, const rl::Color& col);
   // Tapered cylinder (cone when r1 = 0) from a to b with `sides` faces; caps closed.
-  void Cylinder(const rl::Vector3& a, const rl::Vector3& b, float r0, float r1, int sides, const rl::Color& col,
-                const rl::Color* capColor = nullptr);
+  void Cylinder(const rl::Vector3& a, const rl::Vector3& b, float r0, float r1, int sides,
+                const rl::Color& col, const rl::Color* capColor = nullptr);
   // A ring (tyre) around axis from a to b: outer and inner radius, `sides` segments.
-  void Tube(const rl::Vector3& a, const rl::Vector3& b, float outer, float inner, int sides, const rl::Color& col);
+  void Tube(const rl::Vector3& a, const rl::Vector3& b, float outer, float inner, int sides,
+            const rl::Color& col);
   // Low-poly ellipsoid with radii r about `center`.
-  void Ellipsoid(const rl::Vector3& center, const rl::Vector3& r, int rings, int segments, const rl::Color& col);
+  void Ellipsoid(const rl::Vector3& center, const rl::Vector3& r, int rings, int segments,
+                 const rl::Color& col);
 
   // Finishes the mesh: bounds, and marks it changed.
   void Finish();

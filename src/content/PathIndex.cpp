@@ -8,7 +8,9 @@ namespace redline::content {
 namespace {
 
 // One expression for every distance, so the tree and the scan compare the very same floats.
-inline float Distance2(float px, float pz, float x, float z) { return (px - x) * (px - x) + (pz - z) * (pz - z); }
+inline float Distance2(float px, float pz, float x, float z) {
+  return (px - x) * (px - x) + (pz - z) * (pz - z);
+}
 
 }  // namespace
 

@@ -19,8 +19,8 @@
 namespace redline::content {
 
 struct NearestSample {
-  size_t index = 0;   // into path.samples()
-  float distance = 0; // horizontal, metres
+  size_t index = 0;    // into path.samples()
+  float distance = 0;  // horizontal, metres
 };
 
 class PathIndex {

@@ -21,10 +21,13 @@ namespace {
 using V = rl::Vector3;
 using C = rl::Color;
 
-C Shade(const C& c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a}; }
+C Shade(const C& c, float k) {
+  return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a};
+}
 
 const C kTyre{0.06f, 0.06f, 0.065f}, kChrome{0.78f, 0.79f, 0.82f}, kBlack{0.05f, 0.05f, 0.06f};
-const C kEngine{0.22f, 0.22f, 0.24f}, kGlass{0.10f, 0.14f, 0.22f}, kLamp{1.0f, 0.97f, 0.85f}, kSkin{0.86f, 0.66f, 0.52f};
+const C kEngine{0.22f, 0.22f, 0.24f}, kGlass{0.10f, 0.14f, 0.22f}, kLamp{1.0f, 0.97f, 0.85f},
+    kSkin{0.86f, 0.66f, 0.52f};
 const C kVisor{0.08f, 0.1f, 0.14f};
 
 // The deterministic little generator the crowds and trees pick colours with.
@@ -38,7 +41,8 @@ struct Lcg {
 
 void Wheel(MeshBuilder& mb, const V& axle, float radius, const C& rim) {
   mb.Tube(axle + V(-0.065f, 0, 0), axle + V(0.065f, 0, 0), radius, radius * 0.68f, 14, kTyre);
-  mb.Cylinder(axle + V(-0.035f, 0, 0), axle + V(0.035f, 0, 0), radius * 0.68f, radius * 0.68f, 14, Shade(rim, 0.8f), &rim);
+  mb.Cylinder(axle + V(-0.035f, 0, 0), axle + V(0.035f, 0, 0), radius * 0.68f, radius * 0.68f, 14,
+              Shade(rim, 0.8f), &rim);
   mb.Cylinder(axle + V(-0.09f, 0, 0), axle + V(0.09f, 0, 0), 0.045f, 0.045f, 6, kChrome);
   // A brake disc on the left makes the wheel read as a wheel from behind.
   mb.Cylinder(axle + V(-0.085f, 0, 0), axle + V(-0.07f, 0, 0), radius * 0.5f, radius * 0.5f, 10, kChrome);
@@ -55,26 +59,34 @@ void SportBike(MeshBuilder& mb, const ProceduralModel& m) {
   Wheel(mb, rear, r + 0.01f, look == 3 ? kChrome : a);
   // Fork legs up to the top yoke, then the bars.
   const V yoke(0, 0.86f, 0.47f);
-  for (float x : {-0.085f, 0.085f}) mb.Cylinder(front + V(x, 0, 0), yoke + V(x, 0, 0), 0.032f, 0.036f, 6, look == 1 ? C{0.8f, 0.6f, 0.1f} : kChrome);
+  for (float x : {-0.085f, 0.085f})
+    mb.Cylinder(front + V(x, 0, 0), yoke + V(x, 0, 0), 0.032f, 0.036f, 6,
+                look == 1 ? C{0.8f, 0.6f, 0.1f} : kChrome);
   const float barY = look == 2 || look == 3 ? 0.98f : 0.9f, barW = look == 1 || look == 3 ? 0.38f : 0.31f;
   mb.Cylinder(V(-barW, barY, 0.42f), V(barW, barY, 0.42f), 0.018f, 0.018f, 6, kBlack);
-  for (float x : {-barW, barW}) mb.Cylinder(V(x, barY, 0.42f), V(x * 1.12f, barY, 0.40f), 0.028f, 0.028f, 6, kBlack);
+  for (float x : {-barW, barW})
+    mb.Cylinder(V(x, barY, 0.42f), V(x * 1.12f, barY, 0.40f), 0.028f, 0.028f, 6, kBlack);
   mb.Box(V(0, 0.86f, 0.45f), V(0.1f, 0.02f, 0.05f), kEngine);
   // Front mudguard.
   mb.Wedge(front + V(0, r + 0.04f, 0.02f), 0.025f, 0.07f, 0.2f, 0.07f, 0.16f, 0, look == 3 ? p : a);
   // Swingarm, frame rails, engine block, radiator.
   for (float x : {-0.1f, 0.1f}) mb.Cylinder(rear + V(x, 0, 0), V(x, 0.42f, -0.12f), 0.03f, 0.04f, 5, kEngine);
-  for (float x : {-0.13f, 0.13f}) mb.Cylinder(V(x, 0.45f, -0.12f), yoke + V(x * 0.5f, -0.06f, -0.06f), 0.03f, 0.03f, 5, kEngine);
+  for (float x : {-0.13f, 0.13f})
+    mb.Cylinder(V(x, 0.45f, -0.12f), yoke + V(x * 0.5f, -0.06f, -0.06f), 0.03f, 0.03f, 5, kEngine);
   mb.Wedge(V(0, 0.44f, 0.08f), 0.16f, 0.15f, 0.2f, 0.13f, 0.17f, 0.04f, kEngine);
   mb.Box(V(0, 0.28f, 0.06f), V(0.12f, 0.05f, 0.16f), Shade(kEngine, 0.7f));
   mb.Box(V(0, 0.58f, 0.33f), V(0.16f, 0.11f, 0.02f), kBlack);
   // Tank, seat and tail.
-  if (look == 4) mb.Ellipsoid(V(0, 0.84f, 0.16f), V(0.17f, 0.1f, 0.25f), 4, 8, p);
-  else mb.Wedge(V(0, 0.82f, 0.16f), 0.1f, 0.17f, 0.21f, 0.13f, 0.16f, -0.02f, p);
+  if (look == 4)
+    mb.Ellipsoid(V(0, 0.84f, 0.16f), V(0.17f, 0.1f, 0.25f), 4, 8, p);
+  else
+    mb.Wedge(V(0, 0.82f, 0.16f), 0.1f, 0.17f, 0.21f, 0.13f, 0.16f, -0.02f, p);
   mb.Box(V(0, 0.905f, 0.16f), V(0.05f, 0.012f, 0.12f), s);  // tank stripe
   mb.Wedge(V(0, 0.85f, -0.22f), 0.04f, 0.14f, 0.15f, 0.12f, 0.14f, 0, kBlack);
-  if (look == 4) mb.Wedge(V(0, 0.88f, -0.45f), 0.06f, 0.13f, 0.08f, 0.11f, 0.06f, -0.02f, p);
-  else mb.Wedge(V(0, 0.9f, -0.5f), 0.07f, 0.13f, 0.14f, 0.06f, 0.1f, -0.05f, look == 3 ? s : p);
+  if (look == 4)
+    mb.Wedge(V(0, 0.88f, -0.45f), 0.06f, 0.13f, 0.08f, 0.11f, 0.06f, -0.02f, p);
+  else
+    mb.Wedge(V(0, 0.9f, -0.5f), 0.07f, 0.13f, 0.14f, 0.06f, 0.1f, -0.05f, look == 3 ? s : p);
   mb.Box(V(0, 0.86f, -0.66f), V(0.06f, 0.025f, 0.02f), C{0.9f, 0.05f, 0.05f});  // tail lamp
   // Exhaust: header along the right, silencer by the tail (high on the supermoto).
   const V silA = look == 3 ? V(0.16f, 0.72f, -0.2f) : V(0.17f, 0.42f, -0.2f);
@@ -84,7 +96,8 @@ void SportBike(MeshBuilder& mb, const ProceduralModel& m) {
   switch (look) {
     case 0:  // full race fairing with a low screen
       mb.Wedge(V(0, 0.7f, 0.52f), 0.22f, 0.2f, 0.16f, 0.13f, 0.08f, -0.07f, p);
-      for (float x : {-1.0f, 1.0f}) mb.Wedge(V(x * 0.17f, 0.5f, 0.2f), 0.17f, 0.03f, 0.24f, 0.03f, 0.2f, 0.05f, s);
+      for (float x : {-1.0f, 1.0f})
+        mb.Wedge(V(x * 0.17f, 0.5f, 0.2f), 0.17f, 0.03f, 0.24f, 0.03f, 0.2f, 0.05f, s);
       mb.Wedge(V(0, 0.98f, 0.47f), 0.06f, 0.12f, 0.05f, 0.09f, 0.02f, -0.08f, kGlass);
       mb.Box(V(0, 0.72f, 0.69f), V(0.09f, 0.04f, 0.01f), kLamp);
       mb.Box(V(0, 0.3f, 0.14f), V(0.15f, 0.06f, 0.2f), s);  // belly pan
@@ -119,8 +132,9 @@ void Rider(MeshBuilder& mb, const ProceduralModel& m) {
   const C& panel = m.secondaryColor;
   const C& lid = m.accentColor;
   const V hip(0, 0.98f, -0.24f), shoulder(0, 1.32f, 0.1f);
-  mb.Cylinder(hip, shoulder, 0.17f, 0.19f, 8, suit);                    // torso
-  mb.Cylinder(hip + V(0, 0.04f, -0.02f), shoulder + V(0, 0.05f, -0.02f), 0.1f, 0.12f, 6, panel);  // back stripe
+  mb.Cylinder(hip, shoulder, 0.17f, 0.19f, 8, suit);  // torso
+  mb.Cylinder(hip + V(0, 0.04f, -0.02f), shoulder + V(0, 0.05f, -0.02f), 0.1f, 0.12f, 6,
+              panel);                                                                           // back stripe
   mb.Ellipsoid(shoulder + V(0, 0.03f, -0.06f), V(0.2f, 0.09f, 0.1f), 3, 8, Shade(suit, 0.9f));  // hump
   mb.Ellipsoid(hip, V(0.19f, 0.11f, 0.15f), 3, 8, suit);
   for (float x : {-1.0f, 1.0f}) {
@@ -160,13 +174,14 @@ void Helmet(MeshBuilder& mb, const ProceduralModel& m) {
     case 1:  // racing: a slimmer shell, wide visor, twin stripes and a spoiler off the back
       mb.Ellipsoid(head, V(0.135f, 0.14f, 0.165f), 5, 10, shell);
       mb.Wedge(head + V(0, 0.0f, 0.115f), 0.045f, 0.115f, 0.04f, 0.11f, 0.035f, 0.0f, kVisor);
-      for (float x : {-1.0f, 1.0f}) mb.Box(head + V(x * 0.05f, 0.1f, -0.02f), V(0.018f, 0.05f, 0.13f), stripe);
+      for (float x : {-1.0f, 1.0f})
+        mb.Box(head + V(x * 0.05f, 0.1f, -0.02f), V(0.018f, 0.05f, 0.13f), stripe);
       mb.Wedge(head + V(0, 0.06f, -0.17f), 0.025f, 0.1f, 0.03f, 0.11f, 0.05f, -0.04f, detail);  // spoiler
       break;
     case 2:  // motocross: peak, goggles' opening, jutting chin bar
       mb.Ellipsoid(head, V(0.14f, 0.15f, 0.16f), 5, 10, shell);
-      mb.Wedge(head + V(0, 0.13f, 0.1f), 0.015f, 0.13f, 0.06f, 0.15f, 0.1f, 0.06f, detail);  // peak
-      mb.Box(head + V(0, 0.02f, 0.135f), V(0.1f, 0.035f, 0.03f), kVisor);                    // opening
+      mb.Wedge(head + V(0, 0.13f, 0.1f), 0.015f, 0.13f, 0.06f, 0.15f, 0.1f, 0.06f, detail);    // peak
+      mb.Box(head + V(0, 0.02f, 0.135f), V(0.1f, 0.035f, 0.03f), kVisor);                      // opening
       mb.Wedge(head + V(0, -0.09f, 0.14f), 0.04f, 0.06f, 0.06f, 0.04f, 0.04f, 0.03f, stripe);  // chin bar
       mb.Box(head + V(0, 0.1f, -0.02f), V(0.03f, 0.05f, 0.13f), stripe);
       break;
@@ -175,14 +190,16 @@ void Helmet(MeshBuilder& mb, const ProceduralModel& m) {
       mb.Cylinder(head + V(0, 0.02f, -0.15f), head + V(0, 0.05f, -0.34f), 0.09f, 0.0f, 8, shell);  // tail
       mb.Wedge(head + V(0, 0.0f, 0.12f), 0.04f, 0.1f, 0.04f, 0.1f, 0.035f, 0.0f, kVisor);
       mb.Wedge(head + V(0, 0.15f, -0.12f), 0.03f, 0.015f, 0.14f, 0.01f, 0.08f, -0.05f, stripe);  // fin
-      for (float x : {-1.0f, 1.0f}) mb.Box(head + V(x * 0.135f, 0.0f, -0.04f), V(0.012f, 0.03f, 0.12f), detail);
+      for (float x : {-1.0f, 1.0f})
+        mb.Box(head + V(x * 0.135f, 0.0f, -0.04f), V(0.012f, 0.03f, 0.12f), detail);
       break;
     case 4:  // open-face: a round shell above the jaw, goggles on a strap, a leather brim
       mb.Ellipsoid(head + V(0, 0.03f, -0.01f), V(0.145f, 0.13f, 0.155f), 5, 10, shell);
       mb.Box(head + V(0, -0.05f, 0.09f), V(0.07f, 0.06f, 0.05f), C{0.86f, 0.68f, 0.55f});  // face
       for (float x : {-1.0f, 1.0f})
-        mb.Cylinder(head + V(x * 0.055f, 0.07f, 0.14f), head + V(x * 0.055f, 0.07f, 0.18f), 0.04f, 0.035f, 8, kChrome,
-                    &kVisor);  // goggles
+        mb.Cylinder(head + V(x * 0.055f, 0.07f, 0.14f), head + V(x * 0.055f, 0.07f, 0.18f), 0.04f, 0.035f, 8,
+                    kChrome,
+                    &kVisor);                                            // goggles
       mb.Box(head + V(0, 0.07f, 0.0f), V(0.15f, 0.02f, 0.15f), detail);  // strap
       mb.Box(head + V(0, 0.14f, -0.01f), V(0.025f, 0.03f, 0.15f), stripe);
       break;
@@ -228,9 +245,9 @@ void Grandstand(MeshBuilder& mb, const ProceduralModel& m) {
   mb.Box(V(0, top * 0.5f, back), V(len * 0.5f, top * 0.5f, 0.15f), m.primaryColor);  // back wall
   for (float x = -len * 0.5f; x <= len * 0.5f + 0.01f; x += len / 4)
     mb.Box(V(x, top * 0.5f, 0.6f), V(0.12f, top * 0.5f, 0.12f), frame);
-  mb.Wedge(V(0, top + 0.15f, back * 0.5f + 0.3f), 0.15f, len * 0.5f + 0.6f, back * 0.5f + 0.7f, len * 0.5f + 0.6f,
-           back * 0.5f + 0.7f, 0, m.primaryColor);  // roof
-  mb.Box(V(0, 0.5f, 0.3f), V(len * 0.5f, 0.5f, 0.08f), m.accentColor);  // front board
+  mb.Wedge(V(0, top + 0.15f, back * 0.5f + 0.3f), 0.15f, len * 0.5f + 0.6f, back * 0.5f + 0.7f,
+           len * 0.5f + 0.6f, back * 0.5f + 0.7f, 0, m.primaryColor);               // roof
+  mb.Box(V(0, 0.5f, 0.3f), V(len * 0.5f, 0.5f, 0.08f), m.accentColor);              // front board
   mb.Box(V(0, top - 0.3f, 0.45f), V(len * 0.45f, 0.35f, 0.06f), m.secondaryColor);  // sponsor banner
 }
 
@@ -239,8 +256,9 @@ void Crowd(MeshBuilder& mb, const ProceduralModel& m) {
   const int rows = 6;
   const int count = m.count > 0 ? m.count : int(len * 2.5f);
   Lcg rng{uint32_t(m.seed) * 2654435761u + 17u};
-  static const C shirts[] = {{0.9f, 0.15f, 0.1f}, {0.1f, 0.3f, 0.85f}, {0.95f, 0.8f, 0.1f}, {0.95f, 0.95f, 0.95f},
-                             {0.1f, 0.6f, 0.2f},  {0.9f, 0.45f, 0.1f}, {0.5f, 0.1f, 0.6f},  {0.15f, 0.15f, 0.15f}};
+  static const C shirts[] = {{0.9f, 0.15f, 0.1f},   {0.1f, 0.3f, 0.85f},  {0.95f, 0.8f, 0.1f},
+                             {0.95f, 0.95f, 0.95f}, {0.1f, 0.6f, 0.2f},   {0.9f, 0.45f, 0.1f},
+                             {0.5f, 0.1f, 0.6f},    {0.15f, 0.15f, 0.15f}};
   for (int i = 0; i < count; ++i) {
     const int r = int(rng.Next() * rows) % rows;
     const float x = (rng.Next() - 0.5f) * (len - 1.0f);
@@ -259,10 +277,12 @@ void Gantry(MeshBuilder& mb, const ProceduralModel& m) {
     mb.Box(V(x, 0.15f, 0), V(0.6f, 0.15f, 0.6f), Shade(post, 0.7f));
   }
   mb.Box(V(0, h, 0), V(span * 0.5f + 0.3f, 0.55f, 0.35f), m.primaryColor);  // beam with the banner
-  mb.Box(V(0, h, -0.37f), V(span * 0.3f, 0.35f, 0.02f), m.accentColor);      // sponsor stripe
+  mb.Box(V(0, h, -0.37f), V(span * 0.3f, 0.35f, 0.02f), m.accentColor);     // sponsor stripe
   // Light housing under the beam facing the grid (-Z): three lamp sockets.
   mb.Box(V(0, h - 0.95f, 0), V(1.85f, 0.5f, 0.25f), kBlack);
-  for (int i = -1; i <= 1; ++i) mb.Cylinder(V(float(i) * 1.1f, h - 0.95f, -0.25f), V(float(i) * 1.1f, h - 0.95f, -0.4f), 0.5f, 0.5f, 10, kEngine);
+  for (int i = -1; i <= 1; ++i)
+    mb.Cylinder(V(float(i) * 1.1f, h - 0.95f, -0.25f), V(float(i) * 1.1f, h - 0.95f, -0.4f), 0.5f, 0.5f, 10,
+                kEngine);
 }
 
 void NitroPad(MeshBuilder& mb, const ProceduralModel& m) {
@@ -283,10 +303,12 @@ void NitroPad(MeshBuilder& mb, const ProceduralModel& m) {
 
 void CheckpointGate(MeshBuilder& mb, const ProceduralModel& m) {
   const float span = std::max(6.0f, m.size), h = 5.2f;
-  for (float x : {-span * 0.5f, span * 0.5f}) mb.Cylinder(V(x, 0, 0), V(x, h, 0), 0.22f, 0.18f, 8, m.secondaryColor);
+  for (float x : {-span * 0.5f, span * 0.5f})
+    mb.Cylinder(V(x, 0, 0), V(x, h, 0), 0.22f, 0.18f, 8, m.secondaryColor);
   mb.Box(V(0, h, 0), V(span * 0.5f + 0.2f, 0.45f, 0.12f), m.primaryColor);
   for (int i = 0; i < 8; ++i)
-    mb.Box(V(-span * 0.4f + span * 0.8f * float(i) / 7.0f, h, -0.13f), V(0.25f, 0.25f, 0.01f), i % 2 ? m.secondaryColor : m.accentColor);
+    mb.Box(V(-span * 0.4f + span * 0.8f * float(i) / 7.0f, h, -0.13f), V(0.25f, 0.25f, 0.01f),
+           i % 2 ? m.secondaryColor : m.accentColor);
 }
 
 std::string KeyOf(const ProceduralModel& m, const char* part) {
@@ -316,8 +338,14 @@ std::shared_ptr<rl::Mesh> Cached(const std::string& key, const std::function<voi
 std::shared_ptr<rl::Mesh> ProceduralModel::BuildMesh(const ProceduralModel& m) {
   using Fn = void (*)(MeshBuilder&, const ProceduralModel&);
   static const std::map<std::string, Fn> kinds = {
-      {"SportBike", SportBike}, {"Rider", Rider},         {"Helmet", Helmet},     {"Tree", Tree},
-      {"Grandstand", Grandstand}, {"Gantry", Gantry},     {"NitroPad", NitroPad}, {"CheckpointGate", CheckpointGate},
+      {"SportBike", SportBike},
+      {"Rider", Rider},
+      {"Helmet", Helmet},
+      {"Tree", Tree},
+      {"Grandstand", Grandstand},
+      {"Gantry", Gantry},
+      {"NitroPad", NitroPad},
+      {"CheckpointGate", CheckpointGate},
       {"Spectator", [](MeshBuilder& mb, const ProceduralModel& p) {
          Person(mb, V(0, 0, 0), 1.75f * p.size, p.primaryColor, p.secondaryColor, p.look % 2 == 1);
        }}};

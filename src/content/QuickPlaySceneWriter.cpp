@@ -48,8 +48,6 @@ Json Obj(const std::string& name, const std::string& id, Json transform = Place(
   return scenejson::Obj(name, id, std::move(transform));
 }
 
-
-
 Json Quick(const std::string& op) { return Call(kController, "MainMenuController", op); }
 
 Json* Find(Json& objects, const std::string& id) {
@@ -82,8 +80,8 @@ void Walk(Json& o, const std::function<void(Json&)>& visit) {
 
 // One bike's race: its race manager over its own grid and its own copy of the player's bike. The
 // grid's slots are laid out relative to the object, so moving it moves the whole start.
-Json BikeRace(const std::string& name, const std::string& prefix, const std::string& bike, const Json& raceFields,
-              const Json& rankFields, const Json& spawns, const Json& transform) {
+Json BikeRace(const std::string& name, const std::string& prefix, const std::string& bike,
+              const Json& raceFields, const Json& rankFields, const Json& spawns, const Json& transform) {
   Json o = Obj(name, prefix, transform);
   Json fields = raceFields;
   fields["playerCar"] = Ref(prefix + "_template");
@@ -149,11 +147,13 @@ Json Button(const std::string& name, const std::string& id, Json rect, const std
   Json o = Obj(name, id);
   o["layer"] = "UI";
   o["components"].push_back(Comp("RectTransformData", std::move(rect)));
-  o["components"].push_back(Comp("Image", {{"color", std::move(colour)}, {"raycastTarget", true}}, id + "_image"));
-  o["components"].push_back(Comp("Button", {{"targetGraphic", Ref(id + "_image")},
-                                            {"normalColor", Json::array({1, 1, 1, 1})},
-                                            {"pressedColor", Json::array({0.75, 0.75, 0.75, 1})},
-                                            {"onClick", std::move(onClick)}},
+  o["components"].push_back(
+      Comp("Image", {{"color", std::move(colour)}, {"raycastTarget", true}}, id + "_image"));
+  o["components"].push_back(Comp("Button",
+                                 {{"targetGraphic", Ref(id + "_image")},
+                                  {"normalColor", Json::array({1, 1, 1, 1})},
+                                  {"pressedColor", Json::array({0.75, 0.75, 0.75, 1})},
+                                  {"onClick", std::move(onClick)}},
                                  id + "_button"));
   Json caption_ = Obj("Caption", id + "_caption");
   caption_["layer"] = "UI";
@@ -169,8 +169,10 @@ Json Button(const std::string& name, const std::string& id, Json rect, const std
 }
 
 Json Rect(double ax, double ay, double x, double y, double w, double h) {
-  return Json{{"anchorMin", Json::array({ax, ay})}, {"anchorMax", Json::array({ax, ay})},
-              {"pivot", Json::array({ax, ay})},     {"anchoredPosition", Json::array({x, y})},
+  return Json{{"anchorMin", Json::array({ax, ay})},
+              {"anchorMax", Json::array({ax, ay})},
+              {"pivot", Json::array({ax, ay})},
+              {"anchoredPosition", Json::array({x, y})},
               {"sizeDelta", Json::array({w, h})}};
 }
 
@@ -178,11 +180,12 @@ Json CanvasObj(const std::string& name, const std::string& id, int sorting) {
   Json o = Obj(name, id);
   o["layer"] = "UI";
   o["components"].push_back(FillRect());
-  o["components"].push_back(Comp("Canvas", {{"uiScaleMode", "ScaleWithScreenSize"},
-                                            {"referenceResolution", Json::array({1280, 720})},
-                                            {"screenMatchMode", "Expand"},
-                                            {"matchWidthOrHeight", 0.5},
-                                            {"sortingOrder", sorting}},
+  o["components"].push_back(Comp("Canvas",
+                                 {{"uiScaleMode", "ScaleWithScreenSize"},
+                                  {"referenceResolution", Json::array({1280, 720})},
+                                  {"screenMatchMode", "Expand"},
+                                  {"matchWidthOrHeight", 0.5},
+                                  {"sortingOrder", sorting}},
                                  id + "_canvas"));
   return o;
 }
@@ -194,23 +197,25 @@ Json PauseCanvas() {
   Json dim = Obj("Dim", "qp_pause_dim");
   dim["layer"] = "UI";
   dim["components"].push_back(FillRect());
-  dim["components"].push_back(Comp("Image", {{"color", Json::array({0, 0, 0, 0.6})}, {"raycastTarget", true}}));
+  dim["components"].push_back(
+      Comp("Image", {{"color", Json::array({0, 0, 0, 0.6})}, {"raycastTarget", true}}));
   Json card = Obj("Card", "qp_pause_card");
   card["layer"] = "UI";
   card["components"].push_back(Comp("RectTransformData", Rect(0.5, 0.5, 0, 0, 520, 420)));
-  card["components"].push_back(Comp("Image", {{"color", Json::array({0.05, 0.06, 0.1, 0.92})}, {"raycastTarget", true}}));
+  card["components"].push_back(
+      Comp("Image", {{"color", Json::array({0.05, 0.06, 0.1, 0.92})}, {"raycastTarget", true}}));
   Json title = Button("Title", "qp_pause_title", Rect(0.5, 1, 0, -20, 460, 70), "QUICK PLAY PAUSED", 40,
                       Json::array({0, 0, 0, 0}), Json::array());
   title["components"].erase(2);  // a plate with a caption: nothing to press
   title["components"][1]["fields"]["raycastTarget"] = false;
   card["children"].push_back(title);
   const Json green = Json::array({0.12, 0.6, 0.25, 1}), grey = Json::array({0.25, 0.27, 0.34, 1});
-  card["children"].push_back(Button("Resume", "qp_pause_resume", Rect(0.5, 1, 0, -120, 420, 76), "RESUME", 32, green,
-                                    Json::array({Quick("ReleaseGame"), Quick("Disablepausepanel")})));
-  card["children"].push_back(Button("Restart", "qp_pause_restart", Rect(0.5, 1, 0, -212, 420, 76), "RESTART", 30, grey,
-                                    Json::array({Quick("ReStartGame")})));
-  card["children"].push_back(Button("Menu", "qp_pause_menu", Rect(0.5, 1, 0, -304, 420, 76), "MAIN MENU", 30, grey,
-                                    Json::array({Quick("LoadMenuScene")})));
+  card["children"].push_back(Button("Resume", "qp_pause_resume", Rect(0.5, 1, 0, -120, 420, 76), "RESUME", 32,
+                                    green, Json::array({Quick("ReleaseGame"), Quick("Disablepausepanel")})));
+  card["children"].push_back(Button("Restart", "qp_pause_restart", Rect(0.5, 1, 0, -212, 420, 76), "RESTART",
+                                    30, grey, Json::array({Quick("ReStartGame")})));
+  card["children"].push_back(Button("Menu", "qp_pause_menu", Rect(0.5, 1, 0, -304, 420, 76), "MAIN MENU", 30,
+                                    grey, Json::array({Quick("LoadMenuScene")})));
   dim["children"].push_back(card);
   o["children"].push_back(dim);
   return o;
@@ -228,10 +233,13 @@ Json Clouds(const rl::Vector3& centre, float extent) {
                  Place({centre.x + s[0] * extent, s[1], centre.z + s[2] * extent}, float(i * 37)));
     c["transform"]["scale"] = Json::array({R(30 + 6 * (i % 3)), 7, R(18 + 5 * (i % 4))});
     c["components"].push_back(Comp("MeshFilter", {{"sharedMesh", "Sphere"}}));
-    c["components"].push_back(Comp("MeshRenderer", {{"sharedMaterial", {{"shader", "Unlit"}, {"color", Json::array({0.97, 0.98, 1.0, 1})}}},
-                                                    {"shadowCastingMode", "Off"},
-                                                    {"receiveShadows", false}}));
-    c["components"].push_back(Comp("Movement", {{"movementVector", Json::array({R(1.5 + 0.25 * (i % 3)), 0, 0.6})}}));
+    c["components"].push_back(
+        Comp("MeshRenderer",
+             {{"sharedMaterial", {{"shader", "Unlit"}, {"color", Json::array({0.97, 0.98, 1.0, 1})}}},
+              {"shadowCastingMode", "Off"},
+              {"receiveShadows", false}}));
+    c["components"].push_back(
+        Comp("Movement", {{"movementVector", Json::array({R(1.5 + 0.25 * (i % 3)), 0, 0.6})}}));
     o["children"].push_back(c);
   }
   return o;
@@ -265,7 +273,8 @@ std::string WriteQuickPlayScene(const CircuitDefinition& circuit, const std::str
   Json local = Json::array();
   for (size_t i = 0; i < spawns.size() && i < size_t(kQuickRacers); ++i) {
     const rl::Vector3 offset = toLocal * (Position(spawns[i]) - pole);
-    Json slot = Obj("SpawnPoint" + std::to_string(i + 1), "", Place(offset, Heading(spawns[i]) - gridHeading));
+    Json slot =
+        Obj("SpawnPoint" + std::to_string(i + 1), "", Place(offset, Heading(spawns[i]) - gridHeading));
     slot.erase("components");
     slot.erase("children");
     local.push_back(slot);
@@ -288,7 +297,8 @@ std::string WriteQuickPlayScene(const CircuitDefinition& circuit, const std::str
   Json startRefs = Json::array();
   for (size_t i = 0; i < starts.size(); ++i) {
     const std::string id = "qp_start" + std::to_string(i);
-    startPoints["children"].push_back(Obj("StartPoint" + std::to_string(i), id, Place(starts[i].position, starts[i].heading)));
+    startPoints["children"].push_back(
+        Obj("StartPoint" + std::to_string(i), id, Place(starts[i].position, starts[i].heading)));
     startRefs.push_back(Ref(id));
   }
 
@@ -304,18 +314,19 @@ std::string WriteQuickPlayScene(const CircuitDefinition& circuit, const std::str
     Json level = Obj("Level" + std::to_string(l + 1), id);
     level["active"] = false;
     if (l == 0) {
-      level["children"].push_back(BikeRace("FreeRide", "qp_free", kQuickPlayBikes[0], raceFields, rankFields, local,
-                                           Place(pole, gridHeading)));
+      level["children"].push_back(BikeRace("FreeRide", "qp_free", kQuickPlayBikes[0], raceFields, rankFields,
+                                           local, Place(pole, gridHeading)));
     } else if (l >= 2) {
       const Start& s = starts[size_t(l)];
       const rl::Vector3 ahead = s.position + rl::Quat::Euler(0, s.heading, 0) * rl::Vector3{0, 0, 8} -
                                 rl::Vector3{0, kRigRideHeight, 0};
       Json arch = Obj("StartArch", id + "_arch", Place(ahead, s.heading));
-      arch["components"].push_back(Comp("ProceduralModel", {{"kind", "CheckpointGate"},
-                                                            {"primaryColor", Json::array({0.9, 0.45, 0.05, 1})},
-                                                            {"secondaryColor", Json::array({0.95, 0.95, 0.95, 1})},
-                                                            {"accentColor", Json::array({0.05, 0.05, 0.05, 1})},
-                                                            {"size", R(archSpan)}}));
+      arch["components"].push_back(
+          Comp("ProceduralModel", {{"kind", "CheckpointGate"},
+                                   {"primaryColor", Json::array({0.9, 0.45, 0.05, 1})},
+                                   {"secondaryColor", Json::array({0.95, 0.95, 0.95, 1})},
+                                   {"accentColor", Json::array({0.05, 0.05, 0.05, 1})},
+                                   {"size", R(archSpan)}}));
       level["children"].push_back(arch);
     }
     levelObjects.push_back(level);
@@ -326,8 +337,8 @@ std::string WriteQuickPlayScene(const CircuitDefinition& circuit, const std::str
   Json bikeObjects = Json::array(), bikeRefs = Json::array();
   for (int b = 0; b < 2; ++b) {
     const std::string id = "qp_bike" + std::to_string(b);
-    Json race = BikeRace("QuickBike" + std::to_string(b + 1), id, kQuickPlayBikes[b], raceFields, rankFields, local,
-                         Place(pole, gridHeading));
+    Json race = BikeRace("QuickBike" + std::to_string(b + 1), id, kQuickPlayBikes[b], raceFields, rankFields,
+                         local, Place(pole, gridHeading));
     race["active"] = false;
     bikeObjects.push_back(race);
     bikeRefs.push_back(Ref(id));
@@ -340,7 +351,8 @@ std::string WriteQuickPlayScene(const CircuitDefinition& circuit, const std::str
     float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
     for (const Json& n : nodes) {
       const rl::Vector3 p = Position(n);
-      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z),
+      maxZ = std::max(maxZ, p.z);
     }
     centre = {(minX + maxX) / 2, 0, (minZ + maxZ) / 2};
     extent = std::max(maxX - minX, maxZ - minZ) / 2;
@@ -384,7 +396,8 @@ std::string WriteQuickPlayScene(const CircuitDefinition& circuit, const std::str
       for (Json& c : obj["components"]) {
         if (c["type"] != "Button") continue;
         for (Json& call : c["fields"]["onClick"]) {
-          if (call["component"] == "RaceUI" && call["operation"] == "PauseResume" && obj["id"] == "rig_ui_pause") {
+          if (call["component"] == "RaceUI" && call["operation"] == "PauseResume" &&
+              obj["id"] == "rig_ui_pause") {
             c["fields"]["onClick"] = Json::array({Quick("PauseGame"), Quick("EnablePausepanel")});
             break;
           }
@@ -402,19 +415,22 @@ std::string WriteQuickPlayScene(const CircuitDefinition& circuit, const std::str
 
   // The chase camera: a second view beside the race's own, swapped by the VIEW button.
   Json chase = Obj("ChaseCamera", "qp_chase", Place(pole, gridHeading));
-  chase["components"].push_back(Comp("Camera", {{"fieldOfView", 60}, {"nearClipPlane", 0.3}, {"farClipPlane", 1500}, {"depth", 1}},
-                                     kChaseCamera));
+  chase["components"].push_back(
+      Comp("Camera", {{"fieldOfView", 60}, {"nearClipPlane", 0.3}, {"farClipPlane", 1500}, {"depth", 1}},
+           kChaseCamera));
   chase["components"][0]["enabled"] = false;
-  chase["components"].push_back(Comp("Cameracontroller", {{"currentCamera", Ref(kChaseCamera)},
-                                                          {"mycameras", Json::array({Ref("rig_playercam_camera"), Ref(kChaseCamera)})},
-                                                          {"dist", 4.5},
-                                                          {"height", 1.6}},
-                                     "qp_chase_controller"));
+  chase["components"].push_back(
+      Comp("Cameracontroller",
+           {{"currentCamera", Ref(kChaseCamera)},
+            {"mycameras", Json::array({Ref("rig_playercam_camera"), Ref(kChaseCamera)})},
+            {"dist", 4.5},
+            {"height", 1.6}},
+           "qp_chase_controller"));
   Json hub = Obj("gameScenario", "qp_gamescenario");
   // CAM beside the pause button, on the race panel: shown while racing, not over the intro.
   if (Json* panel = Find(objects, "rig_racepanel"))
-    (*panel)["children"].push_back(Button("ViewButton", "qp_ui_view", Rect(1, 1, -104, -20, 72, 72), "CAM", 22,
-                                          Json::array({0.05, 0.06, 0.1, 0.92}),
+    (*panel)["children"].push_back(Button("ViewButton", "qp_ui_view", Rect(1, 1, -104, -20, 72, 72), "CAM",
+                                          22, Json::array({0.05, 0.06, 0.1, 0.92}),
                                           Json::array({Call("qp_chase", "Cameracontroller", "CameraView")})));
   objects.push_back(environments);
   objects.push_back(startPoints);

@@ -52,14 +52,14 @@ Json Object(const std::string& name, const std::string& id, Json transform) {
   return o;
 }
 
-
 std::string Num(const char* prefix, int i) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%s%d", prefix, i);
   return buf;
 }
 
-Json Camera(const std::string& name, const std::string& id, const CameraPlan& c, bool enabled, Json extra = Json::object()) {
+Json Camera(const std::string& name, const std::string& id, const CameraPlan& c, bool enabled,
+            Json extra = Json::object()) {
   Json o = Object(name, id, Transform(c.position, c.rotation));
   Json f{{"fieldOfView", R(c.fieldOfView)}, {"startEnabled", enabled}};
   for (auto& [k, v] : extra.items()) f[k] = v;
@@ -105,7 +105,8 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
     for (size_t i = 0; i < plan.waypoints.size(); ++i) {
       const std::string id = Num("node", int(i));
       items.push_back(Ref(id));
-      children.push_back(Object(Num("Node", int(i)), id, Transform(plan.waypoints[i].position, plan.waypoints[i].rotation)));
+      children.push_back(
+          Object(Num("Node", int(i)), id, Transform(plan.waypoints[i].position, plan.waypoints[i].rotation)));
     }
     o["components"] = Json::array({Comp("WaypointCircuit",
                                         {{"waypointList", {{"circuit", Ref("route")}, {"items", items}}},
@@ -119,7 +120,8 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
     Json o = Object("FinishLine", "finish", Transform(plan.finishLine.position, plan.finishLine.rotation));
     o["tag"] = "FinishLine";
     o["layer"] = kMarkerLayer;
-    o["components"] = Json::array({Comp("TriggerVolume", {{"center", Vec({0, 0, 0})}, {"size", Vec(plan.finishLine.size)}})});
+    o["components"] = Json::array(
+        {Comp("TriggerVolume", {{"center", Vec({0, 0, 0})}, {"size", Vec(plan.finishLine.size)}})});
     objects.push_back(o);
   }
   {
@@ -131,14 +133,16 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
       Json g = Object(Num("CheckPoint", int(i + 1)), id, Transform(c.position, c.rotation));
       g["tag"] = "CheckPoint";
       g["layer"] = kMarkerLayer;
-      g["components"] = Json::array({Comp("Checkpoint", {{"checkpointType", "Speedtrap"}, {"timeToAdd", 0}}),
-                                     Comp("TriggerVolume", {{"center", Vec({0, 0, 0})}, {"size", Vec(c.size)}})});
+      g["components"] =
+          Json::array({Comp("Checkpoint", {{"checkpointType", "Speedtrap"}, {"timeToAdd", 0}}),
+                       Comp("TriggerVolume", {{"center", Vec({0, 0, 0})}, {"size", Vec(c.size)}})});
       Json arch = Object("Arch", id + "_arch", Transform({0, -2.5f, 0}));
-      arch["components"] = Json::array({Comp("ProceduralModel", {{"kind", "CheckpointGate"},
-                                                                 {"primaryColor", Col({0.1f, 0.45f, 0.9f, 1})},
-                                                                 {"secondaryColor", Col({0.95f, 0.95f, 0.95f, 1})},
-                                                                 {"accentColor", Col({0.05f, 0.05f, 0.05f, 1})},
-                                                                 {"size", R(c.size.x)}})});
+      arch["components"] =
+          Json::array({Comp("ProceduralModel", {{"kind", "CheckpointGate"},
+                                                {"primaryColor", Col({0.1f, 0.45f, 0.9f, 1})},
+                                                {"secondaryColor", Col({0.95f, 0.95f, 0.95f, 1})},
+                                                {"accentColor", Col({0.05f, 0.05f, 0.05f, 1})},
+                                                {"size", R(c.size.x)}})});
       g["children"] = Json::array({arch});
       children.push_back(g);
     }
@@ -150,7 +154,8 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
     Json children = Json::array();
     for (size_t i = 0; i < plan.nitroPads.size(); ++i) {
       const Placement& p = plan.nitroPads[i];
-      Json n = Object(Num("NitroPad", int(i + 1)), Num("nitro", int(i + 1)), Transform(p.position, p.rotation));
+      Json n =
+          Object(Num("NitroPad", int(i + 1)), Num("nitro", int(i + 1)), Transform(p.position, p.rotation));
       n["tag"] = "NitroTrigger";
       n["layer"] = kMarkerLayer;
       n["components"] = Json::array(
@@ -170,10 +175,12 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
     Json children = Json::array();
     for (size_t i = 0; i < plan.brakeZones.size(); ++i) {
       const BrakeZonePlan& z = plan.brakeZones[i];
-      Json b = Object(Num("Brakezone", int(i + 1)), Num("brakezone", int(i + 1)), Transform(z.position, z.rotation));
+      Json b = Object(Num("Brakezone", int(i + 1)), Num("brakezone", int(i + 1)),
+                      Transform(z.position, z.rotation));
       b["layer"] = kMarkerLayer;
-      b["components"] = Json::array({Comp("Brakezone", {{"targetSpeed", R(z.targetSpeed)}}),
-                                     Comp("TriggerVolume", {{"center", Vec({0, 0, 0})}, {"size", Vec(z.size)}})});
+      b["components"] =
+          Json::array({Comp("Brakezone", {{"targetSpeed", R(z.targetSpeed)}}),
+                       Comp("TriggerVolume", {{"center", Vec({0, 0, 0})}, {"size", Vec(z.size)}})});
       children.push_back(b);
     }
     o["children"] = children;
@@ -193,22 +200,25 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
     Json children = Json::array();
     for (size_t i = 0; i < plan.grandstands.size(); ++i) {
       const Placement& g = plan.grandstands[i];
-      Json s = Object(Num("Grandstand", int(i + 1)), Num("stand", int(i + 1)), Transform(g.position, g.rotation));
-      s["components"] = Json::array({Comp("ProceduralModel", {{"kind", "Grandstand"},
-                                                              {"primaryColor", Col(th.barrier)},
-                                                              {"secondaryColor", Col({0.85f, 0.85f, 0.88f, 1})},
-                                                              {"accentColor", Col({0.9f, 0.1f, 0.1f, 1})},
-                                                              {"size", R(g.size.x)},
-                                                              {"count", 90},
-                                                              {"seed", int(def.seed) * 10 + int(i)}})});
+      Json s =
+          Object(Num("Grandstand", int(i + 1)), Num("stand", int(i + 1)), Transform(g.position, g.rotation));
+      s["components"] =
+          Json::array({Comp("ProceduralModel", {{"kind", "Grandstand"},
+                                                {"primaryColor", Col(th.barrier)},
+                                                {"secondaryColor", Col({0.85f, 0.85f, 0.88f, 1})},
+                                                {"accentColor", Col({0.9f, 0.1f, 0.1f, 1})},
+                                                {"size", R(g.size.x)},
+                                                {"count", 90},
+                                                {"seed", int(def.seed) * 10 + int(i)}})});
       children.push_back(s);
     }
     Json gantry = Object("StartGantry", "gantry", Transform(plan.gantry.position, plan.gantry.rotation));
-    gantry["components"] = Json::array({Comp("ProceduralModel", {{"kind", "Gantry"},
-                                                                 {"primaryColor", Col({0.1f, 0.1f, 0.12f, 1})},
-                                                                 {"secondaryColor", Col({0.8f, 0.8f, 0.82f, 1})},
-                                                                 {"accentColor", Col({0.9f, 0.1f, 0.1f, 1})},
-                                                                 {"size", R(plan.gantry.size.x)}})});
+    gantry["components"] =
+        Json::array({Comp("ProceduralModel", {{"kind", "Gantry"},
+                                              {"primaryColor", Col({0.1f, 0.1f, 0.12f, 1})},
+                                              {"secondaryColor", Col({0.8f, 0.8f, 0.82f, 1})},
+                                              {"accentColor", Col({0.9f, 0.1f, 0.1f, 1})},
+                                              {"size", R(plan.gantry.size.x)}})});
     Json lights = Object("StartLights", "startlights", Transform({0, 5.25f, -0.45f}));
     lights["components"] = Json::array({Comp("StartLights", {{"lampIntensity", 6}, {"phase", 0}})});
     gantry["children"] = Json::array({lights});
@@ -225,7 +235,8 @@ std::string WriteRaceScene(const CircuitDefinition& def, const std::string& circ
     children.push_back(Camera("StartCamera", "startcamera", plan.startCamera, false));
     children.push_back(Camera("EndCamera", "endcamera", plan.endCamera, false));
     children.push_back(Camera("MinimapCamera", "minimapcamera", plan.minimapCamera, false,
-                              {{"depth", 1}, {"viewport", Json::array({0.76, 0.62, 0.22, 0.36})},
+                              {{"depth", 1},
+                               {"viewport", Json::array({0.76, 0.62, 0.22, 0.36})},
                                {"farClipPlane", R(plan.extent * 4)}}));
     // The intro fly-by's key shots, in order (a timeline plays them before the countdown).
     Json intro = Camera("IntroCamera", "introcamera", plan.introShots.front(), false);

@@ -32,7 +32,9 @@ void SceneCamera::Awake() {
 
 void SceneLight::Awake() {
   auto& l = gameObject().AddComponent<rl::Light>();
-  l.type = lightType == "Point" ? rl::LightType::Point : lightType == "Spot" ? rl::LightType::Spot : rl::LightType::Directional;
+  l.type = lightType == "Point"  ? rl::LightType::Point
+           : lightType == "Spot" ? rl::LightType::Spot
+                                 : rl::LightType::Directional;
   l.color = color;
   l.intensity = intensity;
   l.range = range;
@@ -74,7 +76,8 @@ void StartLights::Awake() {
     go.AddComponent<rl::MeshFilter>().sharedMesh = lens;
     auto& r = go.AddComponent<rl::MeshRenderer>();
     r.shadowCastingMode = rl::ShadowCastingMode::Off;
-    r.sharedMaterial = rl::Material::Create(rl::MaterialShader::Unlit, rl::Color(0.12f, 0.12f, 0.12f), kNames[i]);
+    r.sharedMaterial =
+        rl::Material::Create(rl::MaterialShader::Unlit, rl::Color(0.12f, 0.12f, 0.12f), kNames[i]);
     lights_[i] = &l;
     lenses_[i] = &r;
   }
@@ -89,7 +92,8 @@ void StartLights::ShowLights(int p) {
     if (rl::MeshRenderer* r = lenses_[i].get())
       if (r->sharedMaterial) {
         const rl::Color& c = kLampColors[i];
-        r->sharedMaterial->color = on ? c : rl::Color(c.r * 0.15f + 0.05f, c.g * 0.15f + 0.05f, c.b * 0.15f + 0.05f);
+        r->sharedMaterial->color =
+            on ? c : rl::Color(c.r * 0.15f + 0.05f, c.g * 0.15f + 0.05f, c.b * 0.15f + 0.05f);
       }
   }
 }

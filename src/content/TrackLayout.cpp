@@ -86,14 +86,16 @@ TrackLayoutPlan PlanLayout(const CircuitDefinition& def, const CircuitPath& path
 
   // Route ring: evenly spaced, lifted to rider height so the progress marker rides on it.
   const int nodes = std::max(16, int(std::lround(L / 20.0f)));
-  for (int i = 0; i < nodes; ++i) plan.waypoints.push_back(At(path, L * float(i) / float(nodes), 0, 0.5f, {1, 1, 1}));
+  for (int i = 0; i < nodes; ++i)
+    plan.waypoints.push_back(At(path, L * float(i) / float(nodes), 0, 0.5f, {1, 1, 1}));
 
   // Two columns, staggered, just past the line; pole on the left and furthest ahead. A racer's lap
   // counter ticks on every crossing of the line, so the field starts past it and its first crossing
   // ends lap 1; the last row stays clear of the line's trigger.
   for (int i = 0; i < kGridSlots; ++i) {
     float lateral = (i % 2 == 0 ? -1.0f : 1.0f) * w0 * 0.22f;
-    plan.gridSlots.push_back(At(path, kGridRearDistance + kGridSpacing * float(kGridSlots - 1 - i), lateral, 0.0f, {1, 1, 1}));
+    plan.gridSlots.push_back(
+        At(path, kGridRearDistance + kGridSpacing * float(kGridSlots - 1 - i), lateral, 0.0f, {1, 1, 1}));
   }
   const float poleDistance = plan.gridSlots.front().distance;
   plan.finishLine = At(path, 0, 0, 2.5f, {w0 + 2 * def.kerbWidth + 2, 5, 2});
@@ -128,7 +130,8 @@ TrackLayoutPlan PlanLayout(const CircuitDefinition& def, const CircuitPath& path
     if (c.radius > 60) continue;
     const PathSample& entry = samples[c.entry];
     BrakeZonePlan z;
-    static_cast<Placement&>(z) = At(path, entry.distance - 40.0f, 0, 2.0f, {entry.width + 2 * def.kerbWidth, 4, 60});
+    static_cast<Placement&>(z) =
+        At(path, entry.distance - 40.0f, 0, 2.0f, {entry.width + 2 * def.kerbWidth, 4, 60});
     z.cornerRadius = c.radius;
     z.targetSpeed = std::round(CornerSpeedKmh(c.radius));
     plan.brakeZones.push_back(z);
@@ -166,7 +169,8 @@ TrackLayoutPlan PlanLayout(const CircuitDefinition& def, const CircuitPath& path
 
   const rl::Vector3 f = rl::Vector3(s0.forward.x, 0, s0.forward.z), r = s0.right;
   const rl::Vector3 pole = plan.gridSlots.front().position;
-  plan.mainCamera = LookFrom(pole - f * 6.0f + rl::Vector3(0, 2.4f, 0), pole + f * 12.0f + rl::Vector3(0, 0.8f, 0), 60);
+  plan.mainCamera =
+      LookFrom(pole - f * 6.0f + rl::Vector3(0, 2.4f, 0), pole + f * 12.0f + rl::Vector3(0, 0.8f, 0), 60);
   const rl::Vector3 gridMid = (plan.gridSlots.front().position + plan.gridSlots.back().position) * 0.5f;
   plan.startCamera = LookFrom(gridMid - r * (w0 * 0.5f + 6) + f * 20.0f + rl::Vector3(0, 4, 0), gridMid, 55);
   plan.endCamera = LookFrom(s0.position + f * 30.0f + r * (w0 * 0.5f + 4) + rl::Vector3(0, 6, 0),
@@ -177,9 +181,11 @@ TrackLayoutPlan PlanLayout(const CircuitDefinition& def, const CircuitPath& path
   mini.rotation = rl::Quat::Euler(90, 0, 0);
   plan.minimapCamera = mini;
   // Fly-by: high over the circuit, down past the stands, onto the grid.
-  plan.introShots.push_back(LookFrom(plan.centre + rl::Vector3(-plan.extent * 0.8f, plan.extent * 0.6f, -plan.extent * 0.8f),
-                                     plan.centre, 55));
-  plan.introShots.push_back(LookFrom(s0.position + f * 120.0f + r * 40.0f + rl::Vector3(0, 35, 0), gridMid, 55));
+  plan.introShots.push_back(
+      LookFrom(plan.centre + rl::Vector3(-plan.extent * 0.8f, plan.extent * 0.6f, -plan.extent * 0.8f),
+               plan.centre, 55));
+  plan.introShots.push_back(
+      LookFrom(s0.position + f * 120.0f + r * 40.0f + rl::Vector3(0, 35, 0), gridMid, 55));
   plan.introShots.push_back(LookFrom(gridMid + f * 35.0f - r * 10.0f + rl::Vector3(0, 6, 0), gridMid, 55));
   plan.introShots.push_back(plan.mainCamera);
   return plan;

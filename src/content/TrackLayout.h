@@ -33,18 +33,18 @@ struct CameraPlan {
 };
 
 struct TrackLayoutPlan {
-  std::vector<Placement> waypoints;   // route ring, one every ~20 m
-  std::vector<Placement> gridSlots;   // six, just past the line, pole first and furthest ahead
+  std::vector<Placement> waypoints;  // route ring, one every ~20 m
+  std::vector<Placement> gridSlots;  // six, just past the line, pole first and furthest ahead
   Placement finishLine;
-  std::vector<Placement> checkpoints; // speed-trap gates
+  std::vector<Placement> checkpoints;  // speed-trap gates
   std::vector<Placement> nitroPads;
   std::vector<BrakeZonePlan> brakeZones;
-  std::vector<Placement> grandstands; // facing the track; size.x = length
-  Placement gantry;                   // size.x = span between the posts
+  std::vector<Placement> grandstands;  // facing the track; size.x = length
+  Placement gantry;                    // size.x = span between the posts
   CameraPlan mainCamera, startCamera, endCamera, minimapCamera;
-  std::vector<CameraPlan> introShots; // the fly-by, in order
-  rl::Vector3 centre{0, 0, 0};        // middle of the circuit's bounding box
-  float extent = 0;                   // half the larger side of that box
+  std::vector<CameraPlan> introShots;  // the fly-by, in order
+  rl::Vector3 centre{0, 0, 0};         // middle of the circuit's bounding box
+  float extent = 0;                    // half the larger side of that box
 };
 
 TrackLayoutPlan PlanLayout(const CircuitDefinition& def, const CircuitPath& path);

@@ -52,8 +52,8 @@ struct Strip {
 };
 
 // One quad of a strip between samples i and j, its front facing up.
-void StripQuad(MeshBuilder& mb, const PathSample& a, const PathSample& b, float oa0, float oa1, float ob0, float ob1,
-               float lift0, float lift1, const rl::Color& col) {
+void StripQuad(MeshBuilder& mb, const PathSample& a, const PathSample& b, float oa0, float oa1, float ob0,
+               float ob1, float lift0, float lift1, const rl::Color& col) {
   rl::Vector3 up(0, 1, 0);
   rl::Vector3 p0 = a.position + a.right * oa0 + up * lift0, p1 = a.position + a.right * oa1 + up * lift1;
   rl::Vector3 q0 = b.position + b.right * ob0 + up * lift0, q1 = b.position + b.right * ob1 + up * lift1;
@@ -90,8 +90,8 @@ bool InCorner(const CircuitPath& path, size_t i) {
 
 }  // namespace
 
-TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path, const TrackLayoutPlan& plan,
-                             bool treeMeshes) {
+TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path,
+                             const TrackLayoutPlan& plan, bool treeMeshes) {
   TrackMeshes out;
   const auto& S = path.samples();
   const size_t n = S.size();
@@ -123,18 +123,21 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
       const rl::Color tar{tint, tint, tint * 1.07f};
       StripQuad(asphalt, a, b, -ha + 0.65f, ha - 0.65f, -hb + 0.65f, hb - 0.65f, 0, 0, tar);
       for (float side : {-1.0f, 1.0f}) {
-        StripQuad(asphalt, a, b, side * (ha - 0.65f), side * (ha - 0.4f), side * (hb - 0.65f), side * (hb - 0.4f), 0, 0, line);
+        StripQuad(asphalt, a, b, side * (ha - 0.65f), side * (ha - 0.4f), side * (hb - 0.65f),
+                  side * (hb - 0.4f), 0, 0, line);
         StripQuad(asphalt, a, b, side * (ha - 0.4f), side * ha, side * (hb - 0.4f), side * hb, 0, 0, tar);
         const bool corner = InCorner(path, i);
         const bool stripe = (int(std::floor(a.distance / 3.0f)) % 2) == 0;
         const rl::Color kc = corner ? (stripe ? red : white) : concrete;
-        StripQuad(kerbs, a, b, side * ha, side * (ha + kerb), side * hb, side * (hb + kerb), 0.03f, 0.07f, kc);
-        const float ra = side < 0 ? a.runOffLeft : a.runOffRight, rb = side < 0 ? b.runOffLeft : b.runOffRight;
+        StripQuad(kerbs, a, b, side * ha, side * (ha + kerb), side * hb, side * (hb + kerb), 0.03f, 0.07f,
+                  kc);
+        const float ra = side < 0 ? a.runOffLeft : a.runOffRight,
+                    rb = side < 0 ? b.runOffLeft : b.runOffRight;
         const bool trap = std::max(ra, rb) > def.runOffWidth + 1.5f;
         MeshBuilder& mb = trap ? gravel : verge;
         const rl::Color rc = trap ? th.sand : Scale(th.grass, 1.08f);
-        StripQuad(mb, a, b, side * (ha + kerb), side * (ha + kerb + ra), side * (hb + kerb), side * (hb + kerb + rb),
-                  0.04f, -0.05f, rc);
+        StripQuad(mb, a, b, side * (ha + kerb), side * (ha + kerb + ra), side * (hb + kerb),
+                  side * (hb + kerb + rb), 0.04f, -0.05f, rc);
       }
     }
     // Chequered start line and the grid boxes, a hair above the asphalt.
@@ -250,7 +253,8 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
       const float dirt = 1 - Smooth(1, 9, beyond);
       const float patch = rl::Mathf::PerlinNoise(wx * 0.018f + seedZ, wz * 0.018f + seedX);
       const float sand = Smooth(0.66f, 0.74f, patch) * (1 - dirt);
-      const float bare = Smooth(0.60f, 0.70f, rl::Mathf::PerlinNoise(wx * 0.03f - 5.0f, wz * 0.03f + 9.0f)) * 0.6f;
+      const float bare =
+          Smooth(0.60f, 0.70f, rl::Mathf::PerlinNoise(wx * 0.03f - 5.0f, wz * 0.03f + 9.0f)) * 0.6f;
       weights[kLayerDirt] = dirt + bare * (1 - dirt) * (1 - sand);
       weights[kLayerSand] = sand;
       weights[kLayerGrass] = std::max(0.0f, 1 - weights[kLayerDirt] - sand);
@@ -283,8 +287,8 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
         const float tall = rng.Range(0.75f, 1.35f), hue = rng.Range(0.85f, 1.15f), kind = rng.Float();
         const float wx = out.terrainOrigin.x + (float(cx) + jx) * cell;
         const float wz = out.terrainOrigin.z + (float(cz) + jz) * cell;
-        if (wx < out.terrainOrigin.x + 20 || wz < out.terrainOrigin.z + 20 || wx > out.terrainOrigin.x + side - 20 ||
-            wz > out.terrainOrigin.z + side - 20)
+        if (wx < out.terrainOrigin.x + 20 || wz < out.terrainOrigin.z + 20 ||
+            wx > out.terrainOrigin.x + side - 20 || wz > out.terrainOrigin.z + side - 20)
           continue;
         const float clump = rl::Mathf::PerlinNoise(wx * 0.008f + seedX, wz * 0.008f - seedZ);
         if (pick > th.treeDensity * Smooth(0.35f, 0.6f, clump) * 1.6f) continue;
@@ -333,8 +337,8 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
           // Pine: a short trunk and two stacked cones.
           const float h = 9 * tall;
           mb.Cylinder(base, base + rl::Vector3(0, h * 0.3f, 0), 0.35f * tall, 0.25f * tall, 5, trunk);
-          mb.Cylinder(base + rl::Vector3(0, h * 0.2f, 0), base + rl::Vector3(0, h * 0.75f, 0), 2.6f * tall, 0.6f * tall, 7,
-                      t.leaf);
+          mb.Cylinder(base + rl::Vector3(0, h * 0.2f, 0), base + rl::Vector3(0, h * 0.75f, 0), 2.6f * tall,
+                      0.6f * tall, 7, t.leaf);
           mb.Cylinder(base + rl::Vector3(0, h * 0.55f, 0), base + rl::Vector3(0, h, 0), 1.9f * tall, 0, 7,
                       Scale(t.leaf, 1.12f));
         } else {
@@ -358,7 +362,8 @@ rl::CollisionMesh TerrainCollisionMesh(const rl::TerrainData& d) {
   mesh.vertices.reserve(size_t(res) * size_t(res));
   for (int z = 0; z < res; ++z)
     for (int x = 0; x < res; ++x)
-      mesh.vertices.emplace_back(d.size.x * float(x) / float(res - 1), d.GetHeight(x, z), d.size.z * float(z) / float(res - 1));
+      mesh.vertices.emplace_back(d.size.x * float(x) / float(res - 1), d.GetHeight(x, z),
+                                 d.size.z * float(z) / float(res - 1));
   mesh.indices.reserve(size_t(res - 1) * size_t(res - 1) * 6);
   for (int z = 0; z + 1 < res; ++z)
     for (int x = 0; x + 1 < res; ++x) {
@@ -368,12 +373,15 @@ rl::CollisionMesh TerrainCollisionMesh(const rl::TerrainData& d) {
   return mesh;
 }
 
-std::string TerrainTreeFile(const std::string& circuitName) { return "collision/" + circuitName + "-terrain.tree"; }
+std::string TerrainTreeFile(const std::string& circuitName) {
+  return "collision/" + circuitName + "-terrain.tree";
+}
 
 float TerrainHeightAt(const TrackMeshes& meshes, const rl::Vector3& world) {
   if (!meshes.terrain) return 0;
   const rl::TerrainData& t = *meshes.terrain;
-  float nx = (world.x - meshes.terrainOrigin.x) / t.size.x, nz = (world.z - meshes.terrainOrigin.z) / t.size.z;
+  float nx = (world.x - meshes.terrainOrigin.x) / t.size.x,
+        nz = (world.z - meshes.terrainOrigin.z) / t.size.z;
   return meshes.terrainOrigin.y + t.GetInterpolatedHeight(nx, nz);
 }
 

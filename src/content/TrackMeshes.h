@@ -39,8 +39,8 @@ inline constexpr int kTreeTileCells = 8;
 
 // With `treeMeshes` false the trees are placed and counted but no mesh is made for them (a run that
 // draws nothing has no use for them).
-TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path, const TrackLayoutPlan& plan,
-                             bool treeMeshes = true);
+TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path,
+                             const TrackLayoutPlan& plan, bool treeMeshes = true);
 
 // The terrain's collider: the same surface as a triangle mesh in the terrain's local frame, split
 // along the same diagonal.

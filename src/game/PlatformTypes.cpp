@@ -105,8 +105,10 @@ int64_t GetPrimitive(const void* p) {
 
 void SetPrimitive(void* p, int64_t v) {
   auto& mesh = *static_cast<std::shared_ptr<Mesh>*>(p);
-  if (v < 0 || v >= kPrimitiveCount) mesh = nullptr;
-  else mesh = Mesh::Primitive(PrimitiveType(v));
+  if (v < 0 || v >= kPrimitiveCount)
+    mesh = nullptr;
+  else
+    mesh = Mesh::Primitive(PrimitiveType(v));
 }
 
 void RegisterMeshPrimitiveField() {
@@ -203,13 +205,14 @@ void RegisterTerrainData(TypeRegistry& r) {
   AddTerrainField("alphamapWidth", alphaWidth);
   AddTerrainField("alphamapHeight", alphaHeight);
   AddTerrainField("alphamaps", alphamaps);
-  RegisterSharedRecord<std::shared_ptr<TerrainData>>(r, "TerrainData", [] { return std::make_shared<TerrainData>(); });
+  RegisterSharedRecord<std::shared_ptr<TerrainData>>(r, "TerrainData",
+                                                     [] { return std::make_shared<TerrainData>(); });
 }
 
 // A texture named by a file (PNG/JPEG/TGA): read while the scene is built; the path stays on the
 // texture for saving. A file that cannot be read leaves the member empty.
-bool LoadTexture(std::shared_ptr<Texture2D>& texture, const std::string& path, const std::filesystem::path& file,
-                 std::string& error) {
+bool LoadTexture(std::shared_ptr<Texture2D>& texture, const std::string& path,
+                 const std::filesystem::path& file, std::string& error) {
   texture.reset();
   if (path.empty()) return true;
   texture = Texture2D::Load(file.string());
@@ -339,17 +342,21 @@ bool LoadClip(std::shared_ptr<AudioClip>& clip, const std::string& path, const s
   return true;
 }
 
-std::string ClipPath(const std::shared_ptr<AudioClip>& clip) { return clip ? clip->assetPath() : std::string(); }
+std::string ClipPath(const std::shared_ptr<AudioClip>& clip) {
+  return clip ? clip->assetPath() : std::string();
+}
 
 void RegisterAudioComponents(TypeRegistry& r) {
   r.LoadedAsset<std::shared_ptr<AudioClip>>("audio clip", &ClipPath, &LoadClip);
   // Every clip under audio/ (the build's synthesised ones too) must decode.
-  RegisterDataFileCheck("audio", {".wav", ".ogg"}, [](const std::filesystem::path& file, const std::string& label) {
-    std::vector<std::string> faults;
-    std::string error;
-    if (!AudioClip::Load(file, error)) faults.push_back(label + ": cannot be read as a sound clip: " + error);
-    return faults;
-  });
+  RegisterDataFileCheck("audio", {".wav", ".ogg"},
+                        [](const std::filesystem::path& file, const std::string& label) {
+                          std::vector<std::string> faults;
+                          std::string error;
+                          if (!AudioClip::Load(file, error))
+                            faults.push_back(label + ": cannot be read as a sound clip: " + error);
+                          return faults;
+                        });
   r.Component<AudioSource>("AudioSource", [](auto& f) {
     f.Field("clip", &AudioSource::clip);
     f.Field("loop", &AudioSource::loop);

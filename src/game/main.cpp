@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   redline::PrepareGameData(assets, REDLINE_GENERATED_DIR);
   if (o.checkData) {
     int faults = rl::CheckAllData(assets);
-    rl::Log(faults == 0 ? "Data check: every file is valid" : "Data check: " + std::to_string(faults) + " fault(s)");
+    rl::Log(faults == 0 ? "Data check: every file is valid"
+                        : "Data check: " + std::to_string(faults) + " fault(s)");
     return faults == 0 ? 0 : 1;
   }
 
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
     text << in.rdbuf();
     script = rl::ParseScript(text.str());
     if (!script.error.empty()) {
-      std::fprintf(stderr, "Script %s:%d: %s\n", o.script.string().c_str(), script.errorLine, script.error.c_str());
+      std::fprintf(stderr, "Script %s:%d: %s\n", o.script.string().c_str(), script.errorLine,
+                   script.error.c_str());
       return 1;
     }
   }
@@ -91,7 +93,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   rl::ScriptPlayer* player = nullptr;
-  if (!o.script.empty()) player = &world.AddSystem<rl::ScriptPlayer>(o.script.string(), std::move(script.steps), !o.headless);
+  if (!o.script.empty())
+    player = &world.AddSystem<rl::ScriptPlayer>(o.script.string(), std::move(script.steps), !o.headless);
   const int code = rl::RunApp(world, o);
   return player ? player->ExitCode(code) : code;
 }

@@ -68,7 +68,8 @@ void CharacterManager::LoadCharaacterDataFromPrefrences() {
   const int count = int(_CharacteSpecification.size());
   CurrentHelmet = prefs.GetInt(keys::CurrentHelmet, 0);
   if (CharacterSpecifications* shown = Shown())
-    for (int h = 0; h < count && h < int(shown->Helmets.size()); ++h) SetActive(shown->Helmets[size_t(h)], false);
+    for (int h = 0; h < count && h < int(shown->Helmets.size()); ++h)
+      SetActive(shown->Helmets[size_t(h)], false);
   for (int i = 0; i < count; ++i) {
     CharacterSpecifications& rider = _CharacteSpecification[size_t(i)];
     rider.LockStatus = prefs.GetInt(keys::CharacterLock(i), rider.LockStatus);
@@ -118,8 +119,9 @@ void CharacterManager::OnMovementEnd() {
 void CharacterManager::UnlockWeapon() {
   CharacterSpecifications* rider = Shown();
   if (!rider) return;
-  wardrobe::Buy(*rider, keys::CharacterLock(CurrentCharacter), AnalyticsCall::UnlockCharacter(CurrentCharacter),
-                playerProfileHandler.get(), NotEnoughCoins, {SelectButton, PurchaseButton, PriceText});
+  wardrobe::Buy(*rider, keys::CharacterLock(CurrentCharacter),
+                AnalyticsCall::UnlockCharacter(CurrentCharacter), playerProfileHandler.get(), NotEnoughCoins,
+                {SelectButton, PurchaseButton, PriceText});
 }
 
 void CharacterManager::NextButton() {

@@ -30,7 +30,7 @@ struct CharacterSpecifications {
   std::string CharacterName;
   int Price = 0;
   rl::Handle<rl::GameObject> CharacterModel;  // active only while the rider is shown
-  int LockStatus = 0;                          // 0 = locked, anything else = owned
+  int LockStatus = 0;                         // 0 = locked, anything else = owned
   rl::Handle<rl::GameObject> LockImage;
   std::vector<rl::Handle<rl::GameObject>> Helmets;  // this model's helmets, by helmet index
   rl::Handle<rl::ParticleSystem> StarParticle;

@@ -20,7 +20,8 @@ void CharacterScript::Start() {
   // the end of the list).
   const auto& looks = director->_CharacterMaterials;
   if (CurrentCharacter < 0 || CurrentCharacter >= int(looks.size()) || !looks[size_t(CurrentCharacter)]) {
-    rl::Log("CharacterScript: no rider look " + std::to_string(CurrentCharacter) + " on " + gameObject().name());
+    rl::Log("CharacterScript: no rider look " + std::to_string(CurrentCharacter) + " on " +
+            gameObject().name());
     return;
   }
   body->sharedMaterial = looks[size_t(CurrentCharacter)];

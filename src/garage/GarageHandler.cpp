@@ -45,14 +45,18 @@ std::string SpeedLabel(int speed) { return std::to_string(speed) + "Km/h"; }
 }  // namespace
 
 // Refresh order of the panel: speed, braking, handling, torque.
-static const G::Attribute kSpeed{&A::SpeedValue, &A::MaxSpeed, &A::SpeedLevel, 2, keys::Speed,
-                                 keys::SpeedLevel, &G::SpeedPriceText, &G::SpeedUpgradeButton, &G::speedBar};
-static const G::Attribute kBraking{&A::BreakingValue, &A::MaxBreaking, &A::BreakingLevel, 1, keys::Breaking,
-                                   keys::BreakingLevel, &G::breakingpriceText, &G::BrakingUpgrade, &G::breakingBar};
-static const G::Attribute kHandling{&A::HandlingValue, &A::MaxHandling, &A::handlingLevel, 1, keys::Handling,
-                                    keys::HandlingLevel, &G::HandlingPriceText, &G::handlingUpgrade, &G::handlingBar};
-static const G::Attribute kTorque{&A::TorqueValue, &A::MaxTorque, &A::TorqueLevel, 1, keys::Torque,
-                                  keys::TorqueLvel, &G::torquePriceText, &G::torqueUpgrade, &G::torqueBar};
+static const G::Attribute kSpeed{&A::SpeedValue, &A::MaxSpeed,     &A::SpeedLevel,     2,
+                                 keys::Speed,    keys::SpeedLevel, &G::SpeedPriceText, &G::SpeedUpgradeButton,
+                                 &G::speedBar};
+static const G::Attribute kBraking{
+    &A::BreakingValue,     &A::MaxBreaking,    &A::BreakingLevel, 1, keys::Breaking, keys::BreakingLevel,
+    &G::breakingpriceText, &G::BrakingUpgrade, &G::breakingBar};
+static const G::Attribute kHandling{
+    &A::HandlingValue,     &A::MaxHandling,     &A::handlingLevel, 1, keys::Handling, keys::HandlingLevel,
+    &G::HandlingPriceText, &G::handlingUpgrade, &G::handlingBar};
+static const G::Attribute kTorque{&A::TorqueValue, &A::MaxTorque,    &A::TorqueLevel,     1,
+                                  keys::Torque,    keys::TorqueLvel, &G::torquePriceText, &G::torqueUpgrade,
+                                  &G::torqueBar};
 static const G::Attribute* const kAttributes[] = {&kSpeed, &kBraking, &kHandling, &kTorque};
 
 void GarageHandler::Start() {
@@ -118,7 +122,8 @@ void GarageHandler::ChangeCurrntBike(int BikeNo) {
 void GarageHandler::SelectBike() {
   BikeAttributes* bike = Current();
   if (!bike) return;
-  rl::Log("Selected Bike is .............................................................. " + std::to_string(currentBike));
+  rl::Log("Selected Bike is .............................................................. " +
+          std::to_string(currentBike));
   rl::PrefStore& prefs = rl::PrefStore::Instance();
   selectedBike = currentBike;
   CurrentSelectedBike = selectedBike;

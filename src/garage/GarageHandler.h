@@ -33,17 +33,17 @@ class PlayerProfileManager;
 
 // One bike of the catalogue: scene values, partly overwritten from the store at start-up.
 struct BikeAttributes {
-  int SpeedValue = 0;     // shown with "Km/h"; the race's forward-speed limit
+  int SpeedValue = 0;  // shown with "Km/h"; the race's forward-speed limit
   int BreakingValue = 0;
   int HandlingValue = 0;
   int TorqueValue = 0;
-  int LockedStatus = 0;   // 0 = locked, anything else = owned (the game writes 1)
+  int LockedStatus = 0;                          // 0 = locked, anything else = owned (the game writes 1)
   rl::Handle<rl::GameObject> BikeModel;          // active only while the bike is shown
   rl::Handle<rl::GameObject> LockImage;          // padlock: active exactly while locked
   rl::Handle<rl::GameObject> SelectedBikeImage;  // highlight of the bike's button
   std::string BikeName;
   int BikePrice = 0;
-  int UpgradePrice = 0;   // coins per upgrade step
+  int UpgradePrice = 0;  // coins per upgrade step
   int MaxSpeed = 0;
   int MaxBreaking = 0;
   int MaxHandling = 0;
@@ -116,7 +116,7 @@ class GarageHandler : public rl::Component {
   void HandlingUpgrade();
   void TorqueUpgrade();
 
- // One upgradeable attribute's fields, keys and widgets (speed, braking, handling, torque).
+  // One upgradeable attribute's fields, keys and widgets (speed, braking, handling, torque).
   struct Attribute;
 
  private:

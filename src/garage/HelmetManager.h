@@ -24,7 +24,7 @@ struct HelmetSpecifications {
   std::string CharacterName;  // the helmet's display name
   int Price = 0;
   rl::Handle<rl::GameObject> CharacterModel;  // the helmet's showroom model
-  int LockStatus = 0;                          // 0 = locked, anything else = owned
+  int LockStatus = 0;                         // 0 = locked, anything else = owned
   rl::Handle<rl::GameObject> LockImage;
 };
 

@@ -11,12 +11,12 @@
 
 class Scrollcontroller : public rl::Component {
  public:
-  float startingPosition = 0;  // scene data, unused
-  rl::Vector2 startPos{0, 0};  // scene data, unused
-  rl::Vector2 direction{0, 0}; // scene data, unused
-  float rotatespeed = 10;      // unused
-  float _startingPosition = 0; // unused
-  float controlSpeed = 0;      // this frame's turn, degrees per unit of axis value
+  float startingPosition = 0;   // scene data, unused
+  rl::Vector2 startPos{0, 0};   // scene data, unused
+  rl::Vector2 direction{0, 0};  // scene data, unused
+  float rotatespeed = 10;       // unused
+  float _startingPosition = 0;  // unused
+  float controlSpeed = 0;       // this frame's turn, degrees per unit of axis value
   float sensitivity = 15;
   int maxSpeed = 250;
 

@@ -5,8 +5,8 @@
 // navigator keeps exactly one of them active and remembers the screen the back button returns to:
 // the home screen (0) or the garage (2), whichever was left last. Opening the garage asks for an
 // AppLovin interstitial, puts the garage's bike showcase in place and shows the banner; the helmet
-// screen (8) comes with an interstitial. RateUs says on screen whether the store page opens. Advertising calls return at once and are skipped when the
-// advertising wrapper is not alive.
+// screen (8) comes with an interstitial. RateUs says on screen whether the store page opens. Advertising
+// calls return at once and are skipped when the advertising wrapper is not alive.
 //
 //   menu->SetScreen(2);                 // garage
 //   menu->OpenPreviousScreenScreen();   // back to the home screen

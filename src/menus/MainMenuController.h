@@ -19,7 +19,8 @@ class MainMenuController : public rl::Component {
  public:
   rl::Handle<rl::Canvas> SettingCanvas, GamePlayCanvas, PauseCanvas, StoreCanvas;
   rl::Handle<rl::GameObject> ControlButtons;
-  rl::Handle<rl::Canvas> BikeUpgradeCanvas, BrakingCanvas, TorqueCanvas, HandlingCanvas, SpeedCanvas, ControlCanvas;
+  rl::Handle<rl::Canvas> BikeUpgradeCanvas, BrakingCanvas, TorqueCanvas, HandlingCanvas, SpeedCanvas,
+      ControlCanvas;
   rl::Handle<rl::GameObject> SelectedBike, SelectedPlayer, SelectedEnvironment, SelectedLevel;  // unused
   int bike = 0;
   int player = 0;  // never read from the store
@@ -31,7 +32,7 @@ class MainMenuController : public rl::Component {
   std::vector<rl::Handle<rl::GameObject>> Environments;
   std::vector<rl::Handle<rl::GameObject>> Levels;
   std::vector<rl::Handle<rl::GameObject>> LevelTransform;  // start points; entries 1…4 used
-  int setting = 0;  // unused
+  int setting = 0;                                         // unused
 
   void Awake() override;
   bool WantsUpdate() const override { return false; }
@@ -45,16 +46,26 @@ class MainMenuController : public rl::Component {
   void ReStartGame();
   void LoadMenuScene();
 
-  void EnableControlPanel(); void DisableControlPanel();
-  void EnableSetting(); void DisableSetting();
-  void Enablegameplay(); void DisablegamePlay();
-  void EnablePausepanel(); void Disablepausepanel();
-  void EnableBrakingpanel(); void DisableBrakingpanel();
-  void EnableTorquepanel(); void DisableTorquepanel();
-  void EnableHandlingpanel(); void DisableHandlingpanel();
-  void EnableSpeedpanel(); void DisableSpeedpanel();
-  void EnableBikeUpgradepanel(); void DisableBikeUpgradepanel();
-  void EnableStore(); void DisableStore();
+  void EnableControlPanel();
+  void DisableControlPanel();
+  void EnableSetting();
+  void DisableSetting();
+  void Enablegameplay();
+  void DisablegamePlay();
+  void EnablePausepanel();
+  void Disablepausepanel();
+  void EnableBrakingpanel();
+  void DisableBrakingpanel();
+  void EnableTorquepanel();
+  void DisableTorquepanel();
+  void EnableHandlingpanel();
+  void DisableHandlingpanel();
+  void EnableSpeedpanel();
+  void DisableSpeedpanel();
+  void EnableBikeUpgradepanel();
+  void DisableBikeUpgradepanel();
+  void EnableStore();
+  void DisableStore();
 };
 
 RL_DECLARE_REGISTRATION(MainMenuController);

@@ -8,7 +8,8 @@ void MenuSoundClip::Awake() {
   rl::AudioSource* source = GetComponent<rl::AudioSource>();
   if (!source || clip.empty()) return;
   // A missing or unreadable file leaves the source silent (the loader logs why).
-  if (auto loaded = rl::AudioClip::Load(rl::Resources::FindAsset(clip.path))) source->clip = std::move(loaded);
+  if (auto loaded = rl::AudioClip::Load(rl::Resources::FindAsset(clip.path)))
+    source->clip = std::move(loaded);
 }
 
 RL_COMPONENT(MenuSoundClip) { f.Field("clip", &MenuSoundClip::clip); }

@@ -16,7 +16,8 @@ void Showroom::Start() {
 void Showroom::ShowStoredBike() { ShowBike(rl::PrefStore::Instance().GetInt(rl::keys::CurrentBike, 0)); }
 
 void Showroom::Update() {
-  if (rl::Transform* table = Turntable.get()) table->Rotate(rl::Vector3(0, 1, 0), turnSpeed * rl::Time::deltaTime());
+  if (rl::Transform* table = Turntable.get())
+    table->Rotate(rl::Vector3(0, 1, 0), turnSpeed * rl::Time::deltaTime());
 }
 
 void Showroom::ShowBike(int index) {
@@ -32,7 +33,8 @@ void Showroom::ShowBike(int index) {
       rl::GameObject* stand = BikeModels[i].get();
       if (!stand) continue;
       stand->SetActive(int(i) == index);
-      if (int(i) == index && stand->transform().childCount() > 0) model_ = &stand->transform().GetChild(0)->gameObject();
+      if (int(i) == index && stand->transform().childCount() > 0)
+        model_ = &stand->transform().GetChild(0)->gameObject();
     }
     return;
   }

@@ -25,14 +25,14 @@
 
 class Showroom : public rl::Component {
  public:
-  std::vector<std::string> BikeNames;  // by bike index, as the race scenes' data loader has them
+  std::vector<std::string> BikeNames;   // by bike index, as the race scenes' data loader has them
   std::vector<std::string> BikeTitles;  // what the name label shows for each bike (may be shorter)
   std::string ResourceFolder = "PlayerVehicles/";
-  rl::Handle<rl::Transform> Turntable;   // turns
-  rl::Handle<rl::Transform> BikeSetPos;  // where the bike stands, on the turntable
-  rl::Handle<rl::Text> BikeNameText;     // may be left unset
+  rl::Handle<rl::Transform> Turntable;                 // turns
+  rl::Handle<rl::Transform> BikeSetPos;                // where the bike stands, on the turntable
+  rl::Handle<rl::Text> BikeNameText;                   // may be left unset
   std::vector<rl::Handle<rl::GameObject>> BikeModels;  // a stand per bike index; may be empty
-  float turnSpeed = 12;                  // degrees per second
+  float turnSpeed = 12;                                // degrees per second
 
   void Start() override;
   void Update() override;

@@ -4,7 +4,9 @@
 
 #include "platform/data/SceneManager.h"
 
-void Splashmanager::Start() { Invoke("LoadGameScene", kLoadDelay, [this] { LoadGameScene(); }); }
+void Splashmanager::Start() {
+  Invoke("LoadGameScene", kLoadDelay, [this] { LoadGameScene(); });
+}
 
 void Splashmanager::LoadGameScene() {
   if (LoadingoBJ) LoadingoBJ->SetActive(true);
@@ -16,7 +18,8 @@ void Splashmanager::Update() {
   if (!loading_) return;
   const float progress = loading_->isDone() ? 1.0f : loading_->progress();
   if (rl::Image* fill = LoadingFill.get()) fill->fillAmount = progress;
-  if (rl::Text* text = LoadingText.get()) text->text = "LOADING " + std::to_string(int(progress * 100 + 0.5f)) + "%";
+  if (rl::Text* text = LoadingText.get())
+    text->text = "LOADING " + std::to_string(int(progress * 100 + 0.5f)) + "%";
 }
 
 RL_COMPONENT(Splashmanager) {

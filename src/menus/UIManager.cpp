@@ -53,11 +53,16 @@ constexpr int kOthers[UIManager::kBikes][UIManager::kBikes - 1] = {
 
 UIManager::BikeSlot UIManager::Slot(int k) {
   switch (k) {
-    case 1: return {&Bike1UpgradeStatsGarage, &Bike1UpgradeStats, &bike1Upgrade, &bike1LevelCount, &p};
-    case 2: return {&Bike2UpgradeStatsGarage, &Bike2UpgradeStats, &bike2Upgrade, &bike2LevelCount, &p1};
-    case 3: return {&Bike3UpgradeStatsGarage, &Bike3UpgradeStats, &bike3Upgrade, &bike3LevelCount, &p2};
-    case 4: return {&Bike4UpgradeStatsGarage, &Bike4UpgradeStats, &bike4Upgrade, &bike4LevelCount, &p3};
-    default: return {&Bike5UpgradeStatsGarage, &Bike5UpgradeStats, &bike5Upgrade, &bike5LevelCount, &p4};
+    case 1:
+      return {&Bike1UpgradeStatsGarage, &Bike1UpgradeStats, &bike1Upgrade, &bike1LevelCount, &p};
+    case 2:
+      return {&Bike2UpgradeStatsGarage, &Bike2UpgradeStats, &bike2Upgrade, &bike2LevelCount, &p1};
+    case 3:
+      return {&Bike3UpgradeStatsGarage, &Bike3UpgradeStats, &bike3Upgrade, &bike3LevelCount, &p2};
+    case 4:
+      return {&Bike4UpgradeStatsGarage, &Bike4UpgradeStats, &bike4Upgrade, &bike4LevelCount, &p3};
+    default:
+      return {&Bike5UpgradeStatsGarage, &Bike5UpgradeStats, &bike5Upgrade, &bike5LevelCount, &p4};
   }
 }
 
@@ -180,7 +185,9 @@ void UIManager::PlayerNameManager() {
   if (input) input->text.clear();
 }
 
-void UIManager::storeEnvironment() { rl::PrefStore::Instance().SetInt(keys::selectedEnvironment, Environmentselect); }
+void UIManager::storeEnvironment() {
+  rl::PrefStore::Instance().SetInt(keys::selectedEnvironment, Environmentselect);
+}
 void UIManager::storeLevel() { rl::PrefStore::Instance().SetInt(keys::selectedLevel, LevelSelect); }
 void UIManager::Buttoncontrol() { rl::PrefStore::Instance().SetInt(keys::Control, 1); }
 void UIManager::DeviceControl() { rl::PrefStore::Instance().SetInt(keys::Control, 2); }
@@ -280,7 +287,8 @@ void UIManager::UpgradeBike() {
     for (int i = 0; i < kLevelsPerBike; ++i)
       for (int other = 1; other <= kBikes; ++other)
         if (other != k)
-          if (rl::GameObject* entry = At(*Slot(other).preview, i); entry && entry->activeSelf()) entry->SetActive(false);
+          if (rl::GameObject* entry = At(*Slot(other).preview, i); entry && entry->activeSelf())
+            entry->SetActive(false);
   }
 }
 
@@ -331,7 +339,8 @@ void UIManager::ConfirmUpgradeBike() {
 
 void UIManager::PurchaseBike() {
   if (!bike2Upgrade) return;
-  if (rl::GameObject* picture = At(BikesImages, kBuyableBike); !picture || picture->CompareTag(kUnlock)) return;
+  if (rl::GameObject* picture = At(BikesImages, kBuyableBike); !picture || picture->CompareTag(kUnlock))
+    return;
   ReadWallet();
   if (Coins < bikePurchasePrice) {
     rl::Log("Quick play: not enough coins for the bike (" + std::to_string(Coins) + " of " +

@@ -34,9 +34,9 @@ class UIManager : public rl::Component {
   static constexpr int kLevelsPerBike = 3;
 
   // Screens.
-  rl::Handle<rl::Canvas> ProfileCanvas, CharacterCanvas, GarageCanvas, SettingCanvas, MainMenuCanvas, StoreCanvas,
-      QuitCanvas, EnvironmentCanvas, MissioncompleteCanvas, BikeUpgradeCanvas, CarrerModeCanvas, BrakingCanvas,
-      TorqueCanvas, HandlingCanvas, SpeedCanvas, Gallarycanvas, ControlCanvas;
+  rl::Handle<rl::Canvas> ProfileCanvas, CharacterCanvas, GarageCanvas, SettingCanvas, MainMenuCanvas,
+      StoreCanvas, QuitCanvas, EnvironmentCanvas, MissioncompleteCanvas, BikeUpgradeCanvas, CarrerModeCanvas,
+      BrakingCanvas, TorqueCanvas, HandlingCanvas, SpeedCanvas, Gallarycanvas, ControlCanvas;
   rl::Handle<rl::GameObject> LoadingImage;
   std::vector<rl::Handle<rl::GameObject>> Players;
   std::vector<rl::Handle<rl::GameObject>> Bikes;
@@ -55,11 +55,12 @@ class UIManager : public rl::Component {
 
   // The bike display and upgrades.
   std::vector<rl::Handle<rl::GameObject>> BikesStats;
-  std::vector<rl::Handle<rl::GameObject>> Bike1UpgradeStatsGarage, Bike2UpgradeStatsGarage, Bike3UpgradeStatsGarage,
-      Bike4UpgradeStatsGarage, Bike5UpgradeStatsGarage;
-  std::vector<rl::Handle<rl::GameObject>> Bike1UpgradeStats, Bike2UpgradeStats, Bike3UpgradeStats, Bike4UpgradeStats,
-      Bike5UpgradeStats;
-  bool bike1Upgrade = false, bike2Upgrade = false, bike3Upgrade = false, bike4Upgrade = false, bike5Upgrade = false;
+  std::vector<rl::Handle<rl::GameObject>> Bike1UpgradeStatsGarage, Bike2UpgradeStatsGarage,
+      Bike3UpgradeStatsGarage, Bike4UpgradeStatsGarage, Bike5UpgradeStatsGarage;
+  std::vector<rl::Handle<rl::GameObject>> Bike1UpgradeStats, Bike2UpgradeStats, Bike3UpgradeStats,
+      Bike4UpgradeStats, Bike5UpgradeStats;
+  bool bike1Upgrade = false, bike2Upgrade = false, bike3Upgrade = false, bike4Upgrade = false,
+       bike5Upgrade = false;
   rl::Handle<rl::GameObject> PurchaseButton, UpgradeButton, SelectButton;
   std::vector<rl::Handle<rl::GameObject>> BikesImages;  // tags hold the bikes' lock state
   int bike1LevelCount = 0, bike2LevelCount = 0, bike3LevelCount = 0, bike4LevelCount = 0, bike5LevelCount = 0;
@@ -78,23 +79,40 @@ class UIManager : public rl::Component {
   bool WantsUpdate() const override { return false; }
 
   // Screens: each shows or hides one canvas.
-  void EnableProfile(); void DisableProfile();
-  void EnableCharactere(); void DisableCharacter();
-  void EnableGarage(); void DisableGarage();
-  void EnableSetting(); void DisableSetting();
-  void EnableMainMenu(); void DisableMainMenu();
-  void EnableStore(); void DisableStore();
-  void EnableQuitpanel(); void DisableQuitpanel();
-  void EnableEnvironmentpanel(); void DisableEnvironmentpanel();
-  void EnableMissionCompletepanel(); void DisableMissionCompletepanel();
-  void EnableBikeUpgradepanel(); void DisableBikeUpgradepanel();
-  void EnableCareerModepanel(); void DisableCareerModepanel();
-  void EnableBrakingpanel(); void DisableBrakingpanel();
-  void EnableTorquepanel(); void DisableTorquepanel();
-  void EnableHandlingpanel(); void DisableHandlingpanel();
-  void EnableSpeedpanel(); void DisableSpeedpanel();
-  void Enablegallary(); void Disablegallary();
-  void EnableControlPanel(); void DisableControlPanel();
+  void EnableProfile();
+  void DisableProfile();
+  void EnableCharactere();
+  void DisableCharacter();
+  void EnableGarage();
+  void DisableGarage();
+  void EnableSetting();
+  void DisableSetting();
+  void EnableMainMenu();
+  void DisableMainMenu();
+  void EnableStore();
+  void DisableStore();
+  void EnableQuitpanel();
+  void DisableQuitpanel();
+  void EnableEnvironmentpanel();
+  void DisableEnvironmentpanel();
+  void EnableMissionCompletepanel();
+  void DisableMissionCompletepanel();
+  void EnableBikeUpgradepanel();
+  void DisableBikeUpgradepanel();
+  void EnableCareerModepanel();
+  void DisableCareerModepanel();
+  void EnableBrakingpanel();
+  void DisableBrakingpanel();
+  void EnableTorquepanel();
+  void DisableTorquepanel();
+  void EnableHandlingpanel();
+  void DisableHandlingpanel();
+  void EnableSpeedpanel();
+  void DisableSpeedpanel();
+  void Enablegallary();
+  void Disablegallary();
+  void EnableControlPanel();
+  void DisableControlPanel();
 
   // Choices.
   void ShowPlayer1() { ShowPlayer(1); }

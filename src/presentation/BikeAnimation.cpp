@@ -59,8 +59,9 @@ void BikeAnimation::StandOnTheGround(Rigidbody& rb, const BikeControl& bike) {
   if (!any) return;
   const Vector3 at = rb.position();
   constexpr float kLook = 2.0f;  // metres above the root the search for the ground starts
-  for (const RaycastHit& hit : Physics::RaycastAll(at + Vector3(0, kLook, 0), Vec3::down, kLook + below + 1.0f,
-                                                   Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore)) {
+  for (const RaycastHit& hit :
+       Physics::RaycastAll(at + Vector3(0, kLook, 0), Vec3::down, kLook + below + 1.0f,
+                           Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore)) {
     const Transform* t = hit.transform.get();
     if (!t || &t->root() == &root.root()) continue;  // its own colliders and rider
     const float lowest = hit.point.y + below;
@@ -134,7 +135,8 @@ void BikeAnimation::Update() {
   // the race put it back: its frame's end is flat, and with both wheels off the ground it is held
   // level, a raised centre of mass over that end. It has fallen, and is righted after the rest.
   if (bike && !bike->crash) {
-    const float pitch = std::asin(Mathf::Clamp(std::fabs(bike->transform().forward().y), 0.0f, 1.0f)) * Mathf::Rad2Deg;
+    const float pitch =
+        std::asin(Mathf::Clamp(std::fabs(bike->transform().forward().y), 0.0f, 1.0f)) * Mathf::Rad2Deg;
     standing_ = pitch > kStandPitch && bike->speed < kStandSpeed ? standing_ + dt : 0.0f;
     if (standing_ >= kStandSeconds) Fall(*bike);
   }
@@ -145,7 +147,8 @@ void BikeAnimation::Update() {
     if (Animator* a = animator.get()) a->set_enabled(true);
     DisableRagdoll(false);
     if (Transform* p = player.get(); p && bike) {
-      if (Transform* body = bike->bikeSetting.MainBody.get(); body && p->parent() != body) p->SetParent(body, false);
+      if (Transform* body = bike->bikeSetting.MainBody.get(); body && p->parent() != body)
+        p->SetParent(body, false);
       p->SetLocalPositionAndRotation(myPosition, myRotation);
     }
     if (bike && bike->crash) {

@@ -25,16 +25,16 @@ class Cameracontroller : public rl::Component {
   std::vector<rl::Handle<rl::Camera>> mycameras;
   float dist = 3;
   float height = 1;
-  float distance = 3;  // unused
-  float xSpeed = 10, ySpeed = 10;  // unused
-  float yMinLimit = -90, yMaxLimit = 90;  // unused
-  float distanceMin = 2, distanceMax = 10;  // unused
-  float x = 0, y = 0;  // unused
-  float smoothTime = 0.2f;  // unused
+  float distance = 3;                                            // unused
+  float xSpeed = 10, ySpeed = 10;                                // unused
+  float yMinLimit = -90, yMaxLimit = 90;                         // unused
+  float distanceMin = 2, distanceMax = 10;                       // unused
+  float x = 0, y = 0;                                            // unused
+  float smoothTime = 0.2f;                                       // unused
   float xSmooth = 0, ySmooth = 0, xVelocity = 0, yVelocity = 0;  // unused
-  float currentTargetAngle = 0;  // the view's roll
-  rl::Handle<rl::GameObject> ctrlHub;        // the scene's "gameScenario"
-  rl::Handle<rl::Component> outsideControls;  // its control hub, kept
+  float currentTargetAngle = 0;                                  // the view's roll
+  rl::Handle<rl::GameObject> ctrlHub;                            // the scene's "gameScenario"
+  rl::Handle<rl::Component> outsideControls;                     // its control hub, kept
   int Active = 0;
 
   void Start() override;

@@ -23,7 +23,8 @@ void IKforHands::OnAnimatorIK(int /*layerIndex*/) {
   Animator* a = animator.get();
   if (!a) return;
   if (!ikActive) {
-    for (AvatarIKGoal g : {AvatarIKGoal::RightHand, AvatarIKGoal::LeftHand, AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot}) {
+    for (AvatarIKGoal g :
+         {AvatarIKGoal::RightHand, AvatarIKGoal::LeftHand, AvatarIKGoal::LeftFoot, AvatarIKGoal::RightFoot}) {
       a->SetIKPositionWeight(g, 0);
       a->SetIKRotationWeight(g, 0);
     }

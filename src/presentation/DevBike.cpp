@@ -99,7 +99,8 @@ DevBikeTuning Usable(const DevBikeTuning& t, const std::string& bikeName) {
   positive(u.idleRPM, fallback.idleRPM, "idleRPM");
   positive(u.engineNote, fallback.engineNote, "engineNote");
   if (u.gears.size() < 2) {
-    Log("DevBike " + bikeName + ": tuning.gears needs a reverse and at least one forward gear; using the default gears");
+    Log("DevBike " + bikeName +
+        ": tuning.gears needs a reverse and at least one forward gear; using the default gears");
     u.gears = fallback.gears;
   }
   return u;
@@ -179,8 +180,9 @@ void AssembleDevBike(GameObject& root, const DevBikeOptions& options) {
   GameObject& eventPoint = Child(root, "EventPoint", {0, 0, 1.15f});
 
   std::vector<Handle<Transform>> views;
-  for (auto [name, at] : {std::pair{"View1", Vector3(0, 1.2f, -3.0f)}, std::pair{"View2", Vector3(1.6f, 0.8f, 0.2f)},
-                          std::pair{"View3", Vector3(0, 0.9f, 0.8f)}})
+  for (auto [name, at] :
+       {std::pair{"View1", Vector3(0, 1.2f, -3.0f)}, std::pair{"View2", Vector3(1.6f, 0.8f, 0.2f)},
+        std::pair{"View3", Vector3(0, 0.9f, 0.8f)}})
     views.emplace_back(&Child(root, name, at).transform());
 
   BikeControl& bike = root.AddComponent<BikeControl>();
@@ -239,7 +241,8 @@ void AssembleDevBike(GameObject& root, const DevBikeOptions& options) {
 
     GameObject& exhaust = Child(root, "Exhaust", {0.15f, -0.2f, -0.8f});
     for (int i = 0; i < 2; ++i) {
-      GameObject& p = Child(exhaust, i == 0 ? "ShiftParticle1" : "ShiftParticle2", {i == 0 ? 0.0f : -0.3f, 0, 0});
+      GameObject& p =
+          Child(exhaust, i == 0 ? "ShiftParticle1" : "ShiftParticle2", {i == 0 ? 0.0f : -0.3f, 0, 0});
       p.transform().set_localRotation(Quat::Euler(0, 180, 0));
       ParticleSystem& ps = p.AddComponent<ParticleSystem>();
       ps.emission.rateOverTime = 0;
@@ -296,7 +299,8 @@ void AssembleDevBike(GameObject& root, const DevBikeOptions& options) {
 GameObject& BuildDevBike(World& world, const Vector3& groundPoint, const Quaternion& rotation,
                          const DevBikeOptions& options) {
   GameObject& root = world.CreateObject("DevBike");
-  root.transform().SetPositionAndRotation(groundPoint + rotation * Vector3(0, kDevBikeRideHeight, 0), rotation);
+  root.transform().SetPositionAndRotation(groundPoint + rotation * Vector3(0, kDevBikeRideHeight, 0),
+                                          rotation);
   AssembleDevBike(root, options);
   return root;
 }

@@ -36,30 +36,30 @@ inline constexpr float kDevBikeMass = 400.0f;
 // here: it comes from the bike's stored speed upgrade every race.
 // Units: kilograms, metres (the body's local frame), degrees, revolutions per minute, Hz.
 struct DevBikeTuning {
-  float mass = kDevBikeMass;                // the body's mass
-  float drag = 0.02f;                       // the body's linear drag
-  rl::Vector3 centreOfMass{0, -0.6f, 0};    // while riding (BikeSetting.shiftCentre); lower sits steadier
-  float wheelWeight = 20;                   // each wheel's mass: its spin inertia under torque and brakes
-  float springs = 35000;                    // suspension spring and damper of both wheels
+  float mass = kDevBikeMass;              // the body's mass
+  float drag = 0.02f;                     // the body's linear drag
+  rl::Vector3 centreOfMass{0, -0.6f, 0};  // while riding (BikeSetting.shiftCentre); lower sits steadier
+  float wheelWeight = 20;                 // each wheel's mass: its spin inertia under torque and brakes
+  float springs = 35000;                  // suspension spring and damper of both wheels
   float dampers = 4000;
-  float bikePower = 120;                    // torque factor without and with the boost
+  float bikePower = 120;  // torque factor without and with the boost
   float shiftPower = 150;
-  float brakePower = 8000;                  // brake torque
+  float brakePower = 8000;                             // brake torque
   std::vector<float> gears{-10, 9, 6, 4.5f, 3, 2.5f};  // ratios, reverse first; the last is top gear
-  float shiftUpRPM = 4000;                  // the automatic gearbox's change points
+  float shiftUpRPM = 4000;                             // the automatic gearbox's change points
   float shiftDownRPM = 1500;
   float idleRPM = 700;
-  float torqueBand = 250;                   // revolutions per band of the engine's torque curve
-                                            // (BikeControl.efficiencyTableStep): wider revs higher
-  float maxSteerAngle = 30;                 // front wheel at full lock; also the speed divisor of
-                                            // the steering reduction (larger: quicker at speed)
-  float maxTurn = 1.5f;                     // body lean per degree of handlebar
-  float stiffness = 2;                      // tyre grip of both wheels
-  float slipBrake = 3;                      // rear slip aimed at when braking under throttle
-  float maxWheelie = 40;                    // largest wheelie angle and its rate while boosting
+  float torqueBand = 250;    // revolutions per band of the engine's torque curve
+                             // (BikeControl.efficiencyTableStep): wider revs higher
+  float maxSteerAngle = 30;  // front wheel at full lock; also the speed divisor of
+                             // the steering reduction (larger: quicker at speed)
+  float maxTurn = 1.5f;      // body lean per degree of handlebar
+  float stiffness = 2;       // tyre grip of both wheels
+  float slipBrake = 3;       // rear slip aimed at when braking under throttle
+  float maxWheelie = 40;     // largest wheelie angle and its rate while boosting
   float speedWheelie = 30;
-  float engineNote = 40;                    // Hz of the idle loop; the low and high loops are 1.5 and
-                                            // 2.25 times it
+  float engineNote = 40;  // Hz of the idle loop; the low and high loops are 1.5 and
+                          // 2.25 times it
 
   bool operator==(const DevBikeTuning&) const = default;
 };
@@ -78,7 +78,8 @@ std::shared_ptr<const rl::AnimatorController> DevRiderController();
 void AssembleDevBike(rl::GameObject& root, const DevBikeOptions& options = {});
 // Creates a new root at the ground point and builds the bike on it.
 rl::GameObject& BuildDevBike(rl::World& world, const rl::Vector3& groundPoint,
-                             const rl::Quaternion& rotation = rl::Quat::identity, const DevBikeOptions& options = {});
+                             const rl::Quaternion& rotation = rl::Quat::identity,
+                             const DevBikeOptions& options = {});
 
 class DevBikeAssembly : public rl::Component {
  public:

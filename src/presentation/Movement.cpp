@@ -3,6 +3,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 
-void Movement::Update() { transform().set_position(transform().position() + movementVector * rl::Time::deltaTime()); }
+void Movement::Update() {
+  transform().set_position(transform().position() + movementVector * rl::Time::deltaTime());
+}
 
 RL_COMPONENT(Movement) { f.Field("movementVector", &Movement::movementVector); }

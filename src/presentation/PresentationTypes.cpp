@@ -3,10 +3,10 @@
 #include "platform/data/Reflection.h"
 #include "presentation/BikeAnimation.h"
 #include "presentation/Cameracontroller.h"
+#include "presentation/CrowdAndHandsIK.h"
 #include "presentation/DevBike.h"
 #include "presentation/Movement.h"
 #include "presentation/RaceCameras.h"
-#include "presentation/CrowdAndHandsIK.h"
 #include "presentation/carScript.h"
 #include "racing/bike/PlayerSpeedManager.h"
 

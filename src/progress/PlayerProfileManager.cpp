@@ -143,7 +143,8 @@ void PlayerProfileManager::ShowAvatar() {
   if (CurrentAvataar < 0 || CurrentAvataar >= int(AvatarSprites.size())) {
     rl::PrefStore::Instance().ReportUnusable(
         rl::keys::CurrentAvataar, std::to_string(CurrentAvataar),
-        "not one of the " + std::to_string(AvatarSprites.size()) + " avatar pictures", "the pictures the menu shows");
+        "not one of the " + std::to_string(AvatarSprites.size()) + " avatar pictures",
+        "the pictures the menu shows");
     return;
   }
   const AvatarPicture& picture = AvatarSprites[size_t(CurrentAvataar)];

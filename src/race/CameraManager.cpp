@@ -29,8 +29,9 @@ void CameraManager::CreateAudioListener() {
 void CameraManager::AddCamerasToCameraList() {
   for (const rl::Handle<rl::Camera>* camera : {&startingGridCamera, &playerCamera, &cinematicCamera}) {
     if (!*camera) continue;
-    const bool listed = std::any_of(cameraList.begin(), cameraList.end(),
-                                    [&](const rl::Handle<rl::Camera>& c) { return c.get() == camera->get(); });
+    const bool listed =
+        std::any_of(cameraList.begin(), cameraList.end(),
+                    [&](const rl::Handle<rl::Camera>& c) { return c.get() == camera->get(); });
     if (!listed) cameraList.push_back(*camera);
   }
 }

@@ -11,15 +11,24 @@ namespace Zelvo {
 
 bool DataLoader::LevelRow(int level, LevelSettings& out) {
   if (level < 0 || level > 39) return false;
-  if (level == 0) out = {2, 500};
-  else if (level == 1) out = {3, 500};
-  else if (level <= 3) out = {4, 500};
-  else if (level <= 7) out = {5, 500};
-  else if (level <= 17) out = {6, 600};
-  else if (level <= 20) out = {6, 700};
-  else if (level <= 27) out = {5, 700};
-  else if (level <= 38) out = {6, 800};
-  else out = {6, 1000};
+  if (level == 0)
+    out = {2, 500};
+  else if (level == 1)
+    out = {3, 500};
+  else if (level <= 3)
+    out = {4, 500};
+  else if (level <= 7)
+    out = {5, 500};
+  else if (level <= 17)
+    out = {6, 600};
+  else if (level <= 20)
+    out = {6, 700};
+  else if (level <= 27)
+    out = {5, 700};
+  else if (level <= 38)
+    out = {6, 800};
+  else
+    out = {6, 1000};
   return true;
 }
 

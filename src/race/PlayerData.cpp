@@ -8,7 +8,8 @@ namespace Zelvo {
 
 void PlayerData::AddCurrency(int amount) {
   // Read first, so coins the menu's wallet spent or earned since our last read are kept.
-  currency = rl::career::AddCoins(rl::career::Coins(rl::PrefStore::Instance(), currency < 0 ? 0 : currency), amount);
+  currency =
+      rl::career::AddCoins(rl::career::Coins(rl::PrefStore::Instance(), currency < 0 ? 0 : currency), amount);
   SaveCurrency();
 }
 
@@ -24,7 +25,9 @@ void PlayerData::LoadCurrency() {
   if (prefs.HasKey(rl::keys::TotalCoins)) currency = rl::career::Coins(prefs, currency);
 }
 
-void PlayerData::Unlock(const std::string& name) { rl::PrefStore::Instance().SetInt(rl::keys::RewardMarker(name), 1); }
+void PlayerData::Unlock(const std::string& name) {
+  rl::PrefStore::Instance().SetInt(rl::keys::RewardMarker(name), 1);
+}
 
 void PlayerData::ClearData() {}
 

@@ -63,7 +63,8 @@ void RaceGlobalData::PlayCutscene() {
   SetActive(CutSceneObjects, true);
   SetActive(CutsceneCamera, true);
   SetActive(CutSceneSound, true);
-  rl::PlayableDirector* timeline = CutSceneSound ? CutSceneSound->GetComponent<rl::PlayableDirector>() : nullptr;
+  rl::PlayableDirector* timeline =
+      CutSceneSound ? CutSceneSound->GetComponent<rl::PlayableDirector>() : nullptr;
   if (!timeline) return;
   timeline->Play();
   Invoke("GamePlayAfterCutscene", float(timeline->EffectiveDuration()), [this] { GamePlayAfterCutscene(); });
@@ -86,8 +87,10 @@ void RaceGlobalData::GamePlayAfterCutscene() {
 // ---- steering mode ----
 
 void RaceGlobalData::CheckControls() {
-  if (rl::PrefStore::Instance().GetInt(rl::keys::ControlsType, 0) != 0) ChangeToTilt();
-  else ChangetoButtons();
+  if (rl::PrefStore::Instance().GetInt(rl::keys::ControlsType, 0) != 0)
+    ChangeToTilt();
+  else
+    ChangetoButtons();
 }
 
 void RaceGlobalData::ChangetoButtons() {

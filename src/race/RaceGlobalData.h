@@ -11,7 +11,6 @@
 #pragma once
 
 #include <memory>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,7 +44,7 @@ class RaceGlobalData : public rl::Component {
   rl::Handle<rl::Component> _bikeanaimation;  // the player's rider (BikeAnimation), set at spawn
   rl::Handle<rl::GameObject> NextButton, MissionFail, MissionComplete;
   std::vector<std::shared_ptr<rl::Material>> _CharacterMaterials;  // one look per rider (CharacterScript)
-  rl::Handle<rl::GameObject> DoubleRewardButtonl;  // carries a Button
+  rl::Handle<rl::GameObject> DoubleRewardButtonl;                  // carries a Button
   int TotalReward = 0;
   rl::Handle<rl::GameObject> LeftButton, RightButton, ButtonsBreak, GyroBreak, ButtonControle, GyroControl;
   rl::Handle<rl::Component> sound1, Sound2;  // sound and music switch widgets
@@ -80,7 +79,9 @@ class RaceGlobalData : public rl::Component {
   // index outside 0…39.
   static const char* SceneForLevel(int level);
   // False on the career's last level: the results offer restart and home, not the next race.
-  bool HasNextLevel() const noexcept { return CurrentLevel + 1 < TotalLevels && SceneForLevel(CurrentLevel + 1); }
+  bool HasNextLevel() const noexcept {
+    return CurrentLevel + 1 < TotalLevels && SceneForLevel(CurrentLevel + 1);
+  }
 
   // The win bonus the results show; paid once a race, with the first reward text.
   static constexpr int kWinBonus = 50;

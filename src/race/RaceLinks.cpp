@@ -37,7 +37,8 @@ void* FieldAddress(const rl::Component* c, std::string_view path, const rl::Valu
 }
 
 bool IsRef(rl::ValueKind k) {
-  return k == rl::ValueKind::ObjectRef || k == rl::ValueKind::TransformRef || k == rl::ValueKind::ComponentRef;
+  return k == rl::ValueKind::ObjectRef || k == rl::ValueKind::TransformRef ||
+         k == rl::ValueKind::ComponentRef;
 }
 
 // The race sound manager of the race framework; its registered name differs from the sound switch
@@ -162,7 +163,8 @@ void SetVolume() {
   if (Call(SoundManagerInstance(), "SetVolume")) return;
   // No sound manager in the scene: the same rule applied here, so a resumed race never stays muted.
   rl::PrefStore& prefs = rl::PrefStore::Instance();
-  rl::AudioListener::volume = prefs.HasKey(rl::keys::MasterVolume) ? prefs.GetFloat(rl::keys::MasterVolume) : 1.0f;
+  rl::AudioListener::volume =
+      prefs.HasKey(rl::keys::MasterVolume) ? prefs.GetFloat(rl::keys::MasterVolume) : 1.0f;
 }
 
 }  // namespace Zelvo::links

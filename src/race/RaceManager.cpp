@@ -72,7 +72,9 @@ void RaceManager::Awake() {
 
 void RaceManager::Start() {
   switch (_raceType) {
-    case RaceType::Circuit: timerType = TimerType::CountUp; break;
+    case RaceType::Circuit:
+      timerType = TimerType::CountUp;
+      break;
     case RaceType::LapKnockout:
       totalRacers = std::max(totalRacers, 2);
       totalLaps = totalRacers - 1;
@@ -85,8 +87,11 @@ void RaceManager::Start() {
       totalRacers = 1;
       if (links::MusicStart() == 1) links::SetMusicStart(2);
       break;
-    case RaceType::SpeedTrap: break;
-    case RaceType::Checkpoints: timerType = TimerType::CountDown; break;
+    case RaceType::SpeedTrap:
+      break;
+    case RaceType::Checkpoints:
+      timerType = TimerType::CountDown;
+      break;
     case RaceType::Elimination:
       totalRacers = std::max(totalRacers, 2);
       timerType = TimerType::CountDown;
@@ -137,7 +142,8 @@ void RaceManager::SpawnRacers() {
   playerStartRank = playerStartRank > totalRacers ? totalRacers : std::max(playerStartRank, 1);
   totalLaps = std::clamp(totalLaps, 1, 1000);
   // Drawn from 1 up to but excluding the racer count: never the last slot of two or more.
-  if (_playerSpawnPosition == PlayerSpawnPosition::Randomized) playerStartRank = rl::Random::Range(1, totalRacers);
+  if (_playerSpawnPosition == PlayerSpawnPosition::Randomized)
+    playerStartRank = rl::Random::Range(1, totalRacers);
 
   if (int(opponentCars.size()) < totalRacers - 1) {
     _aiSpawnType = AISpawnType::Randomized;
@@ -163,7 +169,8 @@ void RaceManager::SpawnRacers() {
       continue;
     }
 
-    const rl::Transform* at = _raceType == RaceType::TimeTrial && timeTrialStartPoint ? timeTrialStartPoint.get() : slot;
+    const rl::Transform* at =
+        _raceType == RaceType::TimeTrial && timeTrialStartPoint ? timeTrialStartPoint.get() : slot;
     rl::GameObject& bike = world().Instantiate(*playerCar, at->position(), at->rotation());
     bike.SetActive(true);
     // Wire the new bike into the director: frozen until "GO!", its camera, rider and speed text.
@@ -174,7 +181,8 @@ void RaceManager::SpawnRacers() {
     rl::Component* speed = links::FindInChildren(bike, "PlayerSpeedManager");
     rl::SlotId id;
     if (links::GetRef(speed, "CinamaticCamera", id)) director->cam3 = rl::Handle<rl::GameObject>::FromId(id);
-    if (links::GetRef(speed, "PlayerAnm", id)) director->_bikeanaimation = rl::Handle<rl::Component>::FromId(id);
+    if (links::GetRef(speed, "PlayerAnm", id))
+      director->_bikeanaimation = rl::Handle<rl::Component>::FromId(id);
     director->CheckControls();
     // Only a bike that carries its own speed label takes over the figure: the garage bikes carry
     // none, and handing the camera their empty slot left the race screen's speed stuck at 0.
@@ -199,7 +207,8 @@ void RaceManager::SetRacerPreferences() {
     if (go.CompareTag("Player")) {
       if (assignPlayerName) s->racerDetails.racerName = playerName;
       if (showRacerPointers && playerPointer)
-        if (RacerPointer* p = world().Instantiate(*playerPointer).GetComponent<RacerPointer>()) p->target = go.transform();
+        if (RacerPointer* p = world().Instantiate(*playerPointer).GetComponent<RacerPointer>())
+          p->target = go.transform();
       continue;
     }
     if (assignAiRacerNames) {
@@ -221,18 +230,23 @@ void RaceManager::SetRacerPreferences() {
       }
     }
     if (showRacerPointers && opponentPointer)
-      if (RacerPointer* p = world().Instantiate(*opponentPointer).GetComponent<RacerPointer>()) p->target = go.transform();
-    links::Call(links::FindInChildren(go, "OpponentControl"), "SetDifficulty", rl::EventArg::Int(int(aiDifficulty)));
+      if (RacerPointer* p = world().Instantiate(*opponentPointer).GetComponent<RacerPointer>())
+        p->target = go.transform();
+    links::Call(links::FindInChildren(go, "OpponentControl"), "SetDifficulty",
+                rl::EventArg::Int(int(aiDifficulty)));
   }
 }
 
 void RaceManager::LoadRacerNames() {
   opponentNames = rl::Resources::LoadText("RacerNames");
   if (opponentNames.empty()) {
-    rl::Log("Names not found! Please add a .txt file named 'RacerNames' with a list of names to /Resources folder.");
+    rl::Log(
+        "Names not found! Please add a .txt file named 'RacerNames' with a list of names to /Resources "
+        "folder.");
     return;
   }
-  for (std::string& line : rl::Resources::SplitLines(opponentNames)) opponentNamesList.push_back(std::move(line));
+  for (std::string& line : rl::Resources::SplitLines(opponentNames))
+    opponentNamesList.push_back(std::move(line));
 }
 
 // ---- countdown and start ----
@@ -405,7 +419,8 @@ void RaceManager::KnockoutRacer(Statistics& racer) {
     racer.AIMode();
     if (ui) ui->SetFailRace(title, reason);
   }
-  if (showRaceInfoMessages && ui) ui->ShowRaceInfo(racer.racerDetails.racerName + suffix, 2, rl::Color::White());
+  if (showRaceInfoMessages && ui)
+    ui->ShowRaceInfo(racer.racerDetails.racerName + suffix, 2, rl::Color::White());
   ChangeLayer(racer.gameObject(), "IgnoreCollision");
   if (RankManager::instance) RankManager::instance->RefreshRacerCount();
 }
@@ -452,7 +467,8 @@ void RaceManager::ChangeLayer(rl::GameObject& racer, const std::string& layerNam
 
 std::string RaceManager::ReplaceString(std::string text, std::string_view remove) {
   if (remove.empty()) return text;
-  for (size_t at = text.find(remove); at != std::string::npos; at = text.find(remove, at)) text.erase(at, remove.size());
+  for (size_t at = text.find(remove); at != std::string::npos; at = text.find(remove, at))
+    text.erase(at, remove.size());
   return text;
 }
 

@@ -24,7 +24,15 @@ namespace Zelvo {
 
 class Statistics;
 
-enum class RaceType { Circuit = 0, LapKnockout = 1, TimeTrial = 2, SpeedTrap = 3, Checkpoints = 4, Elimination = 5, Drift = 6 };
+enum class RaceType {
+  Circuit = 0,
+  LapKnockout = 1,
+  TimeTrial = 2,
+  SpeedTrap = 3,
+  Checkpoints = 4,
+  Elimination = 5,
+  Drift = 6
+};
 enum class RaceState { StartingGrid = 0, Racing = 1, Paused = 2, Complete = 3, KnockedOut = 4, Replay = 5 };
 enum class PlayerSpawnPosition { Randomized = 0, Selected = 1 };
 enum class TimerType { CountUp = 0, CountDown = 1 };
@@ -65,9 +73,9 @@ class RaceManager : public rl::Component {
   rl::Handle<rl::Transform> spawnpointContainer;
   rl::Handle<rl::Transform> checkpointContainer;
   rl::Handle<rl::Transform> timeTrialStartPoint;
-  rl::Handle<rl::GameObject> playerCar;  // template
+  rl::Handle<rl::GameObject> playerCar;                       // template
   rl::Handle<rl::GameObject> playerPointer, opponentPointer;  // templates
-  rl::Handle<rl::GameObject> racerName;  // name tag template
+  rl::Handle<rl::GameObject> racerName;                       // name tag template
   rl::Handle<rl::GameObject> activeGhostCar;
   std::vector<rl::Handle<rl::GameObject>> opponentCars;  // templates, consumed by spawning
   std::vector<rl::Handle<rl::Transform>> spawnpoints;
@@ -128,7 +136,8 @@ class RaceManager : public rl::Component {
   // Puts the racer back on `node` (raised 0.1 m, node's rotation) with its parts on
   // "IgnoreCollision" for ignoreCollisionTime seconds; refused before "GO!".
   void RespawnRacer(rl::GameObject& racer, rl::Transform& node, float ignoreCollisionTime);
-  rl::Coroutine Respawn(rl::Handle<rl::GameObject> racer, rl::Handle<rl::Transform> node, float ignoreCollisionTime);
+  rl::Coroutine Respawn(rl::Handle<rl::GameObject> racer, rl::Handle<rl::Transform> node,
+                        float ignoreCollisionTime);
   void DisableRacerInput(rl::GameObject& racer);
   // Sets the named layer on every descendant of the racer (not on the racer itself).
   static void ChangeLayer(rl::GameObject& racer, const std::string& layerName);

@@ -52,7 +52,8 @@ void RaceUI::Awake() { instance = this; }
 void RaceUI::Start() {
   if (fadeOnStart && screenFade) StartCoroutine(FadeOut());
   ResetRows();
-  bestTimeKey_ = rl::keys::BestTimeText(Statistics::activeSceneName ? Statistics::activeSceneName() : std::string());
+  bestTimeKey_ =
+      rl::keys::BestTimeText(Statistics::activeSceneName ? Statistics::activeSceneName() : std::string());
   scratch_.reserve(64);
   UpdateUIPanels();
 }
@@ -82,11 +83,12 @@ void RaceUI::UpdateRaceTexts() {
     AppendInt(scratch_, race ? race->totalLaps : 0);
     SetText(racingUI.lap, scratch_);
   }
-  if (racingUI.currentLapTime) SetText(racingUI.currentLapTime, scratch_.assign("Current ").append(p.currentLapTime));
+  if (racingUI.currentLapTime)
+    SetText(racingUI.currentLapTime, scratch_.assign("Current ").append(p.currentLapTime));
   if (racingUI.totalTime) SetText(racingUI.totalTime, scratch_.assign("Total ").append(p.totalRaceTime));
   if (racingUI.previousLapTime)
-    SetText(racingUI.previousLapTime,
-            p.prevLapTime.empty() ? scratch_.assign("Last --:--:--") : scratch_.assign("Last ").append(p.prevLapTime));
+    SetText(racingUI.previousLapTime, p.prevLapTime.empty() ? scratch_.assign("Last --:--:--")
+                                                            : scratch_.assign("Last ").append(p.prevLapTime));
   if (racingUI.bestLapTime) {
     rl::PrefStore& prefs = rl::PrefStore::Instance();
     if (prefs.HasKey(bestTimeKey_))
@@ -98,7 +100,8 @@ void RaceUI::UpdateRaceTexts() {
   if (!race) return;
   if (race->_raceState == RaceState::Racing) {
     ShowInRaceStandings();
-    if (racingUI.wrongwayText) SetText(racingUI.wrongwayText, p.goingWrongway ? scratch_.assign("Wrong Way!") : scratch_.assign(""));
+    if (racingUI.wrongwayText)
+      SetText(racingUI.wrongwayText, p.goingWrongway ? scratch_.assign("Wrong Way!") : scratch_.assign(""));
     if (racingUI.wrongwayImage) Show(racingUI.wrongwayImage->gameObject().handle(), p.goingWrongway);
   } else if (race->_raceState == RaceState::Complete) {
     ShowResults();
@@ -108,7 +111,8 @@ void RaceUI::UpdateRaceTexts() {
 void RaceUI::ShowResults() {
   const RankManager* ranks = RankManager::instance.get();
   if (!ranks) return;
-  const size_t count = std::min({size_t(std::max(ranks->totalRacers, 0)), ranks->racerRanks.size(), raceResults.size()});
+  const size_t count =
+      std::min({size_t(std::max(ranks->totalRacers, 0)), ranks->racerRanks.size(), raceResults.size()});
   for (size_t i = 0; i < count; ++i) {
     const rl::GameObject* go = ranks->racerRanks[i].racer.get();
     const Statistics* s = go ? go->GetComponent<Statistics>() : nullptr;
@@ -120,9 +124,12 @@ void RaceUI::ShowResults() {
       SetText(row.position, scratch_);
     }
     SetText(row.name, s->racerDetails.racerName);
-    if (s->knockedOut) SetText(row.totalTime, scratch_.assign("Knocked Out"));
-    else if (s->finishedRace) SetText(row.totalTime, s->totalRaceTime);
-    else SetText(row.totalTime, scratch_.assign("Running..."));
+    if (s->knockedOut)
+      SetText(row.totalTime, scratch_.assign("Knocked Out"));
+    else if (s->finishedRace)
+      SetText(row.totalTime, s->totalRaceTime);
+    else
+      SetText(row.totalTime, scratch_.assign("Running..."));
     SetText(row.bestLapTime, s->bestLapTime.empty() ? scratch_.assign("--:--:--") : s->bestLapTime);
     SetText(row.vehicleName, s->racerDetails.vehicleName);
   }
@@ -150,7 +157,8 @@ void RaceUI::SetCountDownText(const std::string& value) {
   }
 }
 
-void RaceUI::SetRewardText(const std::string& currency, const std::string& vehicleUnlock, const std::string& trackUnlock) {
+void RaceUI::SetRewardText(const std::string& currency, const std::string& vehicleUnlock,
+                           const std::string& trackUnlock) {
   if (!currency.empty()) SetText(rewardTexts.rewardCurrency, currency);
   if (!vehicleUnlock.empty()) SetText(rewardTexts.rewardVehicle, "You Unlocked : " + vehicleUnlock);
   if (!trackUnlock.empty()) SetText(rewardTexts.rewardTrack, "You Unlocked : " + trackUnlock);
@@ -186,14 +194,18 @@ void RaceUI::PauseResume() {
 
 void RaceUI::Restart() {
   if (RaceManager::instance && RaceManager::instance->_raceState == RaceState::Paused) PauseResume();
-  if (fadeOnExit && screenFade) StartCoroutine(FadeIn(fadeSpeed * 2, rl::SceneManager::GetActiveScene().name));
-  else rl::SceneManager::ReloadScene();
+  if (fadeOnExit && screenFade)
+    StartCoroutine(FadeIn(fadeSpeed * 2, rl::SceneManager::GetActiveScene().name));
+  else
+    rl::SceneManager::ReloadScene();
 }
 
 void RaceUI::Exit() {
   if (RaceManager::instance && RaceManager::instance->_raceState == RaceState::Paused) PauseResume();
-  if (fadeOnExit && screenFade) StartCoroutine(FadeIn(fadeSpeed * 2, menuScene));
-  else rl::SceneManager::LoadScene(menuScene);
+  if (fadeOnExit && screenFade)
+    StartCoroutine(FadeIn(fadeSpeed * 2, menuScene));
+  else
+    rl::SceneManager::LoadScene(menuScene);
 }
 
 rl::Coroutine RaceUI::FadeOut() {
@@ -299,7 +311,8 @@ void RaceUI::ShowInRaceStandings() {
   if (racingUI.inRaceStandings.empty() || !ranks || ranks->totalRacers < 2) return;
   const RaceManager* race = RaceManager::instance.get();
   const bool speedTrap = race && race->_raceType == RaceType::SpeedTrap;
-  const size_t count = std::min({racingUI.inRaceStandings.size(), size_t(ranks->totalRacers), ranks->racerRanks.size()});
+  const size_t count =
+      std::min({racingUI.inRaceStandings.size(), size_t(ranks->totalRacers), ranks->racerRanks.size()});
   for (size_t i = 0; i < count; ++i) {
     const Ranker& entry = ranks->racerRanks[i];
     const rl::GameObject* go = entry.racer.get();

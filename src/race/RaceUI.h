@@ -33,8 +33,8 @@ struct RacerInfoUI {
 
 // The in-race texts of a circuit race.
 struct RacingUI {
-  rl::Handle<rl::Text> rank, lap, currentLapTime, previousLapTime, bestLapTime, totalTime, countdown, raceInfo,
-      finishedText;
+  rl::Handle<rl::Text> rank, lap, currentLapTime, previousLapTime, bestLapTime, totalTime, countdown,
+      raceInfo, finishedText;
   std::vector<RacerInfoUI> inRaceStandings;
   rl::Color playerColor{1, 1, 0, 1};
   rl::Color normalColor = rl::Color::White();
@@ -85,7 +85,8 @@ class RaceUI : public rl::Component {
   // ---- operations the race flow calls ----
   void StartCountDown(float time);
   void SetCountDownText(const std::string& value);
-  void SetRewardText(const std::string& currency, const std::string& vehicleUnlock, const std::string& trackUnlock);
+  void SetRewardText(const std::string& currency, const std::string& vehicleUnlock,
+                     const std::string& trackUnlock);
   void SetFailRace(const std::string& title, const std::string& reason);
   void SetFinishedText(const std::string& word);
   void DisableRacePanelChildren();

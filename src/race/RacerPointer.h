@@ -13,8 +13,8 @@ namespace Zelvo {
 class RacerPointer : public rl::Component {
  public:
   rl::Handle<rl::Transform> target;
-  float height = 25;      // metres above the target's height at start
-  float wantedHeight = 0; // the marker's fixed height, set at start
+  float height = 25;       // metres above the target's height at start
+  float wantedHeight = 0;  // the marker's fixed height, set at start
 
   void Start() override;
   void Update() override;

@@ -9,7 +9,8 @@
 
 void CheckPoints::Start() {
   if (!CheckPointsArray.empty()) return;
-  for (rl::GameObject* gate : world().FindGameObjectsWithTag("CheckPoint")) CheckPointsArray.push_back(gate->handle());
+  for (rl::GameObject* gate : world().FindGameObjectsWithTag("CheckPoint"))
+    CheckPointsArray.push_back(gate->handle());
 }
 
 void CheckPoints::Update() {
@@ -18,9 +19,7 @@ void CheckPoints::Update() {
     if (rl::GameObject* gate = CheckPointsArray[size_t(Index)].get()) gate->SetActive(true);
 }
 
-void CheckPoints::OnTriggerEnter(rl::Collider& other) {
-  HandleTrigger(other.gameObject());
-}
+void CheckPoints::OnTriggerEnter(rl::Collider& other) { HandleTrigger(other.gameObject()); }
 
 void CheckPoints::HandleTrigger(rl::GameObject& other) {
   rl::Log("Collider trigered");

@@ -21,7 +21,8 @@ void ProgressTracker::Awake() {
 }
 
 void ProgressTracker::Start() {
-  if (target && _statistics) target->gameObject().set_name(_statistics->racerDetails.racerName + " Progress Tracker");
+  if (target && _statistics)
+    target->gameObject().set_name(_statistics->racerDetails.racerName + " Progress Tracker");
   // A racer that starts out along the lap (a quick-play level's start) is tracked from where it
   // stands: from the line the progress point trailed it by hundreds of metres, and the race told
   // the player "Wrong Way!". Starts near the line (every grid) keep the usual catch-up from 0.
@@ -45,10 +46,11 @@ void ProgressTracker::Update() {
   const float dt = rl::Time::deltaTime();
   if (dt > 0) speed = rl::Mathf::Lerp(speed, rl::Vec3::Magnitude(position - lastPosition) / dt, dt);
 
-  target->set_position(route.GetRoutePosition(progressDistance + lookAheadForTargetOffset +
-                                              lookAheadForTargetFactor * speed));
+  target->set_position(
+      route.GetRoutePosition(progressDistance + lookAheadForTargetOffset + lookAheadForTargetFactor * speed));
   target->set_rotation(rl::Quat::LookRotation(
-      route.GetRoutePoint(progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed).direction));
+      route.GetRoutePoint(progressDistance + lookAheadForSpeedOffset + lookAheadForSpeedFactor * speed)
+          .direction));
 
   // Move the progress point halfway towards the racer when it is behind it, or back when the racer
   // has fallen well behind it.

@@ -21,16 +21,16 @@ class Statistics;
 class ProgressTracker : public rl::Component {
  public:
   rl::Handle<WaypointCircuit> circuit;
-  float lookAheadForTargetOffset = 20;   // metres
-  float lookAheadForTargetFactor = 0.1f; // seconds (metres per m/s)
-  float lookAheadForSpeedOffset = 20;    // metres
-  float lookAheadForSpeedFactor = 0.5f;  // seconds
-  rl::Handle<rl::Transform> target;      // the progress marker, owned
+  float lookAheadForTargetOffset = 20;    // metres
+  float lookAheadForTargetFactor = 0.1f;  // seconds (metres per m/s)
+  float lookAheadForSpeedOffset = 20;     // metres
+  float lookAheadForSpeedFactor = 0.5f;   // seconds
+  rl::Handle<rl::Transform> target;       // the progress marker, owned
   rl::Handle<Statistics> _statistics;
-  float progressDistance = 0;            // metres along the route
-  float raceCompletion = 0;              // percent of the whole race
+  float progressDistance = 0;  // metres along the route
+  float raceCompletion = 0;    // percent of the whole race
   rl::Vector3 lastPosition{0, 0, 0};
-  float speed = 0;                       // smoothed, m/s
+  float speed = 0;  // smoothed, m/s
   RoutePoint progressPoint;
 
   void Awake() override;

@@ -75,9 +75,7 @@ RL_COMPONENT(TimeCounter) {
   f.Field("text", &TimeCounter::text);
 }
 
-RL_COMPONENT(CheckPoints) {
-  f.Field("CheckPointsArray", &CheckPoints::CheckPointsArray);
-}
+RL_COMPONENT(CheckPoints) { f.Field("CheckPointsArray", &CheckPoints::CheckPointsArray); }
 
 void RegisterRacingTypes() {
   rl::TypeRegistry& r = rl::TypeRegistry::Instance();

@@ -43,8 +43,9 @@ void RankManager::RefreshRacerCount() {
   totalRacers = int(all.size());
   for (Statistics* s : all) {
     const rl::Handle<ProgressTracker> tracker(s->GetComponent<ProgressTracker>());
-    const auto it = std::find_if(racerStats.begin(), racerStats.end(),
-                                 [&](const rl::Handle<ProgressTracker>& h) { return h.id() == tracker.id(); });
+    const auto it =
+        std::find_if(racerStats.begin(), racerStats.end(),
+                     [&](const rl::Handle<ProgressTracker>& h) { return h.id() == tracker.id(); });
     if (s->knockedOut) {
       if (it != racerStats.end()) racerStats.erase(it);
     } else if (it == racerStats.end() && tracker) {

@@ -31,7 +31,7 @@ class RankManager : public rl::Component {
   static rl::Handle<RankManager> instance;
 
   std::vector<Ranker> racerRanks = std::vector<Ranker>(100);  // best first after each sort
-  std::vector<rl::Handle<ProgressTracker>> racerStats;       // racers still in the race
+  std::vector<rl::Handle<ProgressTracker>> racerStats;        // racers still in the race
   int totalRacers = 0;
   int currentRacers = 0;
 

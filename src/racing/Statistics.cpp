@@ -62,7 +62,8 @@ void Statistics::Start() {
 
   // Speed traps and time checkpoints only count in their own race types.
   checkpoints.clear();
-  const bool wantsCheckpoints = race->_raceType == RaceType::SpeedTrap || race->_raceType == RaceType::Checkpoints;
+  const bool wantsCheckpoints =
+      race->_raceType == RaceType::SpeedTrap || race->_raceType == RaceType::Checkpoints;
   if (wantsCheckpoints && race->checkpointContainer) {
     const CheckpointType wanted =
         race->_raceType == RaceType::SpeedTrap ? CheckpointType::Speedtrap : CheckpointType::TimeCheckpoint;
@@ -76,13 +77,20 @@ void Statistics::Start() {
 
   lap = 1;
   switch (race->_raceType) {
-    case RaceType::TimeTrial: infiniteLaps = true; break;
-    case RaceType::Checkpoints: lapTimeCounter = race->initialCheckpointTime; break;
-    case RaceType::Elimination: lapTimeCounter = race->eliminationTime; break;
+    case RaceType::TimeTrial:
+      infiniteLaps = true;
+      break;
+    case RaceType::Checkpoints:
+      lapTimeCounter = race->initialCheckpointTime;
+      break;
+    case RaceType::Elimination:
+      lapTimeCounter = race->eliminationTime;
+      break;
     case RaceType::Drift:
       if (race->timeLimit) lapTimeCounter = race->driftTimeLimit;
       break;
-    default: break;
+    default:
+      break;
   }
   currentNodeNumber = 1;
   IsPlayer = gameObject().CompareTag("Player");
@@ -145,7 +153,8 @@ void Statistics::RaceClocks(float dt) {
 
 void Statistics::WrongWayCheck(float dt, float racerSpeed) {
   if (!target) return;
-  const float gap = std::fabs(rl::Quat::Heading(target->rotation()) - rl::Quat::Heading(transform().rotation()));
+  const float gap =
+      std::fabs(rl::Quat::Heading(target->rotation()) - rl::Quat::Heading(transform().rotation()));
   const bool reversed = gap >= 120.0f && gap <= 230.0f;
   const bool backwardsAtSpeed = reversed && racerSpeed >= 5.0f;
 
@@ -219,9 +228,7 @@ void Statistics::RespawnCheck(float dt) {
 
 // ---- on trigger ----
 
-void Statistics::OnTriggerEnter(rl::Collider& other) {
-  HandleTrigger(other.gameObject());
-}
+void Statistics::OnTriggerEnter(rl::Collider& other) { HandleTrigger(other.gameObject()); }
 
 void Statistics::HandleTrigger(rl::GameObject& other) {
   if (other.CompareTag("FinishLine") || other.CompareTag("Finish")) {

@@ -29,14 +29,14 @@ class Statistics : public rl::Component {
  public:
   RacerDetails racerDetails;
   bool IsPlayer = false;
-  int rank = 0;             // 1 = leading; written by the ranking
-  int lap = 0;              // 1 at the start
-  int checkpoint = 0;       // time checkpoints passed
+  int rank = 0;        // 1 = leading; written by the ranking
+  int lap = 0;         // 1 at the start
+  int checkpoint = 0;  // time checkpoints passed
   std::string currentLapTime, prevLapTime, totalRaceTime, bestLapTime;
   float lapTimeCounter = 0;
   float totalTimeCounter = 0;
   float prevLapCounter = 0;
-  float bestLapCounter = 0;   // 0: no lap yet
+  float bestLapCounter = 0;  // 0: no lap yet
   float registerDistance = 10;
   float reviveTimer = 0;
   float wrongwayTimer = 0;

@@ -42,8 +42,9 @@ struct FakeGarage : rl::Component {
 
 void RegisterFakes() {
   rl::TypeRegistry& r = rl::TypeRegistry::Instance();
-  r.Component<FakeWallet>("PlayerProfileManager",
-                          [](rl::FieldBuilder<FakeWallet>& f) { f.Operation("AddCoins", &FakeWallet::AddCoins); });
+  r.Component<FakeWallet>("PlayerProfileManager", [](rl::FieldBuilder<FakeWallet>& f) {
+    f.Operation("AddCoins", &FakeWallet::AddCoins);
+  });
   r.Component<FakeGarage>("GarrageHandler", [](rl::FieldBuilder<FakeGarage>& f) {
     f.Operation("UnlockBike_ByAd_Button", &FakeGarage::UnlockBike_ByAd_Button);
   });
@@ -110,8 +111,14 @@ struct AdsScene {
     return race;
   }
 
-  void Complete() { layer.PostRewardedResult(true, AdNetwork::AppLovin, rl::kDefaultPlacement); Frames(1); }
-  void Skipped() { layer.PostRewardedResult(false, AdNetwork::AppLovin, rl::kDefaultPlacement); Frames(1); }
+  void Complete() {
+    layer.PostRewardedResult(true, AdNetwork::AppLovin, rl::kDefaultPlacement);
+    Frames(1);
+  }
+  void Skipped() {
+    layer.PostRewardedResult(false, AdNetwork::AppLovin, rl::kDefaultPlacement);
+    Frames(1);
+  }
 };
 
 struct Ads : ::testing::Test, AdsScene {};

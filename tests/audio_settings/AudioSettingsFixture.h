@@ -24,7 +24,8 @@ constexpr double kDt = 0.05;
 
 // A silent mono clip of `seconds` (1 kHz sample rate), named for telling clips apart.
 inline std::shared_ptr<rl::AudioClip> Clip(std::string name, double seconds = 0.5) {
-  return std::make_shared<rl::AudioClip>(std::move(name), std::vector<int16_t>(size_t(seconds * 1000)), 1, 1000);
+  return std::make_shared<rl::AudioClip>(std::move(name), std::vector<int16_t>(size_t(seconds * 1000)), 1,
+                                         1000);
 }
 
 struct AudioWorld : ::testing::Test {

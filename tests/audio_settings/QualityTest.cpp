@@ -1,5 +1,5 @@
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -101,7 +101,8 @@ TEST_F(Quality, TierSetsFarClipPostProcessingAndCrowd) {
     q.Audience = &crowd;
     Frames(1);
     EXPECT_EQ(q.qualityLevel, c.stored < 0 ? 0 : c.stored);
-    for (rl::Camera* cam : {&a, &b, &bare}) EXPECT_FLOAT_EQ(cam->farClipPlane, c.farClip) << "tier " << c.stored;
+    for (rl::Camera* cam : {&a, &b, &bare})
+      EXPECT_FLOAT_EQ(cam->farClipPlane, c.farClip) << "tier " << c.stored;
     for (rl::Camera* cam : {&a, &b})
       EXPECT_EQ(cam->GetComponent<rl::MobilePostProcessing>()->enabled(), c.post) << "tier " << c.stored;
     EXPECT_EQ(crowd.activeSelf(), c.crowd) << "tier " << c.stored;
@@ -126,7 +127,10 @@ TEST_F(Quality, NoCamerasChangesOnlyTheCrowdAndNoCrowdIsFine) {
 // ---- Posthandler: the scene's name decides, tier 1 switches both off ----
 
 struct PostScenes : Quality {
-  std::filesystem::path root = std::filesystem::path(REDLINE_BINARY_DIR) / ("audio_settings_scenes" + std::to_string(::getpid()))  /* one per process: ctest runs cases side by side */;
+  std::filesystem::path root =
+      std::filesystem::path(REDLINE_BINARY_DIR) /
+      ("audio_settings_scenes" +
+       std::to_string(::getpid())) /* one per process: ctest runs cases side by side */;
   std::filesystem::path previous = rl::Resources::AssetsRoot();
 
   PostScenes() {
@@ -231,15 +235,17 @@ TEST(AudioSettingsRegistry, TypesAreRegisteredUnderTheirNames) {
   RegisterAudioSettingsTypes(r);
   const rl::ComponentType* race = r.Find("Zelvo.SoundManager");
   ASSERT_NE(race, nullptr);
-  for (const char* op : {"PlaySound", "StartMusic", "SetVolume"}) EXPECT_NE(race->FindOperation(op), nullptr) << op;
+  for (const char* op : {"PlaySound", "StartMusic", "SetVolume"})
+    EXPECT_NE(race->FindOperation(op), nullptr) << op;
   EXPECT_NE(race->FindField("musicStart"), nullptr);
   EXPECT_NE(race->FindField("musicVolume"), nullptr);
   const rl::ComponentType* widget = r.Find("SoundManager");
   ASSERT_NE(widget, nullptr);
   EXPECT_EQ(widget->FindOperation("StartMusic"), nullptr);  // told apart from the race's by this
-  for (const char* op : {"CheckSoundStatus", "ONButton", "OFFButton"}) EXPECT_NE(widget->FindOperation(op), nullptr);
-  for (const char* name : {"SoundXYZ", "BackGroundSound", "Setting_Manager", "RamChecker", "QualitySetting",
-                           "Posthandler"})
+  for (const char* op : {"CheckSoundStatus", "ONButton", "OFFButton"})
+    EXPECT_NE(widget->FindOperation(op), nullptr);
+  for (const char* name :
+       {"SoundXYZ", "BackGroundSound", "Setting_Manager", "RamChecker", "QualitySetting", "Posthandler"})
     EXPECT_NE(r.Find(name), nullptr) << name;
 }
 

@@ -138,7 +138,8 @@ TEST_F(RaceSound, SoundAtLocationPlaysEachEntryThereIn3D) {
   sm.PlaySoundAtLocation("Horn", {1, 2, 3});
   int at = 0;
   for (rl::GameObject* go : world.AllObjects())
-    if (auto* s = go->GetComponent<rl::AudioSource>(); s && go->transform().position() == rl::Vector3(1, 2, 3))
+    if (auto* s = go->GetComponent<rl::AudioSource>();
+        s && go->transform().position() == rl::Vector3(1, 2, 3))
       at += s->isPlaying() && s->spatialBlend == 1.0f;
   EXPECT_EQ(at, 2);
   EXPECT_EQ(sm.audioSource->spatialBlend, 1.0f);

@@ -36,8 +36,8 @@ struct Switches : AudioWorld {
   }
 
   std::array<rl::AudioSource*, 6> Interface(const SoundXYZ& h) {
-    return {h.Button.get(), h.BackButtonSound.get(), h.GarrageBackSound.get(), h.BuySuccessSound.get(),
-            h.NotEnoughCoinsSound.get(), h.CrossButtonSound.get()};
+    return {h.Button.get(),          h.BackButtonSound.get(),     h.GarrageBackSound.get(),
+            h.BuySuccessSound.get(), h.NotEnoughCoinsSound.get(), h.CrossButtonSound.get()};
   }
 
   // A switch widget with its two marks, created once its fields are set.
@@ -91,13 +91,15 @@ TEST_F(Switches, WidgetsApplyTheStoredValueWhenCreated) {
     int stored;
     bool onShown;
   };
-  for (const Case& c : {Case{false, 0, true}, Case{false, 1, false}, Case{true, 0, true}, Case{true, 7, false}}) {
+  for (const Case& c :
+       {Case{false, 0, true}, Case{false, 1, false}, Case{true, 0, true}, Case{true, 7, false}}) {
     prefs().SetInt(c.isMusic ? rl::keys::MusicSetting : rl::keys::SoundSetting, c.stored);
     SoundManager& w = Switch(c.isMusic);
     EXPECT_EQ(Shown(w.ON), c.onShown) << c.isMusic << " " << c.stored;
     EXPECT_EQ(Shown(w.OFF), !c.onShown);
     // A non-zero value is stored again as 1, zero as 0.
-    EXPECT_EQ(prefs().GetInt(c.isMusic ? rl::keys::MusicSetting : rl::keys::SoundSetting, -1), c.onShown ? 0 : 1);
+    EXPECT_EQ(prefs().GetInt(c.isMusic ? rl::keys::MusicSetting : rl::keys::SoundSetting, -1),
+              c.onShown ? 0 : 1);
   }
 }
 
@@ -237,7 +239,7 @@ TEST_F(Switches, MenuMusicIsNotRestartedByTheChecks) {
 TEST_F(Switches, PlayButtonSoundPlaysTheSourceNamedExactly) {
   SoundXYZ& menu = Menu();
   Frames(1);
-  const std::array<const char*, 6> names{"Button", "BackButtonSound", "GarrageBackSound",
+  const std::array<const char*, 6> names{"Button",          "BackButtonSound",     "GarrageBackSound",
                                          "BuySuccessSound", "NotEnoughCoinsSound", "CrossButtonSound"};
   for (size_t i = 0; i < names.size(); ++i) {
     for (rl::AudioSource* s : Interface(menu)) s->Stop();

@@ -65,8 +65,9 @@ TEST_F(BikeCameraTest, DesktopKeysDriveTheHooksInButtonMode) {
     float BikeControl::*field;
     float held;
   };
-  for (const Case& c : {Case{rl::KeyCode::UpArrow, &BikeControl::accelFwd, 1}, Case{rl::KeyCode::W, &BikeControl::accelFwd, 1},
-                        Case{rl::KeyCode::S, &BikeControl::accelBack, -1}}) {
+  for (const Case& c :
+       {Case{rl::KeyCode::UpArrow, &BikeControl::accelFwd, 1},
+        Case{rl::KeyCode::W, &BikeControl::accelFwd, 1}, Case{rl::KeyCode::S, &BikeControl::accelBack, -1}}) {
     rl::Input::SimulateKeyDown(c.key);
     Frame();
     EXPECT_FLOAT_EQ(bike->*c.field, c.held);
@@ -113,8 +114,8 @@ TEST_F(BikeCameraTest, GearTextFollowsTheGearbox) {
   };
   const rl::Color white = rl::Color::White(), green = rl::Color::Green(), red = rl::Color::Red();
   const Case cases[] = {
-      {true, false, 3, 1, "N", white},   {true, false, 0, 0.5f, "N", white}, {true, false, 0, 10, "R", red},
-      {true, false, 2, 40, "2", green},  {false, true, 1, 40, "N", white},  {false, false, 0, 5, "R", red},
+      {true, false, 3, 1, "N", white},  {true, false, 0, 0.5f, "N", white}, {true, false, 0, 10, "R", red},
+      {true, false, 2, 40, "2", green}, {false, true, 1, 40, "N", white},   {false, false, 0, 5, "R", red},
       {false, false, 4, 0, "4", green},
   };
   for (const Case& c : cases) {

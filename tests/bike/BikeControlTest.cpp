@@ -149,8 +149,8 @@ TEST_F(BikeControlTest, ManualGearboxRunsReverseNeutralFirst) {
     int gear;
     bool neutral;
   };
-  const Move moves[] = {{true, 1, false}, {true, 2, false}, {false, 1, false}, {false, 0, true},
-                        {false, 0, false}, {false, 0, false}, {true, 0, true}, {true, 1, false}};
+  const Move moves[] = {{true, 1, false},  {true, 2, false},  {false, 1, false}, {false, 0, true},
+                        {false, 0, false}, {false, 0, false}, {true, 0, true},   {true, 1, false}};
   for (const Move& m : moves) {
     bike->shiftDelay = 0;
     m.up ? bike->ShiftUp() : bike->ShiftDown();
@@ -218,7 +218,8 @@ TEST_F(BikeControlTest, EngineRevolutionsAboveTheCeilingFallBackAndTheLastBandIs
     bike->powerShift = 100;
     Step(1);
     EXPECT_NEAR(bike->motorRPM, c.after, 0.5f) << c.before;
-    EXPECT_NEAR(Rear().motorTorque, bike->bikeSetting.bikePower * bike->bikeSetting.gears[1] * c.efficiency, 1e-2f)
+    EXPECT_NEAR(Rear().motorTorque, bike->bikeSetting.bikePower * bike->bikeSetting.gears[1] * c.efficiency,
+                1e-2f)
         << c.before;
   }
 }

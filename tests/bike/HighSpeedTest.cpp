@@ -41,11 +41,11 @@ class HighSpeedTest : public BikeWorld {
   }
 
   struct Run {
-    float top = 0;          // m/s
-    float worstDrift = 0;   // metres off x = 0
-    float worstHeading = 0; // degrees
-    float worstPitch = 0;   // degrees
-    int wheelOffSteps = 0;  // steps with a wheel off the road, past 20 m/s
+    float top = 0;           // m/s
+    float worstDrift = 0;    // metres off x = 0
+    float worstHeading = 0;  // degrees
+    float worstPitch = 0;    // degrees
+    int wheelOffSteps = 0;   // steps with a wheel off the road, past 20 m/s
   };
   // Full throttle from a standstill for `seconds`, the limit out of reach.
   Run FlatOut(BikeControl& bike, float seconds) {

@@ -181,7 +181,8 @@ TEST_F(RideTest, ARivalMeetingACrashedBikeIsNotLaunched) {
   const Case cases[] = {{0, 22}, {0.15f, 30}, {-0.2f, 36}};
   // The rivals wait in a row off the road until the bike lies crashed.
   std::vector<rl::Rigidbody*> rivals;
-  for (size_t k = 0; k < std::size(cases); ++k) rivals.push_back(&RivalBike(world, {40 + 5 * float(k), 0.75f, 0}));
+  for (size_t k = 0; k < std::size(cases); ++k)
+    rivals.push_back(&RivalBike(world, {40 + 5 * float(k), 0.75f, 0}));
   BikeControl& bike = Bike();
   BikeAnimation& rider = *bike.GetComponent<BikeAnimation>();
   rl::GameObject& wall = Box("Wall", {0, 2, 60}, {20, 4, 1});
@@ -227,8 +228,8 @@ TEST_F(BikeRecovery, ARightedBikeStandsOnTheRoadEvenWhenItLayHalfUnderIt) {
   // The road: one thin mesh at height 0, with the terrain 3 m below it.
   Box("Terrain", {0, -3.5f, 0}, {2000, 1, 2000});
   rl::GameObject& road = world.CreateObject("Road");
-  road.AddComponent<rl::MeshCollider>().SetMesh({{-500, 0, -500}, {-500, 0, 500}, {500, 0, 500}, {500, 0, -500}},
-                                               {0, 1, 2, 0, 2, 3});
+  road.AddComponent<rl::MeshCollider>().SetMesh(
+      {{-500, 0, -500}, {-500, 0, 500}, {500, 0, 500}, {500, 0, -500}}, {0, 1, 2, 0, 2, 3});
   rl::GameObject& camera = world.CreateObject("PlayerCam");
   camera.AddComponent<rl::Camera>();
   auto& cam = camera.AddComponent<BikeCamera>();

@@ -7,15 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/render/MeshFilter.h"
 #include <nlohmann/json.hpp>
+#include "platform/render/MeshFilter.h"
 
 #include "content/CircuitBuilder.h"
 #include "content/CircuitDefinition.h"
 #include "content/TrackLayout.h"
 #include "content/TrackMeshes.h"
 #include "game/GameTypes.h"
-#include "platform/render/Camera.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -26,6 +25,7 @@
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Terrain.h"
 #include "racing/WaypointCircuit.h"
 
@@ -38,7 +38,9 @@ const char* kScenes[] = {"GameScene1", "GameScene2", "GameScene3", "GameScene4"}
 rc::CircuitDefinition Load(const std::string& scene) {
   rc::CircuitDefinition def;
   std::string error;
-  EXPECT_TRUE(rc::LoadCircuit(std::string(REDLINE_ASSETS_DIR) + "/content/circuits/" + scene + ".json", def, error)) << error;
+  EXPECT_TRUE(
+      rc::LoadCircuit(std::string(REDLINE_ASSETS_DIR) + "/content/circuits/" + scene + ".json", def, error))
+      << error;
   return def;
 }
 
@@ -95,7 +97,8 @@ TEST(Circuits, HaveStraightsHairpinsClimbsAndMarkersBeforeTheSlowCorners) {
       EXPECT_GT(g.distance, lineHalfDepth + 4) << scene << " slot " << i;
       EXPECT_LT(g.distance, 60.0f) << scene << " slot " << i;
       const rc::PathSample& s = path.At(g.distance);
-      EXPECT_LT(std::abs(glm::dot(g.position - s.position, s.right)), s.width * 0.5f - 1) << scene << " slot " << i;
+      EXPECT_LT(std::abs(glm::dot(g.position - s.position, s.right)), s.width * 0.5f - 1)
+          << scene << " slot " << i;
       if (i > 0) {
         EXPECT_LT(g.distance, plan.gridSlots[i - 1].distance);
       }
@@ -110,7 +113,8 @@ TEST(Circuits, HaveStraightsHairpinsClimbsAndMarkersBeforeTheSlowCorners) {
     const rl::Vector3 look = plan.startCamera.rotation * rl::Vec3::forward;
     EXPECT_GT(glm::dot(glm::normalize(gridMid - plan.startCamera.position), look), 0.99f) << scene;
     float nearestStand = 1e9f;
-    for (const auto& g : plan.grandstands) nearestStand = std::min(nearestStand, glm::distance(g.position, gridMid));
+    for (const auto& g : plan.grandstands)
+      nearestStand = std::min(nearestStand, glm::distance(g.position, gridMid));
     EXPECT_LT(nearestStand, path.At(0).width * 0.5f + def.kerbWidth + 40) << scene;
     for (const auto& pad : plan.nitroPads)
       EXPECT_GT(pad.distance, plan.gantry.distance) << scene << " pad at " << pad.distance;
@@ -228,7 +232,8 @@ TEST_P(RaceSceneFixture, LoadsWithRoadUnderEveryGridSlotAndTheRaceMarkersTagged)
   for (int i = 0; i < 6; ++i) {
     rl::Vector3 p = grid->transform().GetChild(i)->position();
     const rl::RaycastHit* ground = nullptr;
-    const std::vector<rl::RaycastHit> hits = rl::Physics::RaycastAll(p + rl::Vector3(0, 3, 0), rl::Vec3::down, 10);
+    const std::vector<rl::RaycastHit> hits =
+        rl::Physics::RaycastAll(p + rl::Vector3(0, 3, 0), rl::Vec3::down, 10);
     for (const rl::RaycastHit& h : hits)
       if (!h.rigidbody && !h.collider->isTrigger) {
         ground = &h;
@@ -261,7 +266,8 @@ TEST_P(RaceSceneFixture, LoadsWithRoadUnderEveryGridSlotAndTheRaceMarkersTagged)
   EXPECT_EQ(tagged("CheckPoint"), 3);
   EXPECT_GE(tagged("NitroTrigger"), 1);
   // Every marker is a trigger volume.
-  for (const char* parent : {"FinishLine", "Checkpoints/CheckPoint1", "NitroPads/NitroPad1", "BrakeZones/Brakezone1"}) {
+  for (const char* parent :
+       {"FinishLine", "Checkpoints/CheckPoint1", "NitroPads/NitroPad1", "BrakeZones/Brakezone1"}) {
     rl::GameObject* go = world_.Find(parent);
     ASSERT_NE(go, nullptr) << parent;
     auto* col = go->GetComponent<rl::Collider>();
@@ -290,9 +296,11 @@ TEST_P(RaceSceneFixture, LoadsWithRoadUnderEveryGridSlotAndTheRaceMarkersTagged)
   }
   // The chase camera carries the "MainCamera" tag; the camera manager switches it on at the start.
   bool mainCamera = false;
-  for (rl::Camera* cam : world_.FindObjectsOfType<rl::Camera>(true)) mainCamera |= cam->CompareTag("MainCamera");
+  for (rl::Camera* cam : world_.FindObjectsOfType<rl::Camera>(true))
+    mainCamera |= cam->CompareTag("MainCamera");
   EXPECT_TRUE(mainCamera);
-  for (const char* cam : {"Cameras/StartCamera", "Cameras/EndCamera", "Cameras/MinimapCamera", "Cameras/IntroCamera"})
+  for (const char* cam :
+       {"Cameras/StartCamera", "Cameras/EndCamera", "Cameras/MinimapCamera", "Cameras/IntroCamera"})
     EXPECT_NE(world_.Find(cam), nullptr) << cam;
   EXPECT_NE(world_.Find("Scenery/StartGantry/StartLights/GreenLight"), nullptr);
 }

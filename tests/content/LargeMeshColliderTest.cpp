@@ -24,7 +24,8 @@ std::shared_ptr<const rl::CollisionMesh> Hills(int cells) {
   const int res = cells + 1;
   for (int z = 0; z < res; ++z)
     for (int x = 0; x < res; ++x) {
-      const float h = 6 * std::sin(float(x) * 0.07f) * std::cos(float(z) * 0.05f) + 0.3f * float((x * 7 + z * 13) % 5);
+      const float h =
+          6 * std::sin(float(x) * 0.07f) * std::cos(float(z) * 0.05f) + 0.3f * float((x * 7 + z * 13) % 5);
       mesh->vertices.emplace_back(4.0f * float(x), h, 4.0f * float(z));
     }
   for (int z = 0; z < cells; ++z)
@@ -55,15 +56,17 @@ std::vector<Shot> Shots(float extent, const rl::Vector3& focus) {
     const rl::Vector3 from(across(rng), 30, across(rng));
     shots.push_back({from, {0, -1, 0}});
     shots.push_back({from, rl::Vec3::Normalized(rl::Vector3(unit(rng), -1.0f, unit(rng)))});
-    shots.push_back({rl::Vector3(from.x, 4, from.z), rl::Vec3::Normalized(rl::Vector3(unit(rng), -0.08f, unit(rng)))});
+    shots.push_back(
+        {rl::Vector3(from.x, 4, from.z), rl::Vec3::Normalized(rl::Vector3(unit(rng), -0.08f, unit(rng)))});
   }
-  for (int i = 0; i < 50; ++i) shots.push_back({focus + rl::Vector3(4 * unit(rng), 40, 4 * unit(rng)), {0, -1, 0}});
+  for (int i = 0; i < 50; ++i)
+    shots.push_back({focus + rl::Vector3(4 * unit(rng), 40, 4 * unit(rng)), {0, -1, 0}});
   return shots;
 }
 
 // One world: the mesh as a single collider, or cut into colliders of at most `chunk` triangles.
-std::vector<Seen> Cast(const std::shared_ptr<const rl::CollisionMesh>& mesh, size_t chunk, const rl::Vector3& scale,
-                       const std::vector<Shot>& shots) {
+std::vector<Seen> Cast(const std::shared_ptr<const rl::CollisionMesh>& mesh, size_t chunk,
+                       const rl::Vector3& scale, const std::vector<Shot>& shots) {
   rl::World world;
   rl::Physics::Install(world);
   const size_t triangles = mesh->indices.size() / 3;
@@ -76,7 +79,7 @@ std::vector<Seen> Cast(const std::shared_ptr<const rl::CollisionMesh>& mesh, siz
     } else {
       const size_t last = std::min(triangles, first + chunk);
       c.SetMesh(mesh->vertices, std::vector<uint32_t>(mesh->indices.begin() + std::ptrdiff_t(first * 3),
-                                                       mesh->indices.begin() + std::ptrdiff_t(last * 3)));
+                                                      mesh->indices.begin() + std::ptrdiff_t(last * 3)));
     }
   }
   std::vector<Seen> seen;
@@ -125,7 +128,8 @@ TEST_P(LargeMeshCollider, RaysHitWhatTheSameTrianglesAsSmallCollidersHitLoadAfte
   const std::vector<Seen> first = Cast(mesh, all, scale, shots);
   ExpectSameHits(first, Cast(mesh, 25000, scale, shots), "first load");
   // The same circuit loaded again: a new mesh record with the same contents.
-  ExpectSameHits(Cast(std::make_shared<rl::CollisionMesh>(*mesh), all, scale, shots), first, "loaded again", true);
+  ExpectSameHits(Cast(std::make_shared<rl::CollisionMesh>(*mesh), all, scale, shots), first, "loaded again",
+                 true);
   // A mesh that differs in one vertex is not given the tree of the one before.
   ExpectSameHits(Cast(changed, all, scale, shots), Cast(changed, 25000, scale, shots), "one vertex moved");
   // Nor is the same mesh at another scale.
@@ -157,7 +161,8 @@ TEST(LargeMeshColliderSavedTree, AnOfferedTreeServesItsOwnMeshOnlyAndStrangeByte
                  "saved tree", true);
   // Offered for a mesh it was not made for (or at another scale), it is left alone.
   ASSERT_TRUE(rl::OfferMeshTree(saved));
-  ExpectSameHits(Cast(moved, moved->indices.size(), one, shots), Cast(moved, 25000, one, shots), "moved vertex");
+  ExpectSameHits(Cast(moved, moved->indices.size(), one, shots), Cast(moved, 25000, one, shots),
+                 "moved vertex");
   ASSERT_TRUE(rl::OfferMeshTree(saved));
   const rl::Vector3 big(2, 1, 2);
   ExpectSameHits(Cast(mesh, mesh->indices.size(), big, shots), Cast(mesh, 25000, big, shots), "other scale");

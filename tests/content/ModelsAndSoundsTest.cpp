@@ -108,11 +108,13 @@ TEST(Sounds, EveryClipLoadsWithItsExpectedLength) {
     const char* name;
     float minSeconds, maxSeconds;
   } cases[] = {
-      {"engine_idle", 1.5f, 3}, {"engine_low", 1.5f, 3},   {"engine_high", 1.5f, 3},     {"gear_change", 0.1f, 1},
-      {"boost", 0.5f, 3},       {"crash", 0.5f, 3},        {"skid", 1, 3},               {"surface_asphalt", 1, 3},
-      {"surface_grass", 1, 3},  {"surface_gravel", 1, 3},  {"countdown_3", 0.2f, 1},     {"countdown_2", 0.2f, 1},
-      {"countdown_1", 0.2f, 1}, {"countdown_go", 0.4f, 2}, {"checkpoint", 0.3f, 2},      {"speedtrap", 0.3f, 2},
-      {"music_1", 20, 40},      {"music_2", 20, 40},       {"music_3", 20, 40},
+      {"engine_idle", 1.5f, 3}, {"engine_low", 1.5f, 3},   {"engine_high", 1.5f, 3},
+      {"gear_change", 0.1f, 1}, {"boost", 0.5f, 3},        {"crash", 0.5f, 3},
+      {"skid", 1, 3},           {"surface_asphalt", 1, 3}, {"surface_grass", 1, 3},
+      {"surface_gravel", 1, 3}, {"countdown_3", 0.2f, 1},  {"countdown_2", 0.2f, 1},
+      {"countdown_1", 0.2f, 1}, {"countdown_go", 0.4f, 2}, {"checkpoint", 0.3f, 2},
+      {"speedtrap", 0.3f, 2},   {"music_1", 20, 40},       {"music_2", 20, 40},
+      {"music_3", 20, 40},
   };
   for (const Case& c : cases) {
     auto clip = Clip(c.name);
@@ -128,8 +130,8 @@ TEST(Sounds, EveryClipLoadsWithItsExpectedLength) {
 }
 
 TEST(Sounds, LoopsJoinWithoutAClick) {
-  for (const char* name : {"engine_idle", "engine_low", "engine_high", "skid", "surface_asphalt", "surface_grass",
-                           "surface_gravel", "music_1", "music_2", "music_3"}) {
+  for (const char* name : {"engine_idle", "engine_low", "engine_high", "skid", "surface_asphalt",
+                           "surface_grass", "surface_gravel", "music_1", "music_2", "music_3"}) {
     auto clip = Clip(name);
     ASSERT_NE(clip, nullptr) << name;
     const auto& d = clip->data();

@@ -16,12 +16,14 @@ namespace {
 
 rc::CircuitPath PathOf(const std::string& scene, rc::CircuitDefinition& def) {
   std::string error;
-  EXPECT_TRUE(rc::LoadCircuit(std::string(REDLINE_ASSETS_DIR) + "/content/circuits/" + scene + ".json", def, error))
+  EXPECT_TRUE(
+      rc::LoadCircuit(std::string(REDLINE_ASSETS_DIR) + "/content/circuits/" + scene + ".json", def, error))
       << error;
   return rc::CircuitPath(def);
 }
 
-void ExpectSame(const rc::NearestSample& got, const rc::NearestSample& want, float x, float z, const char* what) {
+void ExpectSame(const rc::NearestSample& got, const rc::NearestSample& want, float x, float z,
+                const char* what) {
   ASSERT_EQ(got.index, want.index) << what << " at " << x << ", " << z;
   ASSERT_EQ(got.distance, want.distance) << what << " at " << x << ", " << z;  // bit for bit
 }

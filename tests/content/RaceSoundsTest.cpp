@@ -27,7 +27,8 @@ void CollectSources(const nlohmann::json& object, std::vector<Source>& out) {
       if (c.value("type", "") != "AudioSource") continue;
       Source s{object.value("name", ""), ""};
       if (auto f = c.find("fields"); f != c.end())
-        if (auto clip = f->find("clip"); clip != f->end() && clip->is_string()) s.clip = clip->get<std::string>();
+        if (auto clip = f->find("clip"); clip != f->end() && clip->is_string())
+          s.clip = clip->get<std::string>();
       out.push_back(s);
     }
   if (auto children = object.find("children"); children != object.end())

@@ -34,7 +34,8 @@ TEST(SceneAssets, EverySpriteARaceSceneNamesIsFound) {
     CollectSprites(nlohmann::json::parse(in), sprites);
     EXPECT_FALSE(sprites.empty()) << scene << " names no pictures (the tachometer face has one)";
     for (const std::string& sprite : sprites)
-      EXPECT_TRUE(std::filesystem::is_regular_file(rl::Resources::FindAsset(sprite))) << scene << ": " << sprite;
+      EXPECT_TRUE(std::filesystem::is_regular_file(rl::Resources::FindAsset(sprite)))
+          << scene << ": " << sprite;
   }
   rl::Resources::SetGeneratedRoot(previous);
 }

@@ -23,7 +23,9 @@ void ExpectSameMesh(const rl::Mesh& a, const rl::Mesh& b) {
 TEST(TrackMeshes, EveryBuildOfACircuitIsTheSameBitForBit) {
   rc::CircuitDefinition def;
   std::string error;
-  ASSERT_TRUE(rc::LoadCircuit(std::string(REDLINE_ASSETS_DIR) + "/content/circuits/GameScene4.json", def, error)) << error;
+  ASSERT_TRUE(
+      rc::LoadCircuit(std::string(REDLINE_ASSETS_DIR) + "/content/circuits/GameScene4.json", def, error))
+      << error;
   const rc::CircuitPath path(def);
   const rc::TrackLayoutPlan plan = rc::PlanLayout(def, path);
   const rc::TrackMeshes first = rc::BuildTrackMeshes(def, path, plan);
@@ -38,8 +40,11 @@ TEST(TrackMeshes, EveryBuildOfACircuitIsTheSameBitForBit) {
   for (int again = 0; again < 3; ++again) {
     const rc::TrackMeshes next = rc::BuildTrackMeshes(def, path, plan);
     EXPECT_EQ(next.treeCount, first.treeCount);
-    for (auto [a, b] : {std::pair{first.asphalt, next.asphalt}, {first.kerbs, next.kerbs}, {first.verge, next.verge},
-                        {first.gravel, next.gravel}, {first.barriers, next.barriers}})
+    for (auto [a, b] : {std::pair{first.asphalt, next.asphalt},
+                        {first.kerbs, next.kerbs},
+                        {first.verge, next.verge},
+                        {first.gravel, next.gravel},
+                        {first.barriers, next.barriers}})
       ExpectSameMesh(*a, *b);
     ASSERT_EQ(next.trees.size(), first.trees.size());
     for (size_t k = 0; k < first.trees.size(); ++k) ExpectSameMesh(*first.trees[k], *next.trees[k]);

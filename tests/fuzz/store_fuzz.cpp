@@ -41,10 +41,12 @@ void WriteRows(const fs::path& file, std::string_view in) {
     sqlite3_close(db);
     return;
   }
-  sqlite3_exec(db, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID",
-               nullptr, nullptr, nullptr);
+  sqlite3_exec(
+      db, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID",
+      nullptr, nullptr, nullptr);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", -1, &st,
+                     nullptr);
   size_t at = 0;
   auto take = [&](size_t n) {
     std::string_view s = in.substr(std::min(at, in.size()), n);
@@ -65,11 +67,21 @@ void WriteRows(const fs::path& file, std::string_view in) {
     double real = 0;
     std::memcpy(&real, &number, sizeof real);
     switch (valueKind) {
-      case 0: sqlite3_bind_int64(st, 3, number); break;
-      case 1: sqlite3_bind_double(st, 3, real); break;
-      case 2: sqlite3_bind_text(st, 3, value.data(), int(value.size()), SQLITE_TRANSIENT); break;
-      case 3: sqlite3_bind_blob(st, 3, value.data(), int(value.size()), SQLITE_TRANSIENT); break;
-      default: sqlite3_bind_null(st, 3); break;
+      case 0:
+        sqlite3_bind_int64(st, 3, number);
+        break;
+      case 1:
+        sqlite3_bind_double(st, 3, real);
+        break;
+      case 2:
+        sqlite3_bind_text(st, 3, value.data(), int(value.size()), SQLITE_TRANSIENT);
+        break;
+      case 3:
+        sqlite3_bind_blob(st, 3, value.data(), int(value.size()), SQLITE_TRANSIENT);
+        break;
+      default:
+        sqlite3_bind_null(st, 3);
+        break;
     }
     sqlite3_step(st);
   }
@@ -87,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& e : fs::directory_iterator(dir, ec)) fs::remove_all(e.path(), ec);
   const fs::path file = dir / rl::PrefStore::kFileName;
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (data[0] % 2 == 0) std::ofstream(file, std::ios::binary).write(rest.data(), std::streamsize(rest.size()));
-  else WriteRows(file, rest);
+  if (data[0] % 2 == 0)
+    std::ofstream(file, std::ios::binary).write(rest.data(), std::streamsize(rest.size()));
+  else
+    WriteRows(file, rest);
   size_t pending = 0;
   {
     rl::PrefStore store(file);

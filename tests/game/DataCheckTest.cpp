@@ -27,7 +27,8 @@ class AssetsCopy {
  public:
   AssetsCopy() {
     static int made = 0;
-    root_ = fs::temp_directory_path() / ("redline-assets-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
+    root_ = fs::temp_directory_path() /
+            ("redline-assets-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
     fs::remove_all(root_);
     fs::copy(Assets(), root_, fs::copy_options::recursive);
     outside_ = root_.string() + "-outside";
@@ -47,7 +48,9 @@ class AssetsCopy {
     ss << in.rdbuf();
     return ss.str();
   }
-  void Write(const std::string& rel, const std::string& text) const { std::ofstream(root_ / rel, std::ios::binary) << text; }
+  void Write(const std::string& rel, const std::string& text) const {
+    std::ofstream(root_ / rel, std::ios::binary) << text;
+  }
   // Changes a data file's JSON in place.
   void Edit(const std::string& rel, const std::function<void(json&)>& change) const {
     json j = json::parse(Read(rel));
@@ -115,13 +118,17 @@ TEST(DataCheck, DamagedCircuitIsNamedAndItsRaceSceneRefused) {
   const Case cases[] = {
       {"four identical points", [](json& j) { j["points"] = json::parse("[[5,5],[5,5],[5,5],[5,5]]"); },
        "points[1]: less than 1 m from points[0]"},
-      {"a coordinate of 1e30", [](json& j) { j["points"][2][0] = 1e30; }, "points[2]: x and z must lie within 20000 m"},
+      {"a coordinate of 1e30", [](json& j) { j["points"][2][0] = 1e30; },
+       "points[2]: x and z must lie within 20000 m"},
       {"a lap of a million kilometres", [](json& j) { j["targetLength"] = 1e12; },
        "targetLength: expected a number from 0 to 20000"},
-      {"a lap of a metre", [](json& j) { j["targetLength"] = 1; }, "targetLength: expected 0 (as drawn) or 200 to 20000 m"},
-      {"a negative seed", [](json& j) { j["seed"] = -1; }, "seed: expected a whole number from 0 to 4294967295"},
+      {"a lap of a metre", [](json& j) { j["targetLength"] = 1; },
+       "targetLength: expected 0 (as drawn) or 200 to 20000 m"},
+      {"a negative seed", [](json& j) { j["seed"] = -1; },
+       "seed: expected a whole number from 0 to 4294967295"},
       {"a sky colour of 7", [](json& j) { j["theme"]["skyTop"] = json::parse("[7, 0, 0]"); }, "theme.skyTop"},
-      {"a height of a million metres", [](json& j) { j["points"][0][2] = 1e6; }, "points[0]: height must lie within"},
+      {"a height of a million metres", [](json& j) { j["points"][0][2] = 1e6; },
+       "points[0]: height must lie within"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -131,8 +138,9 @@ TEST(DataCheck, DamagedCircuitIsNamedAndItsRaceSceneRefused) {
     EXPECT_EQ(assets.Check(lines), 3) << Joined(lines);
     EXPECT_TRUE(Has(lines, file + ": " + c.fragment)) << Joined(lines);
     for (const char* scene : {"GameScene1", "Completeplayer"})
-      EXPECT_TRUE(Has(lines, std::string("scenes/") + scene + ".json: Circuit: CircuitBuilder.circuit: circuit " + file +
-                                 ": " + c.fragment))
+      EXPECT_TRUE(Has(lines, std::string("scenes/") + scene +
+                                 ".json: Circuit: CircuitBuilder.circuit: circuit " + file + ": " +
+                                 c.fragment))
           << Joined(lines);
   }
 }
@@ -153,7 +161,8 @@ TEST(DataCheck, TruncatedCircuitGivesTheLineAndColumn) {
 // The career loads a race scene by name: a damaged circuit leaves the game where it was, at once.
 TEST(DataCheck, RaceWithADamagedCircuitIsNotEntered) {
   AssetsCopy assets;
-  assets.Edit("content/circuits/GameScene3.json", [](json& j) { j["points"] = json::parse("[[0,0],[0,0],[0,0],[0,0]]"); });
+  assets.Edit("content/circuits/GameScene3.json",
+              [](json& j) { j["points"] = json::parse("[[0,0],[0,0],[0,0],[0,0]]"); });
   rl::Resources::SetAssetsRoot(assets.root());
   rl::World world;
   rl::SceneManager::Install(world);
@@ -163,8 +172,9 @@ TEST(DataCheck, RaceWithADamagedCircuitIsNotEntered) {
   EXPECT_FALSE(rl::SceneManager::LoadScene("GameScene3"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_EQ(rl::SceneManager::GetActiveScene().name, "Completeplayer");
-  EXPECT_TRUE(log.Contains("scenes/GameScene3.json: Circuit: CircuitBuilder.circuit: circuit content/circuits/GameScene3.json: "
-                           "points[1]: less than 1 m from points[0]"))
+  EXPECT_TRUE(log.Contains(
+      "scenes/GameScene3.json: Circuit: CircuitBuilder.circuit: circuit content/circuits/GameScene3.json: "
+      "points[1]: less than 1 m from points[0]"))
       << Joined(log.Lines());
 }
 
@@ -177,14 +187,23 @@ TEST(DataCheck, DamagedCatalogueOrClipIsNamed) {
     const char* fragment;
   };
   const Case cases[] = {
-      {"a negative price", [](const AssetsCopy& a) { a.Edit("content/bikes.json", [](json& j) { j["bikes"][1]["price"] = -5; }); },
+      {"a negative price",
+       [](const AssetsCopy& a) {
+         a.Edit("content/bikes.json", [](json& j) { j["bikes"][1]["price"] = -5; });
+       },
        "content/bikes.json: bikes[1].price: expected a whole number from 0 to 100000000"},
       {"a speed above its maximum",
-       [](const AssetsCopy& a) { a.Edit("content/bikes.json", [](json& j) { j["bikes"][2]["speed"] = 100000; }); },
+       [](const AssetsCopy& a) {
+         a.Edit("content/bikes.json", [](json& j) { j["bikes"][2]["speed"] = 100000; });
+       },
        "content/bikes.json: bikes[2].speed: expected a whole number from 0 to"},
-      {"owned as text", [](const AssetsCopy& a) { a.Edit("content/bikes.json", [](json& j) { j["bikes"][0]["owned"] = "yes"; }); },
+      {"owned as text",
+       [](const AssetsCopy& a) {
+         a.Edit("content/bikes.json", [](json& j) { j["bikes"][0]["owned"] = "yes"; });
+       },
        "content/bikes.json: bikes[0].owned: expected true or false"},
-      {"a truncated catalogue", [](const AssetsCopy& a) { a.Write("content/bikes.json", "{\"bikes\": [{\"name\""); },
+      {"a truncated catalogue",
+       [](const AssetsCopy& a) { a.Write("content/bikes.json", "{\"bikes\": [{\"name\""); },
        "content/bikes.json:1:"},
       {"a clip that is not a sound",
        [](const AssetsCopy& a) {
@@ -213,7 +232,8 @@ TEST(DataCheck, SceneWithoutWhatARaceNeedsOrWithImpossibleValuesIsRefused) {
   const Case cases[] = {
       {"scenes/GameScene1.json", [](json& j) { RemoveComponents(j, "RaceManager"); },
        "scenes/GameScene1.json: RaceRig/RaceGlobalData: RaceGlobalData: needs a RaceManager in the scene"},
-      {"scenes/GameScene1.json", [](json& j) { (*FindComponent(j, "RaceManager"))["fields"].erase("pathContainer"); },
+      {"scenes/GameScene1.json",
+       [](json& j) { (*FindComponent(j, "RaceManager"))["fields"].erase("pathContainer"); },
        "scenes/GameScene1.json: RaceRig/RaceManager: RaceManager.pathContainer: must be set"},
       {"scenes/GameScene2.json", SetField("RaceManager", "pathContainer", nullptr),
        "scenes/GameScene2.json: RaceRig/RaceManager: RaceManager.pathContainer: must be set"},
@@ -224,13 +244,16 @@ TEST(DataCheck, SceneWithoutWhatARaceNeedsOrWithImpossibleValuesIsRefused) {
       {"scenes/GameScene4.json", SetField("RaceManager", "totalLaps", 0),
        "RaceManager.totalLaps: 0 is out of range: must be from 1 to 1000"},
       {"resources/Opponents/Opponent1.json", SetField("Rigidbody", "mass", -250),
-       "resources/Opponents/Opponent1.json: Opponent1: Rigidbody.mass: -250 is out of range: must be above 0 and at most 1000000"},
-      {"resources/Opponents/Opponent2.json", SetField("Rigidbody", "mass", 0), "Rigidbody.mass: 0 is out of range"},
+       "resources/Opponents/Opponent1.json: Opponent1: Rigidbody.mass: -250 is out of range: must be above 0 "
+       "and at most 1000000"},
+      {"resources/Opponents/Opponent2.json", SetField("Rigidbody", "mass", 0),
+       "Rigidbody.mass: 0 is out of range"},
       {"resources/Opponents/Opponent3.json", SetField("WheelCollider", "radius", 0),
        "WheelCollider.radius: 0 is out of range: must be above 0 and at most 10"},
       {"resources/PlayerVehicles/Streetfighter.json",
        [](json& j) { (*FindComponent(j, "DevBikeAssembly"))["fields"]["tuning"]["mass"] = -250; },
-       "resources/PlayerVehicles/Streetfighter.json: Streetfighter: DevBikeAssembly.tuning.mass: -250 is out of range"},
+       "resources/PlayerVehicles/Streetfighter.json: Streetfighter: DevBikeAssembly.tuning.mass: -250 is out "
+       "of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fragment);
@@ -251,10 +274,13 @@ TEST(DataCheck, LinksOutOfTheAssetsFolderAreRefused) {
   };
   const Case cases[] = {
       {"scenes/Splash.json", "scenes/Splash.json: links to a file outside the assets folder"},
-      {"resources/Opponents/Opponent4.json", "template 'Opponents/Opponent4' links to a file outside the assets folder"},
-      {"content/circuits/GameScene2.json", "content/circuits/GameScene2.json: links to a file outside the assets folder"},
+      {"resources/Opponents/Opponent4.json",
+       "template 'Opponents/Opponent4' links to a file outside the assets folder"},
       {"content/circuits/GameScene2.json",
-       "scenes/GameScene2.json: Circuit: CircuitBuilder.circuit: asset 'content/circuits/GameScene2.json' links to a file "
+       "content/circuits/GameScene2.json: links to a file outside the assets folder"},
+      {"content/circuits/GameScene2.json",
+       "scenes/GameScene2.json: Circuit: CircuitBuilder.circuit: asset 'content/circuits/GameScene2.json' "
+       "links to a file "
        "outside the assets folder"},
   };
   for (const Case& c : cases) {
@@ -276,9 +302,11 @@ TEST(DataCheck, LinksOutOfTheAssetsFolderAreRefused) {
   rl::LogCapture log;
   EXPECT_FALSE(rl::SceneManager::LoadScene("MainMenu"));
   EXPECT_EQ(rl::SceneManager::GetActiveScene().name, "Completeplayer");
-  EXPECT_TRUE(log.Contains("scenes/MainMenu.json: links to a file outside the assets folder")) << Joined(log.Lines());
+  EXPECT_TRUE(log.Contains("scenes/MainMenu.json: links to a file outside the assets folder"))
+      << Joined(log.Lines());
   EXPECT_EQ(rl::Resources::LoadText("RacerNames"), "");
-  EXPECT_TRUE(log.Contains("Resources: text resource 'RacerNames' links to a file outside the assets folder"));
+  EXPECT_TRUE(
+      log.Contains("Resources: text resource 'RacerNames' links to a file outside the assets folder"));
 
   AssetsCopy inside;
   fs::remove(inside.root() / "resources/Opponents/Opponent5.json");

@@ -40,7 +40,8 @@ class LoadedScene {
     if (!go) throw std::runtime_error(std::string("no object ") + name);
     return *go;
   }
-  template <class T> T& Comp(const char* name) const {
+  template <class T>
+  T& Comp(const char* name) const {
     T* c = Get(name).GetComponent<T>();
     if (!c) throw std::runtime_error(std::string("no component on ") + name);
     return *c;

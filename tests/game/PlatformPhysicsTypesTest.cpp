@@ -2,10 +2,10 @@
 // joints. (The physics headers live in their own test file: see game/PlatformTypes.h.)
 #include <unistd.h>
 
-#include <string>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,8 @@ struct FieldCase {
 };
 
 const FieldCase kPhysicsCases[] = {
-    {"Bike", [](const LoadedScene& s) {
+    {"Bike",
+     [](const LoadedScene& s) {
        const auto& rb = s.Comp<rl::Rigidbody>("Bike");
        EXPECT_FLOAT_EQ(rb.mass, 180);
        EXPECT_FLOAT_EQ(rb.drag, 0.1f);
@@ -75,9 +76,11 @@ const FieldCase kPhysicsCases[] = {
        EXPECT_TRUE(rb.isKinematic);
        EXPECT_EQ(rb.interpolation, rl::RigidbodyInterpolation::Interpolate);
        EXPECT_EQ(rb.collisionDetectionMode, rl::CollisionDetectionMode::ContinuousDynamic);
-       EXPECT_EQ(rb.constraints, rl::RigidbodyConstraints::FreezeRotationX | rl::RigidbodyConstraints::FreezeRotationZ);
+       EXPECT_EQ(rb.constraints,
+                 rl::RigidbodyConstraints::FreezeRotationX | rl::RigidbodyConstraints::FreezeRotationZ);
      }},
-    {"Body", [](const LoadedScene& s) {
+    {"Body",
+     [](const LoadedScene& s) {
        const auto& box = s.Comp<rl::BoxCollider>("Body");
        EXPECT_EQ(box.center, rl::Vector3(0, 0.5f, 0));
        EXPECT_EQ(box.size, rl::Vector3(0.4f, 1, 2));
@@ -89,7 +92,8 @@ const FieldCase kPhysicsCases[] = {
        EXPECT_EQ(box.sharedMaterial->bounceCombine, rl::PhysicMaterialCombine::Maximum);
        EXPECT_EQ(box.attachedRigidbody(), &s.Comp<rl::Rigidbody>("Bike"));
      }},
-    {"Helmet", [](const LoadedScene& s) {
+    {"Helmet",
+     [](const LoadedScene& s) {
        const auto& sphere = s.Comp<rl::SphereCollider>("Helmet");
        EXPECT_EQ(sphere.center, rl::Vector3(0, 1.6f, 0));
        EXPECT_FLOAT_EQ(sphere.radius, 0.15f);
@@ -97,13 +101,15 @@ const FieldCase kPhysicsCases[] = {
        EXPECT_FLOAT_EQ(sphere.material().dynamicFriction, rl::PhysicMaterial::Default().dynamicFriction);
        EXPECT_EQ(sphere.material().frictionCombine, rl::PhysicMaterial::Default().frictionCombine);
      }},
-    {"Rider", [](const LoadedScene& s) {
+    {"Rider",
+     [](const LoadedScene& s) {
        const auto& capsule = s.Comp<rl::CapsuleCollider>("Rider");
        EXPECT_FLOAT_EQ(capsule.radius, 0.25f);
        EXPECT_FLOAT_EQ(capsule.height, 1.7f);
        EXPECT_EQ(capsule.direction, 2);
      }},
-    {"FrontWheel", [](const LoadedScene& s) {
+    {"FrontWheel",
+     [](const LoadedScene& s) {
        const auto& w = s.Comp<rl::WheelCollider>("FrontWheel");
        EXPECT_FLOAT_EQ(w.radius, 0.31f);
        EXPECT_FLOAT_EQ(w.mass, 12);
@@ -122,7 +128,8 @@ const FieldCase kPhysicsCases[] = {
        EXPECT_FLOAT_EQ(w.forwardFriction.asymptoteSlip, rl::WheelCollider().forwardFriction.asymptoteSlip);
        EXPECT_FLOAT_EQ(w.sidewaysFriction.asymptoteValue, 0.6f);
      }},
-    {"Fairing", [](const LoadedScene& s) {
+    {"Fairing",
+     [](const LoadedScene& s) {
        const auto& mesh = s.Comp<rl::MeshCollider>("Fairing");
        EXPECT_TRUE(mesh.convex);
        const auto& hinge = s.Comp<rl::HingeJoint>("Fairing");
@@ -134,7 +141,8 @@ const FieldCase kPhysicsCases[] = {
        EXPECT_FLOAT_EQ(hinge.limits.min, -30);
        EXPECT_FLOAT_EQ(hinge.limits.max, 45);
      }},
-    {"Arm", [](const LoadedScene& s) {
+    {"Arm",
+     [](const LoadedScene& s) {
        const auto& joint = s.Comp<rl::CharacterJoint>("Arm");
        EXPECT_EQ(joint.connectedBody.get(), &s.Comp<rl::Rigidbody>("Fairing"));
        EXPECT_EQ(joint.swingAxis, rl::Vector3(1, 0, 0));
@@ -143,7 +151,8 @@ const FieldCase kPhysicsCases[] = {
        EXPECT_FLOAT_EQ(joint.swing1Limit.limit, 25);
        EXPECT_FLOAT_EQ(joint.swing2Limit.limit, 15);
      }},
-    {"Ground", [](const LoadedScene& s) {
+    {"Ground",
+     [](const LoadedScene& s) {
        const auto& terrain = s.Comp<rl::TerrainCollider>("Ground");
        ASSERT_NE(terrain.sharedMaterial, nullptr);
        EXPECT_EQ(terrain.sharedMaterial->name, "Grass");
@@ -179,7 +188,10 @@ TEST(PhysicsTypes, SavedSceneLoadsBackWithTheSameFields) {
 
 // Two instances of one template override its surface differently: neither change reaches the other.
 TEST(PhysicsTypes, TemplateInstancesKeepTheirOwnSurfaceOverrides) {
-  const auto assets = std::filesystem::path(REDLINE_BINARY_DIR) / ("game_test_assets" + std::to_string(::getpid()))  /* one per process: ctest runs cases side by side */ / "surfaces";
+  const auto assets =
+      std::filesystem::path(REDLINE_BINARY_DIR) /
+      ("game_test_assets" + std::to_string(::getpid())) /* one per process: ctest runs cases side by side */ /
+      "surfaces";
   std::filesystem::remove_all(assets);
   std::filesystem::create_directories(assets / "resources" / "Parts");
   std::ofstream(assets / "resources" / "Parts" / "Crate.json") << R"({"name": "Crate", "components": [
@@ -190,7 +202,8 @@ TEST(PhysicsTypes, TemplateInstancesKeepTheirOwnSurfaceOverrides) {
     {"template": "Parts/Crate", "name": "Sticky",
      "overrides": {"": {"components": {"BoxCollider": {"sharedMaterial": {"dynamicFriction": 1.2}}}}}},
     {"template": "Parts/Crate", "name": "Plain"}
-  ]})", assets);
+  ]})",
+                    assets);
   ASSERT_TRUE(scene.loaded) << Joined(scene.lines);
   const auto& icy = *scene.Comp<rl::BoxCollider>("Icy").sharedMaterial;
   const auto& sticky = *scene.Comp<rl::BoxCollider>("Sticky").sharedMaterial;

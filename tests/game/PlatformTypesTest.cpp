@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
-#include <functional>
 
 #include <unistd.h>
 
@@ -162,7 +162,8 @@ struct FieldCase {
 };
 
 const FieldCase kCases[] = {
-    {"ChaseCam", [](const LoadedScene& s) {
+    {"ChaseCam",
+     [](const LoadedScene& s) {
        const auto& cam = s.Comp<rl::Camera>("ChaseCam");
        EXPECT_FLOAT_EQ(cam.fieldOfView, 72);
        EXPECT_FLOAT_EQ(cam.nearClipPlane, 0.1f);
@@ -185,7 +186,8 @@ const FieldCase kCases[] = {
        EXPECT_FLOAT_EQ(post.saturation, 0.8f);
        EXPECT_NE(s.Get("ChaseCam").GetComponent<rl::AudioListener>(), nullptr);
      }},
-    {"Sun", [](const LoadedScene& s) {
+    {"Sun",
+     [](const LoadedScene& s) {
        const auto& light = s.Comp<rl::Light>("Sun");
        EXPECT_EQ(light.type, rl::LightType::Directional);
        EXPECT_EQ(light.color, Color(1, 0.9f, 0.8f, 1));
@@ -194,7 +196,8 @@ const FieldCase kCases[] = {
        EXPECT_FLOAT_EQ(light.spotAngle, 45);
        EXPECT_EQ(light.shadows, rl::LightShadows::Soft);
      }},
-    {"Crate", [](const LoadedScene& s) {
+    {"Crate",
+     [](const LoadedScene& s) {
        EXPECT_EQ(s.Comp<rl::MeshFilter>("Crate").sharedMesh, rl::Mesh::Primitive(rl::PrimitiveType::Cube));
        const auto& r = s.Comp<rl::MeshRenderer>("Crate");
        EXPECT_EQ(r.shadowCastingMode, rl::ShadowCastingMode::Off);
@@ -208,7 +211,8 @@ const FieldCase kCases[] = {
        EXPECT_FLOAT_EQ(r.sharedMaterial->metallic, 0.3f);
        EXPECT_FLOAT_EQ(r.sharedMaterial->roughness, rl::Material::Default()->roughness);
      }},
-    {"Dust", [](const LoadedScene& s) {
+    {"Dust",
+     [](const LoadedScene& s) {
        const auto& ps = s.Comp<rl::ParticleSystem>("Dust");
        EXPECT_EQ(ps.randomSeed, 7u);
        EXPECT_FLOAT_EQ(ps.main.duration, 2);
@@ -233,7 +237,8 @@ const FieldCase kCases[] = {
        EXPECT_EQ(ps.material->shader, rl::MaterialShader::Particle);
        EXPECT_FLOAT_EQ(ps.material->color.a, 0.5f);
      }},
-    {"Hills", [](const LoadedScene& s) {
+    {"Hills",
+     [](const LoadedScene& s) {
        const auto& t = s.Comp<rl::Terrain>("Hills");
        EXPECT_FALSE(t.castShadows);
        ASSERT_NE(t.materialTemplate, nullptr);
@@ -252,7 +257,8 @@ const FieldCase kCases[] = {
        EXPECT_EQ(d.alphamapHeight, 1);
        EXPECT_FLOAT_EQ(d.GetAlphamap(1, 0, 1), 0.75f);
      }},
-    {"Engine", [](const LoadedScene& s) {
+    {"Engine",
+     [](const LoadedScene& s) {
        const auto& a = s.Comp<rl::AudioSource>("Engine");
        ASSERT_NE(a.clip, nullptr);
        EXPECT_EQ(a.clip->assetPath(), "audio/checkpoint.wav");
@@ -267,14 +273,17 @@ const FieldCase kCases[] = {
        EXPECT_TRUE(a.mute);
        EXPECT_TRUE(a.ignoreListenerPause);
      }},
-    {"Rider", [](const LoadedScene& s) {
+    {"Rider",
+     [](const LoadedScene& s) {
        const auto& anim = s.Comp<rl::Animator>("Rider");
        EXPECT_FLOAT_EQ(anim.speed, 1.5f);
        EXPECT_EQ(anim.avatar.boneNames[size_t(rl::HumanBodyBones::Hips)], "Pelvis");
        EXPECT_EQ(anim.avatar.boneNames[size_t(rl::HumanBodyBones::LeftUpperLeg)], "ThighL");
-       EXPECT_EQ(anim.avatar.boneNames[size_t(rl::HumanBodyBones::Head)], "Head");  // not given: the role's name
+       EXPECT_EQ(anim.avatar.boneNames[size_t(rl::HumanBodyBones::Head)],
+                 "Head");  // not given: the role's name
      }},
-    {"Intro", [](const LoadedScene& s) {
+    {"Intro",
+     [](const LoadedScene& s) {
        const auto& dir = s.Comp<rl::PlayableDirector>("Intro");
        EXPECT_DOUBLE_EQ(dir.duration, 4.5);
        EXPECT_TRUE(dir.playOnAwake);
@@ -294,7 +303,8 @@ const FieldCase kCases[] = {
        EXPECT_DOUBLE_EQ(dir.activationTracks[0].clips[0].end, 3);
        EXPECT_EQ(dir.activationTracks[0].postPlayback, rl::ActivationTrack::PostPlayback::Inactive);
      }},
-    {"Label", [](const LoadedScene& s) {
+    {"Label",
+     [](const LoadedScene& s) {
        const auto& w = s.Comp<rl::WorldText>("Label");
        EXPECT_EQ(w.text, "P1");
        EXPECT_EQ(w.fontSize, 22);
@@ -302,7 +312,8 @@ const FieldCase kCases[] = {
        EXPECT_EQ(w.offset, Vector3(0, 2, 0));
        EXPECT_FLOAT_EQ(w.maxDistance, 60);
      }},
-    {"HUD", [](const LoadedScene& s) {
+    {"HUD",
+     [](const LoadedScene& s) {
        const auto& c = s.Comp<rl::Canvas>("HUD");
        EXPECT_EQ(c.uiScaleMode, rl::Canvas::ScaleMode::ConstantPixelSize);
        EXPECT_EQ(c.referenceResolution, Vector2(800, 600));
@@ -310,7 +321,8 @@ const FieldCase kCases[] = {
        EXPECT_FLOAT_EQ(c.scaleFactor, 2);
        EXPECT_EQ(c.sortingOrder, 3);
      }},
-    {"Panel", [](const LoadedScene& s) {
+    {"Panel",
+     [](const LoadedScene& s) {
        const auto& rt = s.Comp<rl::RectTransformData>("HUD/Panel");
        EXPECT_EQ(rt.anchorMin, Vector2(0, 0));
        EXPECT_EQ(rt.anchorMax, Vector2(1, 0.5f));
@@ -327,7 +339,8 @@ const FieldCase kCases[] = {
        EXPECT_FLOAT_EQ(img.fillAmount, 0.25f);
        EXPECT_FALSE(img.fillClockwise);
      }},
-    {"Clock", [](const LoadedScene& s) {
+    {"Clock",
+     [](const LoadedScene& s) {
        const auto& t = s.Comp<rl::Text>("HUD/Clock");
        EXPECT_EQ(t.text, "0:00");
        EXPECT_EQ(t.fontSize, 30);
@@ -337,7 +350,8 @@ const FieldCase kCases[] = {
        EXPECT_EQ(t.font, "fonts/race.ttf");
        EXPECT_TRUE(t.raycastTarget);
      }},
-    {"Start", [](const LoadedScene& s) {
+    {"Start",
+     [](const LoadedScene& s) {
        const auto& b = s.Comp<rl::Button>("HUD/Start");
        EXPECT_FALSE(b.interactable);
        EXPECT_EQ(b.targetGraphic.get(), &s.Comp<rl::Image>("HUD/Panel"));
@@ -348,12 +362,14 @@ const FieldCase kCases[] = {
        EXPECT_EQ(b.onClick.bindings[0].operation, "Play");
        EXPECT_EQ(b.onClick.bindings[0].target.get(), &s.Get("Engine"));
      }},
-    {"Music", [](const LoadedScene& s) {
+    {"Music",
+     [](const LoadedScene& s) {
        const auto& t = s.Comp<rl::Toggle>("HUD/Music");
        EXPECT_EQ(t.graphic.get(), &s.Get("HUD/Panel"));
        EXPECT_EQ(t.normalColor, Color(0, 1, 0, 1));
      }},
-    {"Volume", [](const LoadedScene& s) {
+    {"Volume",
+     [](const LoadedScene& s) {
        const auto& sl = s.Comp<rl::Slider>("HUD/Volume");
        EXPECT_FLOAT_EQ(sl.minValue, 1);
        EXPECT_FLOAT_EQ(sl.maxValue, 10);
@@ -362,7 +378,8 @@ const FieldCase kCases[] = {
        EXPECT_FALSE(sl.handleRect);
        EXPECT_EQ(sl.fillColor, Color(1, 0.5f, 0, 1));
      }},
-    {"PlayerName", [](const LoadedScene& s) {
+    {"PlayerName",
+     [](const LoadedScene& s) {
        const auto& in = s.Comp<rl::InputField>("HUD/PlayerName");
        EXPECT_EQ(in.text, "Ana");
        EXPECT_EQ(in.placeholder, "Your name");
@@ -371,7 +388,8 @@ const FieldCase kCases[] = {
        EXPECT_EQ(in.textColor, Color(0.1f, 0.1f, 0.1f, 1));
        EXPECT_EQ(in.placeholderColor, Color(0.6f, 0.6f, 0.6f, 1));
      }},
-    {"Throttle", [](const LoadedScene& s) {
+    {"Throttle",
+     [](const LoadedScene& s) {
        const auto& et = s.Comp<rl::EventTrigger>("HUD/Throttle");
        ASSERT_EQ(et.triggers.size(), 2u);
        EXPECT_EQ(et.triggers[0].eventID, rl::EventTriggerType::PointerDown);
@@ -422,12 +440,13 @@ TEST(PlatformTypes, TestScenesUseEveryRegisteredEngineComponent) {
 
 TEST(PlatformTypes, MeshFilterTakesEachPrimitiveByNameAndNoneClearsIt) {
   const std::pair<const char*, rl::PrimitiveType> kPrimitives[] = {
-      {"Sphere", rl::PrimitiveType::Sphere}, {"Capsule", rl::PrimitiveType::Capsule},
+      {"Sphere", rl::PrimitiveType::Sphere},     {"Capsule", rl::PrimitiveType::Capsule},
       {"Cylinder", rl::PrimitiveType::Cylinder}, {"Cube", rl::PrimitiveType::Cube},
-      {"Plane", rl::PrimitiveType::Plane}, {"Quad", rl::PrimitiveType::Quad}};
+      {"Plane", rl::PrimitiveType::Plane},       {"Quad", rl::PrimitiveType::Quad}};
   auto load = [](const char* mesh) {
     return std::make_unique<LoadedScene>(std::string(R"({"objects": [{"name": "M", "components": [
-      {"type": "MeshFilter", "fields": {"sharedMesh": ")") + mesh + R"("}}]}]})");
+      {"type": "MeshFilter", "fields": {"sharedMesh": ")") +
+                                         mesh + R"("}}]}]})");
   };
   for (const auto& [name, type] : kPrimitives) {
     SCOPED_TRACE(name);
@@ -469,13 +488,16 @@ TEST(PlatformTypes, MistypedNamesGiveTheLoadersMessage) {
   };
   const Case kMistakes[] = {
       {"Camera", R"({"fieldOfVeiw": 60})", "test.json: Obj: Camera.fieldOfVeiw: unknown field of Camera"},
-      {"Rigidbody", R"({"angularDarg": 1})", "test.json: Obj: Rigidbody.angularDarg: unknown field of Rigidbody"},
+      {"Rigidbody", R"({"angularDarg": 1})",
+       "test.json: Obj: Rigidbody.angularDarg: unknown field of Rigidbody"},
       {"BoxCollider", R"({"sharedMaterial": {"dynamicFricton": 1}})",
        "test.json: Obj: BoxCollider.sharedMaterial: unknown field 'dynamicFricton' of PhysicMaterial"},
       {"WheelCollider", R"({"forwardFriction": {"stifness": 1}})",
        "unknown field 'stifness' of WheelFrictionCurve"},
-      {"MeshRenderer", R"({"sharedMaterial": {"colour": [1, 0, 0, 1]}})", "unknown field 'colour' of Material"},
-      {"Terrain", R"({"terrainData": {"heightmapResolutoin": 5}})", "unknown field 'heightmapResolutoin' of TerrainData"},
+      {"MeshRenderer", R"({"sharedMaterial": {"colour": [1, 0, 0, 1]}})",
+       "unknown field 'colour' of Material"},
+      {"Terrain", R"({"terrainData": {"heightmapResolutoin": 5}})",
+       "unknown field 'heightmapResolutoin' of TerrainData"},
       {"MeshFilter", R"({"sharedMesh": "Cub"})", "'Cub' is not a value of PrimitiveType (None, Sphere,"},
       {"Light", R"({"type": "Sunlight"})", "'Sunlight' is not a value of LightType"},
       {"ParticleSystem", R"({"main": {"startLifeTime": 1}})", "unknown field 'startLifeTime' of MainModule"},
@@ -485,8 +507,8 @@ TEST(PlatformTypes, MistypedNamesGiveTheLoadersMessage) {
   };
   for (const Case& c : kMistakes) {
     SCOPED_TRACE(c.message);
-    const std::string text = std::string(R"({"objects": [{"name": "Obj", "components": [{"type": ")") + c.component +
-                             R"(", "fields": )" + c.fields + "}]}]}";
+    const std::string text = std::string(R"({"objects": [{"name": "Obj", "components": [{"type": ")") +
+                             c.component + R"(", "fields": )" + c.fields + "}]}]}";
     const auto faults = Faults(text);
     ASSERT_EQ(faults.size(), 1u) << Joined(faults);
     EXPECT_NE(faults[0].find(c.message), std::string::npos) << faults[0];
@@ -505,7 +527,8 @@ class AudioClipFieldTest : public ::testing::Test {
   AudioClipFieldTest() {
     RegisterAll();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = std::filesystem::path(REDLINE_BINARY_DIR) / ("clip_field_assets" + std::to_string(::getpid())) / info->name();
+    root = std::filesystem::path(REDLINE_BINARY_DIR) / ("clip_field_assets" + std::to_string(::getpid())) /
+           info->name();
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "audio");
   }
@@ -514,19 +537,30 @@ class AudioClipFieldTest : public ::testing::Test {
   // A mono 16-bit WAV of `samples` samples at 8000 Hz.
   void WriteWav(const std::string& relative, uint32_t samples) const {
     std::ofstream o(root / relative, std::ios::binary);
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) o.put(char(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { o.put(char(v)); o.put(char(v >> 8)); };
+    auto u32 = [&](uint32_t v) {
+      for (int i = 0; i < 4; ++i) o.put(char(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+      o.put(char(v));
+      o.put(char(v >> 8));
+    };
     o << "RIFF";
     u32(36 + 2 * samples);
     o << "WAVEfmt ";
-    u32(16); u16(1); u16(1); u32(8000); u32(16000); u16(2); u16(16);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
     o << "data";
     u32(2 * samples);
     for (uint32_t i = 0; i < samples; ++i) u16(uint16_t(i * 37));
   }
   static std::string Scene(const std::string& clip) {
-    return R"({"objects": [{"name": "Obj", "components": [{"type": "AudioSource", "fields": {"clip": )" + clip +
-           ", \"volume\": 0.5}}]}]}";
+    return R"({"objects": [{"name": "Obj", "components": [{"type": "AudioSource", "fields": {"clip": )" +
+           clip + ", \"volume\": 0.5}}]}]}";
   }
   rl::ParseResult Parse(const std::string& clip) const {
     return rl::SceneFile::Parse(Scene(clip), "test.json", rl::SceneFile::Kind::Scene, root);
@@ -578,7 +612,8 @@ TEST_F(AudioClipFieldTest, AFileThatCannotBeReadLeavesTheSourceSilentWithOneLine
     EXPECT_FLOAT_EQ(s->volume, 0.5f);  // the rest of the source is as written
     ASSERT_EQ(log.Lines().size(), 1u) << Joined(log.Lines());
     const std::string line = log.Lines()[0];
-    EXPECT_EQ(line.rfind("test.json: Obj: AudioSource.clip: cannot load asset 'audio/blip.wav': ", 0), 0u) << line;
+    EXPECT_EQ(line.rfind("test.json: Obj: AudioSource.clip: cannot load asset 'audio/blip.wav': ", 0), 0u)
+        << line;
     EXPECT_NE(line.find(c.reason), std::string::npos) << line;
     world.DestroyImmediate(*roots[0]);
   }

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../platform/app/RunGame.h"
@@ -68,7 +68,9 @@ std::vector<Bike> MenuCatalogue() {
   return bikes;
 }
 
-std::string Pref(std::string_view key, int value) { return "expect-pref " + std::string(key) + " " + std::to_string(value) + "\n"; }
+std::string Pref(std::string_view key, int value) {
+  return "expect-pref " + std::string(key) + " " + std::to_string(value) + "\n";
+}
 
 // The upgrade panel's four UPGRADE buttons, top to bottom (speed, braking, handling, torque), in
 // points of the 1280x720 window.
@@ -90,19 +92,21 @@ TEST(GarageScript, WinBuyUpgradeSelectAndRaceTheBikeAtItsStoredSpeed) {
   ASSERT_GE(locked.size(), 2u) << "the catalogue has a bike to buy and a dearer one to be refused";
   std::sort(locked.begin(), locked.end(), [](const Bike& a, const Bike& b) { return a.price < b.price; });
   const Bike buy = locked.front(), dear = locked.back();
-  for (int a = 0; a < 4; ++a) ASSERT_LT(buy.values[a], buy.maxima[a]) << buy.title << ": attribute " << a << " can be upgraded";
+  for (int a = 0; a < 4; ++a)
+    ASSERT_LT(buy.values[a], buy.maxima[a]) << buy.title << ": attribute " << a << " can be upgraded";
 
   TempDir dir;
   // 1. A fresh store: the rider named, the welcome coins, level 1 won by the built-in rider.
-  const apptest::RunResult win = Play(dir, "win",
-                       "wait-scene MainMenu\n"
-                       "tap \"Type your name\"\ntype \"Rider One\"\ntap \"SAVE\"\ntap \"CLAIM 500\"\n"
-                       "tap \"PLAY\"\ntap \"1\"\ntap \"RACE\"\n"
-                       "wait-scene GameScene1\n"
-                       "wait-text \"YOU WON!\"\n"
-                       "expect-pref UnlockedLevel 1\n"
-                       "wait 4\ntap \"X\"\ntap \"HOME\"\n"
-                       "wait-scene MainMenu\n");
+  const apptest::RunResult win =
+      Play(dir, "win",
+           "wait-scene MainMenu\n"
+           "tap \"Type your name\"\ntype \"Rider One\"\ntap \"SAVE\"\ntap \"CLAIM 500\"\n"
+           "tap \"PLAY\"\ntap \"1\"\ntap \"RACE\"\n"
+           "wait-scene GameScene1\n"
+           "wait-text \"YOU WON!\"\n"
+           "expect-pref UnlockedLevel 1\n"
+           "wait 4\ntap \"X\"\ntap \"HOME\"\n"
+           "wait-scene MainMenu\n");
   ASSERT_EQ(win.exitCode, 0) << win.err;
 
   // What the buy needs: its price and a step of each attribute. A career this young may not have
@@ -124,23 +128,27 @@ TEST(GarageScript, WinBuyUpgradeSelectAndRaceTheBikeAtItsStoredSpeed) {
   std::string s =
       "wait-scene MainMenu\n"
       "tap \"GARAGE\"\ntap \"X\"\n"
-      "tap \"" + dear.title + "\"\n"
+      "tap \"" +
+      dear.title +
+      "\"\n"
       "expect-no-text \"UnLocked\"\n"
       "tap \"UNLOCK\"\n"
       "expect-text \"NOT ENOUGH COINS\"\n" +
       Pref("TotalCoins", coins) +
       "tap \"OK\"\n"
       "expect-no-text \"NOT ENOUGH COINS\"\n"
-      "tap \"" + buy.title + "\"\n"
+      "tap \"" +
+      buy.title +
+      "\"\n"
       "tap \"UNLOCK\"\n"
       "expect-text \"UnLocked\"\n" +
-      Pref(keys::LockStatus(b), 1) + Pref("TotalCoins", coins - buy.price) +
-      "tap \"UPGRADE\"\n";
+      Pref(keys::LockStatus(b), 1) + Pref("TotalCoins", coins - buy.price) + "tap \"UPGRADE\"\n";
   for (const char* tap : kUpgradeTaps) s += tap;
   const int steps[4] = {2, 1, 1, 1};
-  const std::function<std::string(int)> valueKey[4] = {keys::Speed, keys::Breaking, keys::Handling, keys::Torque};
-  const std::function<std::string(int)> levelKey[4] = {keys::SpeedLevel, keys::BreakingLevel, keys::HandlingLevel,
-                                                       keys::TorqueLvel};
+  const std::function<std::string(int)> valueKey[4] = {keys::Speed, keys::Breaking, keys::Handling,
+                                                       keys::Torque};
+  const std::function<std::string(int)> levelKey[4] = {keys::SpeedLevel, keys::BreakingLevel,
+                                                       keys::HandlingLevel, keys::TorqueLvel};
   for (int a = 0; a < 4; ++a) s += Pref(valueKey[a](b), buy.values[a] + steps[a]) + Pref(levelKey[a](b), 2);
   const int speed = buy.values[0] + 2;
   s += "expect-text \"" + std::to_string(speed) + "Km/h\"\n" + Pref("TotalCoins", coins - need) +
@@ -155,9 +163,11 @@ TEST(GarageScript, WinBuyUpgradeSelectAndRaceTheBikeAtItsStoredSpeed) {
        "tap \"CHOOSE LEVEL\"\ntap \"2\"\ntap \"RACE\"\n"
        "wait-scene GameScene2\n"
        "wait 0.5\n"
-       "expect-field \"" + buy.templateName + "\" BikeControl.bikeSetting.LimitForwardSpeed " +
-       std::to_string(speed) + "\n"
-       "expect-field \"" + buy.templateName + "\" Statistics.racerDetails.vehicleName " + buy.templateName + "\n";
+       "expect-field \"" +
+       buy.templateName + "\" BikeControl.bikeSetting.LimitForwardSpeed " + std::to_string(speed) +
+       "\n"
+       "expect-field \"" +
+       buy.templateName + "\" Statistics.racerDetails.vehicleName " + buy.templateName + "\n";
   const apptest::RunResult race = Play(dir, "garage", s);
   EXPECT_EQ(race.exitCode, 0) << race.err << "\n" << s;
   EXPECT_NE(race.out.find("Loading Player Vehicle : " + std::to_string(b)), std::string::npos) << race.out;

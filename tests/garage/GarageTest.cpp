@@ -219,8 +219,8 @@ TEST_P(UnlockTest, BuysWithEnoughCoinsOrShowsThePanelAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Coins, UnlockTest,
-                         ::testing::Values(UnlockCase{1000, true}, UnlockCase{999, false}, UnlockCase{5000, true},
-                                           UnlockCase{0, false}));
+                         ::testing::Values(UnlockCase{1000, true}, UnlockCase{999, false},
+                                           UnlockCase{5000, true}, UnlockCase{0, false}));
 
 TEST_F(GarageTest, BrowsingALockedThenAnOwnedBikeKeepsTheLockedPriceText) {
   m.Build(0);
@@ -253,7 +253,8 @@ TEST_F(GarageTest, SelectingStoresBothIndicesAndTheFourValues) {
   EXPECT_EQ(m.prefs().GetInt(keys::Breaking(2), -1), 9);
   EXPECT_EQ(m.prefs().GetInt(keys::Handling(2), -1), 9);
   EXPECT_EQ(m.prefs().GetInt(keys::Torque(2), -1), 9);
-  EXPECT_TRUE(log.Contains("Selected Bike is .............................................................. 2"));
+  EXPECT_TRUE(
+      log.Contains("Selected Bike is .............................................................. 2"));
 }
 
 TEST_F(GarageTest, AFreeUnlockTakesNoCoinsAndPlaysNothing) {
@@ -323,15 +324,14 @@ TEST_P(UpgradeStepTest, OneStepPaysStoresValueAndLevelAndRefreshesTheButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Attributes, UpgradeStepTest,
-    ::testing::Values(
-        StepCase{"Speed", &GarageHandler::SpeedUpgrade, &BikeAttributes::SpeedValue, &BikeAttributes::SpeedLevel,
-                 SpeedKey, SpeedLevelKey, 62, true},
-        StepCase{"Braking", &GarageHandler::BreakingUpgrade, &BikeAttributes::BreakingValue,
-                 &BikeAttributes::BreakingLevel, BreakingKey, BreakingLevelKey, 10, false},
-        StepCase{"Handling", &GarageHandler::HandlingUpgrade, &BikeAttributes::HandlingValue,
-                 &BikeAttributes::handlingLevel, HandlingKey, HandlingLevelKey, 10, false},
-        StepCase{"Torque", &GarageHandler::TorqueUpgrade, &BikeAttributes::TorqueValue, &BikeAttributes::TorqueLevel,
-                 TorqueKey, TorqueLevelKey, 10, false}),
+    ::testing::Values(StepCase{"Speed", &GarageHandler::SpeedUpgrade, &BikeAttributes::SpeedValue,
+                               &BikeAttributes::SpeedLevel, SpeedKey, SpeedLevelKey, 62, true},
+                      StepCase{"Braking", &GarageHandler::BreakingUpgrade, &BikeAttributes::BreakingValue,
+                               &BikeAttributes::BreakingLevel, BreakingKey, BreakingLevelKey, 10, false},
+                      StepCase{"Handling", &GarageHandler::HandlingUpgrade, &BikeAttributes::HandlingValue,
+                               &BikeAttributes::handlingLevel, HandlingKey, HandlingLevelKey, 10, false},
+                      StepCase{"Torque", &GarageHandler::TorqueUpgrade, &BikeAttributes::TorqueValue,
+                               &BikeAttributes::TorqueLevel, TorqueKey, TorqueLevelKey, 10, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GarageTest, ASpeedStepShowsTheNewValueAndAMaximumSwitchesTheButtonOff) {
@@ -389,7 +389,8 @@ TEST_F(GarageTest, ABikeAtItsMaximaOpensThePanelWithNothingToBuy) {
   m.garage->UpgradeButton();
   for (const auto& b : {m.speedButton, m.brakingButton, m.handlingButton, m.torqueButton})
     EXPECT_FALSE(b->interactable);
-  for (const auto& t : {m.speedPrice, m.breakingPrice, m.handlingPrice, m.torquePrice}) EXPECT_EQ(t->text, "scene");
+  for (const auto& t : {m.speedPrice, m.breakingPrice, m.handlingPrice, m.torquePrice})
+    EXPECT_EQ(t->text, "scene");
 }
 
 }  // namespace

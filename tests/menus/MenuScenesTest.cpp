@@ -19,12 +19,11 @@
 #include "MenuTestWorld.h"
 #include "ads/KavoAds.h"
 #include "ads/StoreManager.h"
-#include "platform/ads/AdsLayer.h"
 #include "game/GameSetup.h"
 #include "menus/MainMenu12.h"
+#include "platform/ads/AdsLayer.h"
 #include "platform/app/CommandLine.h"
 #include "platform/app/Services.h"
-#include "platform/ui/Image.h"
 #include "platform/core/Log.h"
 #include "platform/data/Event.h"
 #include "platform/data/Reflection.h"
@@ -32,6 +31,7 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransformData.h"
 #include "platform/ui/Text.h"
@@ -43,9 +43,9 @@ namespace {
 
 namespace keys = rl::keys;
 
-
 bool IsRef(rl::ValueKind k) {
-  return k == rl::ValueKind::ObjectRef || k == rl::ValueKind::TransformRef || k == rl::ValueKind::ComponentRef;
+  return k == rl::ValueKind::ObjectRef || k == rl::ValueKind::TransformRef ||
+         k == rl::ValueKind::ComponentRef;
 }
 
 struct RealMenu : ::testing::Test {
@@ -110,12 +110,13 @@ struct RealMenu : ::testing::Test {
   // component of the type the field holds (and, for a field held as any component, the type it
   // is registered as referring to).
   void ExpectReferencesSet(const char* scene) {
-    const std::vector<std::string> gameTypes = {"Splashmanager", "MainMenu12", "PlayerProfileManager",
-                                                "CareerManager", "StoreManager", "KavoAds", "SoundXYZ",
-                                                "GarageHandler", "Showroom"};
+    const std::vector<std::string> gameTypes = {"Splashmanager", "MainMenu12",    "PlayerProfileManager",
+                                                "CareerManager", "StoreManager",  "KavoAds",
+                                                "SoundXYZ",      "GarageHandler", "Showroom"};
     rl::TypeRegistry& registry = rl::TypeRegistry::Instance();
     int checked = 0;
-    auto expectFits = [&](const rl::FieldInfo& f, const rl::ValueType& t, rl::SlotId id, const std::string& where) {
+    auto expectFits = [&](const rl::FieldInfo& f, const rl::ValueType& t, rl::SlotId id,
+                          const std::string& where) {
       if (t.kind != rl::ValueKind::ComponentRef) {
         EXPECT_TRUE(world.ResolveObject(id) != nullptr) << where;
         return;
@@ -127,8 +128,8 @@ struct RealMenu : ::testing::Test {
       const rl::ComponentType* wanted = registry.Find(f.refersTo);
       ASSERT_TRUE(wanted) << where << ": " << f.refersTo << " is not registered";
       const rl::ComponentType* got = registry.TypeOf(*target);
-      EXPECT_TRUE(wanted->IsInstance(*target)) << where << " refers to a " << (got ? got->name() : "?") << ", not a "
-                                               << f.refersTo;
+      EXPECT_TRUE(wanted->IsInstance(*target))
+          << where << " refers to a " << (got ? got->name() : "?") << ", not a " << f.refersTo;
     };
     for (rl::GameObject* go : world.AllObjects())
       for (const auto& c : go->components()) {
@@ -138,7 +139,8 @@ struct RealMenu : ::testing::Test {
         void* self = type->Self(*c);
         for (const rl::FieldInfo& f : type->fields()) {
           void* value = f.access(self);
-          const std::string where = std::string(scene) + ": " + go->name() + ": " + type->name() + "." + f.name;
+          const std::string where =
+              std::string(scene) + ": " + go->name() + ": " + type->name() + "." + f.name;
           if (IsRef(f.type->kind)) {
             expectFits(f, *f.type, f.type->getRef(value), where);
           } else if (f.type->kind == rl::ValueKind::List && IsRef(f.type->element->kind)) {
@@ -256,7 +258,8 @@ TEST_F(RealMenu, FirstRunByTapsFromTheProfileToARaceRequest) {
   EXPECT_EQ(rl::PrefStore::Instance().GetString(keys::PlayerName), "Ayrton");
   EXPECT_FALSE(profile->ProfilePnl->activeSelf());
   ASSERT_TRUE(profile->SignUpRewardPnl->activeSelf());
-  EXPECT_EQ(Object("MenuCanvas/HomeScreen/ProfileButton/PlayerName").GetComponent<rl::Text>()->text, "Ayrton");
+  EXPECT_EQ(Object("MenuCanvas/HomeScreen/ProfileButton/PlayerName").GetComponent<rl::Text>()->text,
+            "Ayrton");
 
   ASSERT_TRUE(Tap("MenuCanvas/SignUpRewardPnl/Card/ClaimButtonFrame/ClaimButton"));
   Frames(1);
@@ -282,7 +285,8 @@ TEST_F(RealMenu, FirstRunByTapsFromTheProfileToARaceRequest) {
   EXPECT_TRUE(world.Find("MenuCanvas/CareerScreen"));
   EXPECT_EQ(Object("MenuCanvas/CareerScreen/Board/Level1/Tile/Progress").GetComponent<rl::Text>()->text,
             "In Progress");
-  EXPECT_EQ(Object("MenuCanvas/CareerScreen/Board/Level2/Tile/Progress").GetComponent<rl::Text>()->text, "Locked");
+  EXPECT_EQ(Object("MenuCanvas/CareerScreen/Board/Level2/Tile/Progress").GetComponent<rl::Text>()->text,
+            "Locked");
   // A locked level can be highlighted but the race button refuses it.
   ASSERT_TRUE(Tap("MenuCanvas/CareerScreen/Board/Level2/Tile"));
   Frames(1);
@@ -317,10 +321,10 @@ TEST_F(RealMenu, BackFromTheCareerBoardReturnsHome) {
 struct StoredMenuCase {
   const char* name;
   std::function<void(rl::PrefStore&)> store;
-  int frontier;              // the board's tile "In Progress"
-  const char* coins;         // the home screen's coin label
-  std::string playerName;    // the home screen's name label
-  const char* logFragment;   // the one line that says what was wrong
+  int frontier;             // the board's tile "In Progress"
+  const char* coins;        // the home screen's coin label
+  std::string playerName;   // the home screen's name label
+  const char* logFragment;  // the one line that says what was wrong
 };
 
 const std::string kMegabyteName(1 << 20, 'x');
@@ -328,17 +332,19 @@ const std::string kMegabyteName(1 << 20, 'x');
 const StoredMenuCase kStoredMenuCases[] = {
     {"FrontierAtIntMax", [](rl::PrefStore& p) { p.SetInt(keys::UnlockedLevel, INT_MAX); }, 39, "0", "NoName",
      "prefs: \"UnlockedLevel\" holds 2147483647, outside 0 to 39; using 39"},
-    {"FrontierAtTwoBillion", [](rl::PrefStore& p) { p.SetInt(keys::UnlockedLevel, 2000000000); }, 39, "0", "NoName",
-     "prefs: \"UnlockedLevel\" holds 2000000000, outside 0 to 39; using 39"},
+    {"FrontierAtTwoBillion", [](rl::PrefStore& p) { p.SetInt(keys::UnlockedLevel, 2000000000); }, 39, "0",
+     "NoName", "prefs: \"UnlockedLevel\" holds 2000000000, outside 0 to 39; using 39"},
     {"NegativeFrontier", [](rl::PrefStore& p) { p.SetInt(keys::UnlockedLevel, -7); }, 0, "0", "NoName",
      "prefs: \"UnlockedLevel\" holds -7, outside 0 to 39; using 0"},
     {"NegativeCoins", [](rl::PrefStore& p) { p.SetInt(keys::TotalCoins, -250); }, 0, "0", "NoName",
      "prefs: \"TotalCoins\" holds -250, outside 0 to 2147483647; using 0"},
     {"NameWithTerminalControls",
      [](rl::PrefStore& p) { p.SetString(keys::PlayerName, "Ana\x1b[2J\x07\r\nprefs: forged"); }, 0, "0",
-     "Ana[2Jprefs: for", "prefs: \"PlayerName\" holds a name of 23 bytes, with control characters, more than 16"},
+     "Ana[2Jprefs: for",
+     "prefs: \"PlayerName\" holds a name of 23 bytes, with control characters, more than 16"},
     {"MegabyteName", [](rl::PrefStore& p) { p.SetString(keys::PlayerName, kMegabyteName); }, 0, "0",
-     std::string(16, 'x'), "prefs: \"PlayerName\" holds a name of 1048576 bytes, with more than 16 characters"},
+     std::string(16, 'x'),
+     "prefs: \"PlayerName\" holds a name of 1048576 bytes, with more than 16 characters"},
     {"WidestNameAndMostCoins",
      [](rl::PrefStore& p) {
        p.SetString(keys::PlayerName, std::string(16, 'W'));
@@ -365,16 +371,20 @@ TEST_P(StoredMenu, OpensInRangeWithOneLineSayingWhatWasWrong) {
   ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
   Frames(2);
   EXPECT_EQ(Object("MenuCanvas/HomeScreen/CoinsPill/Coins").GetComponent<rl::Text>()->text, c.coins);
-  EXPECT_EQ(Object("MenuCanvas/HomeScreen/ProfileButton/PlayerName").GetComponent<rl::Text>()->text, c.playerName);
+  EXPECT_EQ(Object("MenuCanvas/HomeScreen/ProfileButton/PlayerName").GetComponent<rl::Text>()->text,
+            c.playerName);
   // The name and the total stay inside their panels, clear of the coin icon.
   ui->Layout();
-  for (const char* path : {"MenuCanvas/HomeScreen/CoinsPill/Coins", "MenuCanvas/HomeScreen/ProfileButton/PlayerName"}) {
+  for (const char* path :
+       {"MenuCanvas/HomeScreen/CoinsPill/Coins", "MenuCanvas/HomeScreen/ProfileButton/PlayerName"}) {
     const rl::Text* label = Object(path).GetComponent<rl::Text>();
     const rl::Rect box = Object(path).GetComponent<rl::RectTransformData>()->rect();
     for (const rl::TextLine& line : label->lines()) EXPECT_LE(line.width, box.width + 0.01f) << path;
   }
-  const rl::Rect icon = Object("MenuCanvas/HomeScreen/CoinsPill/CoinIcon").GetComponent<rl::RectTransformData>()->ScreenRect();
-  const rl::Rect coins = Object("MenuCanvas/HomeScreen/CoinsPill/Coins").GetComponent<rl::RectTransformData>()->ScreenRect();
+  const rl::Rect icon =
+      Object("MenuCanvas/HomeScreen/CoinsPill/CoinIcon").GetComponent<rl::RectTransformData>()->ScreenRect();
+  const rl::Rect coins =
+      Object("MenuCanvas/HomeScreen/CoinsPill/Coins").GetComponent<rl::RectTransformData>()->ScreenRect();
   EXPECT_GE(coins.xMin(), icon.xMax() + 2) << "the coin total's box reaches over the coin icon";
   ASSERT_TRUE(Tap("MenuCanvas/HomeScreen/PlayButtonFrame/PlayButton"));
   Frames(1);
@@ -410,7 +420,8 @@ TEST_F(RealMenu, ATypedNameIsSavedWithoutControlCharacters) {
   ASSERT_TRUE(Tap("MenuCanvas/ProfilePnl/Card/SaveButtonFrame/SaveButton"));
   Frames(1);
   EXPECT_EQ(rl::PrefStore::Instance().GetString(keys::PlayerName), "Ay]0;xrton");
-  EXPECT_EQ(Object("MenuCanvas/HomeScreen/ProfileButton/PlayerName").GetComponent<rl::Text>()->text, "Ay]0;xrton");
+  EXPECT_EQ(Object("MenuCanvas/HomeScreen/ProfileButton/PlayerName").GetComponent<rl::Text>()->text,
+            "Ay]0;xrton");
 }
 
 TEST_F(RealMenu, TheFreeCoinsButtonsRewardedAdPaysFiftyCoinsIntoTheStore) {
@@ -424,10 +435,11 @@ TEST_F(RealMenu, TheFreeCoinsButtonsRewardedAdPaysFiftyCoinsIntoTheStore) {
 
   // The "+" beside the coin total opens the store; its free-coins button, pressed by a finger,
   // shows the ad, which is watched to its end.
-  ASSERT_TRUE(testsupport::PressControl(Object("MenuCanvas/HomeScreen/CoinsPill/FreeCoins"), [&] { Frames(1); }));
+  ASSERT_TRUE(
+      testsupport::PressControl(Object("MenuCanvas/HomeScreen/CoinsPill/FreeCoins"), [&] { Frames(1); }));
   Frames(1);
-  ASSERT_TRUE(testsupport::PressControl(Object("MenuCanvas/StoreScreen/FreeCoinsCard/WatchButtonFrame/WatchButton"),
-                                        [&] { Frames(1); }));
+  ASSERT_TRUE(testsupport::PressControl(
+      Object("MenuCanvas/StoreScreen/FreeCoinsCard/WatchButtonFrame/WatchButton"), [&] { Frames(1); }));
   ASSERT_EQ(ads->showing(), rl::AdsLayer::Showing::Rewarded);
   for (int i = 0; i < 3000 && ads->showing() != rl::AdsLayer::Showing::None; ++i) Frames(1);
   Frames(2);
@@ -451,11 +463,12 @@ TEST_F(RealMenu, IconsDoNotCoverTheirFigures) {
     const char* icon;
     const char* figure;
   };
-  for (const Case& c : {Case{"MenuCanvas/SignUpRewardPnl/Card/Coin", "MenuCanvas/SignUpRewardPnl/Card/Amount"},
-                        Case{"MenuCanvas/CareerScreen/Board/Level2/Tile/Disabled/Lock",
-                             "MenuCanvas/CareerScreen/Board/Level2/Tile/Number"},
-                        Case{"MenuCanvas/CareerScreen/Board/Level40/Tile/Disabled/Lock",
-                             "MenuCanvas/CareerScreen/Board/Level40/Tile/Number"}}) {
+  for (const Case& c :
+       {Case{"MenuCanvas/SignUpRewardPnl/Card/Coin", "MenuCanvas/SignUpRewardPnl/Card/Amount"},
+        Case{"MenuCanvas/CareerScreen/Board/Level2/Tile/Disabled/Lock",
+             "MenuCanvas/CareerScreen/Board/Level2/Tile/Number"},
+        Case{"MenuCanvas/CareerScreen/Board/Level40/Tile/Disabled/Lock",
+             "MenuCanvas/CareerScreen/Board/Level40/Tile/Number"}}) {
     rl::Text& figure = TextAt(c.figure);
     ASSERT_FALSE(figure.lines().empty()) << c.figure;
     EXPECT_FALSE(Overlap(Bounds(Object(c.icon)), Glyphs(figure))) << c.icon << " covers " << figure.text;
@@ -514,8 +527,9 @@ TEST_F(RealMenu, ALockedLevelSaysWhyItCannotBeRaced) {
     if (shown) {
       EXPECT_EQ(shown->GetComponent<rl::Text>()->text, c.says) << c.tile;
     }
-    EXPECT_EQ(Object("MenuCanvas/CareerScreen/RaceButtonFrame/RaceButton").GetComponent<rl::Button>()->interactable,
-              !c.locked)
+    EXPECT_EQ(
+        Object("MenuCanvas/CareerScreen/RaceButtonFrame/RaceButton").GetComponent<rl::Button>()->interactable,
+        !c.locked)
         << c.tile;
   }
 }

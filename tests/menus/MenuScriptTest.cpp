@@ -109,8 +109,8 @@ namespace {
 apptest::RunResult Play(const apptest::TempDir& dir, const std::string& name, const char* script) {
   const std::filesystem::path file = dir.path / (name + ".txt");
   std::ofstream(file) << script;
-  return apptest::RunRedline({"--headless", "--script", file.string(), "--data-dir", (dir.path / "data").string()},
-                             dir.path);
+  return apptest::RunRedline(
+      {"--headless", "--script", file.string(), "--data-dir", (dir.path / "data").string()}, dir.path);
 }
 
 // Quitting the game before the welcome reward is claimed, before or after naming the rider,
@@ -120,14 +120,16 @@ TEST(MenuScript, TheWelcomeRewardIsOwedUntilClaimedAcrossRestarts) {
     const char* name;
     const char* firstRun;
   };
-  for (const Case c : {Case{"named", "wait-scene MainMenu\ntap \"Type your name\"\ntype \"Rider One\"\ntap \"SAVE\"\n"
-                                     "expect-text \"CLAIM 500\"\n"},
+  for (const Case c : {Case{"named",
+                            "wait-scene MainMenu\ntap \"Type your name\"\ntype \"Rider One\"\ntap \"SAVE\"\n"
+                            "expect-text \"CLAIM 500\"\n"},
                        Case{"unnamed", "wait-scene MainMenu\nexpect-text \"RIDER PROFILE\"\n"}}) {
     apptest::TempDir dir;
     apptest::RunResult r = Play(dir, std::string(c.name) + "-1", c.firstRun);
     ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
     r = Play(dir, std::string(c.name) + "-2",
-             "wait-scene MainMenu\ntap \"CLAIM 500\"\nexpect-pref TotalCoins 500\nexpect-pref SignUpRewardOwed 0\n");
+             "wait-scene MainMenu\ntap \"CLAIM 500\"\nexpect-pref TotalCoins 500\nexpect-pref "
+             "SignUpRewardOwed 0\n");
     ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
     r = Play(dir, std::string(c.name) + "-3",
              "wait-scene MainMenu\nwait 0.5\nexpect-no-text \"CLAIM 500\"\nexpect-pref TotalCoins 500\n");

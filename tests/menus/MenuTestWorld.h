@@ -8,12 +8,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
-#include <chrono>
 #include <vector>
 
 #include "audio_settings/SoundXYZ.h"
@@ -35,9 +35,9 @@ struct TempBuildList {
   std::filesystem::path root;
   explicit TempBuildList(const std::vector<std::string>& scenes) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root = std::filesystem::temp_directory_path() /
-           ("redline-menutest-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-            std::to_string(::getpid()));
+    root =
+        std::filesystem::temp_directory_path() / ("redline-menutest-" + std::string(info->test_suite_name()) +
+                                                  "-" + info->name() + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "scenes");
     std::string list = "{\"scenes\": [";
@@ -59,8 +59,8 @@ struct MenuWorld {
   rl::World world;
   rl::Handle<SoundXYZ> sounds;
 
-  explicit MenuWorld(const std::vector<std::string>& scenes = {"Splash", "MainMenu", "GameScene1", "GameScene2",
-                                                               "GameScene3", "GameScene4"})
+  explicit MenuWorld(const std::vector<std::string>& scenes = {"Splash", "MainMenu", "GameScene1",
+                                                               "GameScene2", "GameScene3", "GameScene4"})
       : buildList(std::make_unique<TempBuildList>(scenes)) {
     rl::PrefStore::Instance() = rl::PrefStore();
     rl::Time::set_timeScale(1);

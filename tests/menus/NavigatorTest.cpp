@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "MenuTestWorld.h"
 #include "ads/KavoAds.h"
 #include "audio_settings/Setting_Manager.h"
 #include "menus/MainMenu12.h"
-#include "MenuTestWorld.h"
 #include "platform/ads/AdsLayer.h"
 #include "platform/app/App.h"
 #include "platform/app/Services.h"
@@ -43,8 +43,9 @@ struct Navigator : MenuWorld {
   std::vector<rl::Handle<rl::GameObject>> panels;
 
   explicit Navigator(int startScreen = 0, int panelCount = 10) {
-    rl::TypeRegistry::Instance().Component<FakeGarage>(
-        "GarageHandler", [](rl::FieldBuilder<FakeGarage>& f) { f.Operation("BikeSetPos", &FakeGarage::BikeSetPos); });
+    rl::TypeRegistry::Instance().Component<FakeGarage>("GarageHandler", [](rl::FieldBuilder<FakeGarage>& f) {
+      f.Operation("BikeSetPos", &FakeGarage::BikeSetPos);
+    });
     world.CreateObject("Ads").AddComponent<KavoAds>();
     garage = &world.CreateObject("Garage").AddComponent<FakeGarage>();
     auto& m = world.CreateObject("Menu").AddComponent<MainMenu12>();
@@ -96,7 +97,8 @@ TEST_P(NavigatorBackTest, BackReturnsToTheHomeOrGarageLeftLast) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, NavigatorBackTest,
-                         ::testing::Values(BackCase{"HomeGarage", 0, {2}, 0}, BackCase{"GarageSettings", 0, {2, 3}, 2},
+                         ::testing::Values(BackCase{"HomeGarage", 0, {2}, 0},
+                                           BackCase{"GarageSettings", 0, {2, 3}, 2},
                                            BackCase{"HomeFiveSeven", 0, {5, 7}, 0},
                                            BackCase{"GarageHomeFour", 2, {0, 4}, 0},
                                            BackCase{"FromOneThroughSix", 1, {6, 9}, 0}),

@@ -44,7 +44,9 @@ TEST_P(SplashTest, MenuLoadsTwoSecondsOfGameTimeAfterTheSplashStarts) {
 
 // Fast and slow frames alike: the wait is in seconds, not frames.
 INSTANTIATE_TEST_SUITE_P(FrameTimes, SplashTest, ::testing::Values(1.0 / 120, 1.0 / 30, 0.25),
-                         [](const auto& info) { return "Fps" + std::to_string(int(1.0 / info.param + 0.5)); });
+                         [](const auto& info) {
+                           return "Fps" + std::to_string(int(1.0 / info.param + 0.5));
+                         });
 
 TEST(SplashSlowMotionTest, WaitStretchesWithTheTimeScale) {
   Splash s;

@@ -17,14 +17,16 @@ struct LevelCase {
 
 // Every career level, and values outside the career.
 const LevelCase kLevels[] = {
-    {0, 50, 65, false},   {1, 50, 70, false},   {2, 50, 70, true},    {3, 50, 70, true},    {4, 60, 80, true},
-    {5, 60, 80, true},    {6, 70, 90, true},    {7, 80, 100, true},   {8, 90, 110, true},   {9, 100, 120, true},
-    {10, 110, 130, true}, {11, 120, 140, true}, {12, 130, 150, true}, {13, 140, 160, true}, {14, 150, 170, true},
-    {15, 160, 180, true}, {16, 170, 190, true}, {17, 180, 200, true}, {18, 190, 210, true}, {19, 0, 0, true, false},
-    {20, 150, 180, true}, {21, 150, 180, true}, {22, 160, 200, true}, {23, 170, 200, true}, {24, 180, 220, true},
-    {25, 150, 170, true}, {26, 160, 180, true}, {27, 180, 200, true}, {28, 210, 230, true}, {29, 230, 240, true},
-    {30, 240, 260, true}, {31, 250, 270, true}, {32, 260, 280, true}, {33, 200, 250, true}, {34, 220, 270, true},
-    {35, 230, 280, true}, {36, 240, 290, true}, {37, 250, 300, true}, {38, 260, 300, true}, {39, 270, 300, true},
+    {0, 50, 65, false},      {1, 50, 70, false},      {2, 50, 70, true},         {3, 50, 70, true},
+    {4, 60, 80, true},       {5, 60, 80, true},       {6, 70, 90, true},         {7, 80, 100, true},
+    {8, 90, 110, true},      {9, 100, 120, true},     {10, 110, 130, true},      {11, 120, 140, true},
+    {12, 130, 150, true},    {13, 140, 160, true},    {14, 150, 170, true},      {15, 160, 180, true},
+    {16, 170, 190, true},    {17, 180, 200, true},    {18, 190, 210, true},      {19, 0, 0, true, false},
+    {20, 150, 180, true},    {21, 150, 180, true},    {22, 160, 200, true},      {23, 170, 200, true},
+    {24, 180, 220, true},    {25, 150, 170, true},    {26, 160, 180, true},      {27, 180, 200, true},
+    {28, 210, 230, true},    {29, 230, 240, true},    {30, 240, 260, true},      {31, 250, 270, true},
+    {32, 260, 280, true},    {33, 200, 250, true},    {34, 220, 270, true},      {35, 230, 280, true},
+    {36, 240, 290, true},    {37, 250, 300, true},    {38, 260, 300, true},      {39, 270, 300, true},
     {-1, 0, 0, true, false}, {40, 0, 0, true, false}, {1000, 0, 0, true, false},
 };
 
@@ -110,7 +112,8 @@ TEST_F(EnemySpeedTest, DrawLandsBeforeTheControllerDerivesFromIt) {
 TEST_F(EnemySpeedTest, LevelWithoutRangeKeepsTheSceneTopSpeed) {
   rl::PrefStore::Instance().SetInt(rl::keys::CurrentLevel, 19);
   Ground();
-  Bike b = AddBike("Opponent", {0, 0, 0}, 0, [](rl::GameObject& go) { go.AddComponent<EnemySpeedHandler>(); });
+  Bike b =
+      AddBike("Opponent", {0, 0, 0}, 0, [](rl::GameObject& go) { go.AddComponent<EnemySpeedHandler>(); });
   b.controller->topSpeed = 133;
   Step(1);
   EXPECT_EQ(b.controller->topSpeed, 133);

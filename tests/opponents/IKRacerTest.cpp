@@ -21,7 +21,8 @@ class IKRacerTest : public OpponentWorld {
     for (const char* side : {"Left", "Right"}) {
       rl::Transform& hand = world.CreateObject(std::string(side) + "Hand", &rider->transform()).transform();
       Finger(hand, std::string(side) + "Index");
-      rl::Transform& ref = world.CreateObject(std::string(side) + "HandRef", &vehicle->transform()).transform();
+      rl::Transform& ref =
+          world.CreateObject(std::string(side) + "HandRef", &vehicle->transform()).transform();
       Finger(ref, std::string(side) + "RefIndex");
       (std::string(side) == "Left" ? leftRef : rightRef) = &ref;
     }

@@ -40,7 +40,8 @@ TEST_F(MotorbikeTest, GearClimbsWithSpeedAndStaysInsideTheTable) {
     int gear;
   };
   // 215 is past the last gear's 210 (a nitro burn above the table): the gear stays at the top.
-  for (const Case& k : {Case{0, 1}, Case{24, 1}, Case{30, 2}, Case{99, 4}, Case{100, 5}, Case{215, 5}, Case{400, 5}}) {
+  for (const Case& k :
+       {Case{0, 1}, Case{24, 1}, Case{30, 2}, Case{99, 4}, Case{100, 5}, Case{215, 5}, Case{400, 5}}) {
     c.currentGear = 1;
     c.currentSpeed = k.speed;
     b.rear->set_angularVelocity(50);  // rolling forwards
@@ -82,8 +83,10 @@ TEST_F(MotorbikeTest, TinyGearTablesNeverIndexOutsideThemselves) {
 // The smallest velocity along +Z whose speed figure is exactly `figure`.
 float VelocityForFigure(const Motorbike_Controller& c, float figure) {
   float v = c.ToMetresPerSecond(figure);
-  for (int i = 0; i < 64 && c.ToSpeedUnit(rl::Vec3::Magnitude({0, 0, v})) < figure; ++i) v = std::nextafter(v, 1e9f);
-  for (int i = 0; i < 64 && c.ToSpeedUnit(rl::Vec3::Magnitude({0, 0, v})) > figure; ++i) v = std::nextafter(v, 0.0f);
+  for (int i = 0; i < 64 && c.ToSpeedUnit(rl::Vec3::Magnitude({0, 0, v})) < figure; ++i)
+    v = std::nextafter(v, 1e9f);
+  for (int i = 0; i < 64 && c.ToSpeedUnit(rl::Vec3::Magnitude({0, 0, v})) > figure; ++i)
+    v = std::nextafter(v, 0.0f);
   return v;
 }
 
@@ -95,7 +98,8 @@ TEST_F(MotorbikeTest, SpeedFigureRoundsHalvesToEven) {
     struct Case {
       float figure, shown;
     };
-    for (const Case& k : {Case{150.5f, 150}, Case{151.5f, 152}, Case{2.5f, 2}, Case{0.5f, 0}, Case{3.4f, 3}}) {
+    for (const Case& k :
+         {Case{150.5f, 150}, Case{151.5f, 152}, Case{2.5f, 2}, Case{0.5f, 0}, Case{3.4f, 3}}) {
       const float v = VelocityForFigure(c, k.figure);
       ASSERT_EQ(c.ToSpeedUnit(rl::Vec3::Magnitude({0, 0, v})), k.figure);
       c.MeasureSpeed({0, 0, v});
@@ -170,8 +174,8 @@ TEST_F(MotorbikeTest, SteeringRangeNarrowsWithSpeed) {
   struct Case {
     float speed, input, range, wheel;
   };
-  for (const Case& k : {Case{0, 1, 30, 30}, Case{150, 1, 25, 25}, Case{75, -1, 27.5f, -27.5f}, Case{0, 3, 30, 30},
-                        Case{0, -3, 30, -30}, Case{450, 1, 15, 15}}) {
+  for (const Case& k : {Case{0, 1, 30, 30}, Case{150, 1, 25, 25}, Case{75, -1, 27.5f, -27.5f},
+                        Case{0, 3, 30, 30}, Case{0, -3, 30, -30}, Case{450, 1, 15, 15}}) {
     c.currentSpeed = k.speed;
     c.steerInput = k.input;
     c.Steering();
@@ -191,7 +195,7 @@ TEST_F(MotorbikeTest, NitroDrainsInFourSecondsAndRefillsInTen) {
   EXPECT_GT(c.nitroCapacity, 0);
   EXPECT_EQ(c.topSpeed, 170);
   c.ReverseState();
-  EXPECT_EQ(c.speedLimit, 170);  // the limiter follows the raised top speed
+  EXPECT_EQ(c.speedLimit, 170);              // the limiter follows the raised top speed
   for (int i = 0; i < 11; ++i) c.Nitro(dt);  // 4.02 s
   EXPECT_EQ(c.nitroCapacity, 0);
   c.Nitro(dt);  // empty: the burn stops

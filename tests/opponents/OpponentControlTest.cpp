@@ -60,8 +60,8 @@ TEST_F(OpponentControlTest, ThrottleFollowsTheGapToTheWantedSpeed) {
   struct Case {
     float speed, throttle, motor, brake;
   };
-  for (const Case& k : {Case{150, 0, 0, 0}, Case{75, 1, 1, 0}, Case{149.5f, 0.5f, 0.5f, 0}, Case{150.5f, -0.5f, 0, 0.5f},
-                        Case{200, -1, 0, 1}}) {
+  for (const Case& k : {Case{150, 0, 0, 0}, Case{75, 1, 1, 0}, Case{149.5f, 0.5f, 0.5f, 0},
+                        Case{150.5f, -0.5f, 0, 0.5f}, Case{200, -1, 0, 1}}) {
     bike.currentSpeed = k.speed;
     r.ai->Navigate();
     EXPECT_FLOAT_EQ(r.ai->throttle, k.throttle) << "speed " << k.speed;

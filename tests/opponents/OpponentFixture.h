@@ -68,8 +68,9 @@ class OpponentWorld : public ::testing::Test {
   // An opponent bike standing at `pos` facing `heading` degrees. The controller is added before or
   // after `beforeController` runs, so tests can put other components first.
   template <class BeforeController = void (*)(rl::GameObject&)>
-  Bike AddBike(const std::string& name, const rl::Vector3& pos, float heading = 0,
-               BeforeController beforeController = [](rl::GameObject&) {}) {
+  Bike AddBike(
+      const std::string& name, const rl::Vector3& pos, float heading = 0,
+      BeforeController beforeController = [](rl::GameObject&) {}) {
     Bike b;
     b.root = &world.CreateObject(name);
     b.root->transform().SetPositionAndRotation(pos + rl::Vector3(0, 0.6f, 0), rl::Quat::Euler(0, heading, 0));

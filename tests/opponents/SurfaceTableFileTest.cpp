@@ -20,7 +20,8 @@ TEST(SurfaceTableFile, RecordsNameTheirMaterialTextureAndSkidSound) {
   const auto previous = rl::Resources::GeneratedRoot();
   rl::Resources::SetGeneratedRoot(REDLINE_BINARY_DIR "/generated");
   redline::RegisterGameTypes(rl::TypeRegistry::Instance());
-  const std::string text = R"({"objects": [{"name": "Surfaces", "components": [{"type": "SurfaceManager", "fields": {
+  const std::string text =
+      R"({"objects": [{"name": "Surfaces", "components": [{"type": "SurfaceManager", "fields": {
       "terrainSurfaceTypes": [{"surfaceName": "Sand", "surfaceType": "OffRoad", "texture": "ui/arrow_left.png",
                                "skidSound": "audio/surface_gravel.wav"}],
       "physicMaterialSurface": [{"surfaceName": "Road", "physicMaterial": {"name": "Asphalt"},

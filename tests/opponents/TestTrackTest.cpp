@@ -64,7 +64,8 @@ class TestTrack : public OpponentWorld {
     const int count = int(OvalLength() / 8);
     for (int k = 0; k < count; ++k) {
       rl::GameObject& wp = world.CreateObject("Waypoint" + std::to_string(k), &route.transform());
-      wp.transform().set_position(OvalPoint(OvalLength() * float(k) / float(count)) + rl::Vector3(0, 0.5f, 0));
+      wp.transform().set_position(OvalPoint(OvalLength() * float(k) / float(count)) +
+                                  rl::Vector3(0, 0.5f, 0));
       circuit->waypointList.items.emplace_back(wp.transform());
     }
     route.SetActive(true);
@@ -103,7 +104,8 @@ TEST_F(TestTrack, SixHardOpponentsFinishALapAndOvertakeEachOther) {
   std::vector<Racer> racers;
   // The slowest bikes start at the front, so the field has to pass them.
   const float speeds[] = {55, 60, 65, 70, 75, 80};
-  for (int i = 0; i < 6; ++i) racers.push_back(AddRacer(i, 4.0f + 5.0f * float(i), i % 2 ? -1.5f : 1.5f, speeds[i]));
+  for (int i = 0; i < 6; ++i)
+    racers.push_back(AddRacer(i, 4.0f + 5.0f * float(i), i % 2 ? -1.5f : 1.5f, speeds[i]));
   StartRace(racers);
 
   const float length = circuit->Length > 0 ? circuit->Length : OvalLength();
@@ -139,9 +141,10 @@ TEST_F(TestTrack, SixHardOpponentsFinishALapAndOvertakeEachOther) {
     }
   }
   for (size_t i = 0; i < racers.size(); ++i) {
-    EXPECT_GT(finishTime[i], 0) << "racer " << i << " reached " << racers[i].tracker->progressDistance << " of "
-                                << length;
-    std::printf("racer %zu (top %.0f km/h): lap in %.1f s, overtook %d\n", i, speeds[i], finishTime[i], int(overtook[i]));
+    EXPECT_GT(finishTime[i], 0) << "racer " << i << " reached " << racers[i].tracker->progressDistance
+                                << " of " << length;
+    std::printf("racer %zu (top %.0f km/h): lap in %.1f s, overtook %d\n", i, speeds[i], finishTime[i],
+                int(overtook[i]));
   }
   EXPECT_GT(std::count(overtook.begin(), overtook.end(), true), 0);
   EXPECT_GT(rankChanges, 0);

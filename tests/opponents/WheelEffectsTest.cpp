@@ -33,14 +33,16 @@ TEST_F(SkidmarkTest, PointsCloserThanOneMetreAreSkipped) {
   for (const Case& k : {Case{0.9f, 5}, Case{1.0f, 10}, Case{2.0f, 10}}) {
     const int before = marks.markIndex;
     int last = -1;
-    for (int i = 0; i < 10; ++i) last = marks.AddSkidMark({float(i) * k.spacing, 0, k.spacing * 50}, rl::Vec3::up, 0.5f, last);
+    for (int i = 0; i < 10; ++i)
+      last = marks.AddSkidMark({float(i) * k.spacing, 0, k.spacing * 50}, rl::Vec3::up, 0.5f, last);
     EXPECT_EQ(marks.markIndex - before, k.laidOfTen) << "spacing " << k.spacing;
   }
 }
 
 TEST_F(SkidmarkTest, RingWrapsAfter1024Sections) {
   Skidmark& marks = Marks();
-  for (int i = 0; i < Skidmark::MAX_MARKS; ++i) ASSERT_EQ(marks.AddSkidMark({float(i) * 3, 0, 0}, rl::Vec3::up, 1, -1), i);
+  for (int i = 0; i < Skidmark::MAX_MARKS; ++i)
+    ASSERT_EQ(marks.AddSkidMark({float(i) * 3, 0, 0}, rl::Vec3::up, 1, -1), i);
   EXPECT_EQ(marks.markIndex, 0);
   EXPECT_EQ(marks.AddSkidMark({0, 0, 50}, rl::Vec3::up, 1, -1), 0);  // the 1025th overwrites the first
   EXPECT_FLOAT_EQ(marks.skidmarks[0].Pos.z, 50);

@@ -45,10 +45,10 @@ Snapshot Read(const std::filesystem::path& data) {
   Snapshot s;
   rl::PrefStore store(data / rl::PrefStore::kFileName);
   const auto i = [&](std::string_view key, int def = 0) { return store.GetInt(key, def); };
-  for (const std::string& k : {std::string(keys::TotalCoins), std::string(keys::UnlockedLevel),
-                               std::string(keys::SignUpRewardOwed), keys::LockStatus(kStreetfighter),
-                               keys::SpeedLevel(kStreetfighter), keys::Speed(kStreetfighter),
-                               keys::QuickPlayBikeUnlock(kStreetfighter)})
+  for (const std::string& k :
+       {std::string(keys::TotalCoins), std::string(keys::UnlockedLevel), std::string(keys::SignUpRewardOwed),
+        keys::LockStatus(kStreetfighter), keys::SpeedLevel(kStreetfighter), keys::Speed(kStreetfighter),
+        keys::QuickPlayBikeUnlock(kStreetfighter)})
     s.values[k] = store.HasKey(k) ? std::to_string(store.GetInt(k, -1)) : "absent";
   s.values[std::string(keys::PlayerName)] = store.GetString(keys::PlayerName, "absent");
   const bool claimed = store.HasKey(keys::SignUpRewardOwed) && i(keys::SignUpRewardOwed, 1) == 0;
@@ -60,9 +60,10 @@ Snapshot Read(const std::filesystem::path& data) {
                    kQuickBike * i(keys::QuickPlayBikeUnlock(kStreetfighter));
   const int coins = i(keys::TotalCoins);
   if (coins != want)
-    s.problem = "the store holds " + std::to_string(coins) + " coins where what it records as done comes to " +
-                std::to_string(want) + " (claimed " + std::to_string(claimed) + ", levels " +
-                std::to_string(i(keys::UnlockedLevel)) + ", upgrade steps " + std::to_string(steps) + ")";
+    s.problem = "the store holds " + std::to_string(coins) +
+                " coins where what it records as done comes to " + std::to_string(want) + " (claimed " +
+                std::to_string(claimed) + ", levels " + std::to_string(i(keys::UnlockedLevel)) +
+                ", upgrade steps " + std::to_string(steps) + ")";
   if (store.HasKey(keys::SpeedLevel(kStreetfighter)) &&
       i(keys::Speed(kStreetfighter)) != kStreetfighterSpeed + 2 * (i(keys::SpeedLevel(kStreetfighter)) - 1))
     s.problem += " speed " + std::to_string(i(keys::Speed(kStreetfighter))) + " at step " +
@@ -90,8 +91,9 @@ TEST(KillAnywhere, TheStoreOpensAndWhatWasDoneIsNeitherLostNorPaidTwice) {
   const auto t0 = std::chrono::steady_clock::now();
   {
     const std::filesystem::path data = dir.path / "whole";
-    const apptest::RunResult r = apptest::RunRedline(
-        {"--headless", "--autopilot", "--seed", "1", "--script", script.string(), "--data-dir", data.string()}, dir.path);
+    const apptest::RunResult r = apptest::RunRedline({"--headless", "--autopilot", "--seed", "1", "--script",
+                                                      script.string(), "--data-dir", data.string()},
+                                                     dir.path);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Snapshot end = Read(data);
     ASSERT_EQ(end.problem, "") << Describe(end);
@@ -104,8 +106,9 @@ TEST(KillAnywhere, TheStoreOpensAndWhatWasDoneIsNeitherLostNorPaidTwice) {
   for (int k = 0; k < kills; ++k) {
     const std::filesystem::path data = dir.path / ("kill" + std::to_string(k));
     const double at = when(random);
-    const pid_t pid = apptest::StartRedline(
-        {"--headless", "--autopilot", "--seed", "1", "--script", script.string(), "--data-dir", data.string()}, dir.path);
+    const pid_t pid = apptest::StartRedline({"--headless", "--autopilot", "--seed", "1", "--script",
+                                             script.string(), "--data-dir", data.string()},
+                                            dir.path);
     ASSERT_NE(pid, 0);
     std::this_thread::sleep_for(std::chrono::duration<double>(at));
     ::kill(pid, SIGKILL);
@@ -116,7 +119,8 @@ TEST(KillAnywhere, TheStoreOpensAndWhatWasDoneIsNeitherLostNorPaidTwice) {
 
     const apptest::RunResult again = apptest::RunRedline(
         {"--headless", "--script", reopen.string(), "--data-dir", data.string()}, dir.path);
-    ASSERT_EQ(again.exitCode, 0) << "kill " << k << " at " << at << " s: the game does not start again: " << again.err;
+    ASSERT_EQ(again.exitCode, 0) << "kill " << k << " at " << at
+                                 << " s: the game does not start again: " << again.err;
     Snapshot after = Read(data);
     ASSERT_EQ(after.problem, "") << "kill " << k << ": " << Describe(after);
     // The start writes what a first start writes (owed reward, first-install mark), nothing else.

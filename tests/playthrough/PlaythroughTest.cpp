@@ -36,8 +36,8 @@ bool Windowed() {
 apptest::RunResult Play(const apptest::TempDir& dir, const std::string& name, const char* script) {
   const std::filesystem::path file = dir.path / (name + ".txt");
   std::ofstream(file) << script;
-  std::vector<std::string> args{"--autopilot", "--seed", "1", "--script", file.string(), "--data-dir",
-                                (dir.path / "data").string()};
+  std::vector<std::string> args{
+      "--autopilot", "--seed", "1", "--script", file.string(), "--data-dir", (dir.path / "data").string()};
   if (!Windowed()) args.insert(args.begin(), "--headless");
   return apptest::RunRedline(args, dir.path);
 }
@@ -55,7 +55,8 @@ TEST(Playthrough, FirstStartToExitThenEverythingAsItWasLeft) {
   r = Play(dir, "second", kSecondGame);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  RecordProperty("seconds", int(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
+  RecordProperty("seconds",
+                 int(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Camera.h"
 #include "presentation/BikeAnimation.h"
+#include "presentation/CrowdAndHandsIK.h"
 #include "presentation/DevBike.h"
 #include "presentation/RaceCameras.h"
-#include "presentation/CrowdAndHandsIK.h"
 #include "racing/bike/BikeControl.h"
 
 namespace presentation_test {
@@ -309,9 +309,8 @@ TEST_F(PresentationTest, TheDevelopmentBikeTemplateAssemblesItselfWhenCopied) {
   std::ifstream in(REDLINE_ASSETS_DIR "/resources/PlayerVehicles/DevBike.template");
   std::stringstream text;
   text << in.rdbuf();
-  rl::ParseResult parsed =
-      rl::SceneFile::Parse(text.str(), "resources/PlayerVehicles/DevBike.template", rl::SceneFile::Kind::Template,
-                           REDLINE_ASSETS_DIR);
+  rl::ParseResult parsed = rl::SceneFile::Parse(text.str(), "resources/PlayerVehicles/DevBike.template",
+                                                rl::SceneFile::Kind::Template, REDLINE_ASSETS_DIR);
   ASSERT_TRUE(parsed.ok()) << (parsed.errors.empty() ? std::string("no message") : parsed.errors[0]);
   rl::GameObject& templ = rl::SceneFile::BuildTemplate(*parsed.description, world);
   EXPECT_EQ(templ.GetComponent<BikeControl>(), nullptr);  // a template never wakes

@@ -189,7 +189,9 @@ TEST_F(ProfileTest, StoredAvatarWithoutAPictureLeavesTheImages) {
   rl::LogCapture log;
   m.Build();
   m.ExpectAvatar("scene.png");
-  EXPECT_EQ(log.Count("prefs: \"CurrentAvataar\" holds 7, not one of the 3 avatar pictures; using the pictures the menu shows"), 1)
+  EXPECT_EQ(log.Count("prefs: \"CurrentAvataar\" holds 7, not one of the 3 avatar pictures; using the "
+                      "pictures the menu shows"),
+            1)
       << ::testing::PrintToString(log.Lines());
 }
 
@@ -224,8 +226,10 @@ TEST_P(WalletTest, TotalLabelsAndStoreAgreeAfterEveryOperation) {
   m.prefs().SetInt(keys::TotalCoins, c.start);
   m.Build();
   for (auto [op, amount] : c.ops) {
-    if (op == '+') m.profile->AddCoins(amount);
-    else m.profile->DeductCoins(amount);
+    if (op == '+')
+      m.profile->AddCoins(amount);
+    else
+      m.profile->DeductCoins(amount);
   }
   m.ExpectCoins(c.total);
   EXPECT_EQ(m.notEnoughPanel->activeSelf(), c.refused);
@@ -234,12 +238,13 @@ TEST_P(WalletTest, TotalLabelsAndStoreAgreeAfterEveryOperation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WalletTest,
-    ::testing::Values(WalletCase{"twice fifty from nothing", 0, {{'+', 50}, {'+', 50}}, 100, false},
-                      WalletCase{"a purchase", 1000, {{'-', 300}}, 700, false},
-                      WalletCase{"the whole total", 300, {{'-', 300}}, 0, false},
-                      WalletCase{"one coin short", 299, {{'-', 300}}, 299, true},
-                      WalletCase{"refused, then paid after a grant", 299, {{'-', 300}, {'+', 1}, {'-', 300}}, 0, true},
-                      WalletCase{"a huge grant saturates", INT_MAX - 5, {{'+', 100}}, INT_MAX, false}),
+    ::testing::Values(
+        WalletCase{"twice fifty from nothing", 0, {{'+', 50}, {'+', 50}}, 100, false},
+        WalletCase{"a purchase", 1000, {{'-', 300}}, 700, false},
+        WalletCase{"the whole total", 300, {{'-', 300}}, 0, false},
+        WalletCase{"one coin short", 299, {{'-', 300}}, 299, true},
+        WalletCase{"refused, then paid after a grant", 299, {{'-', 300}, {'+', 1}, {'-', 300}}, 0, true},
+        WalletCase{"a huge grant saturates", INT_MAX - 5, {{'+', 100}}, INT_MAX, false}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& ch : n)

@@ -65,11 +65,16 @@ struct QuickMenu : MenuWorld {
       garage.push_back(Row("Garage" + std::to_string(k) + "_", 3, false));
       preview.push_back(Row("Preview" + std::to_string(k) + "_", 3, false));
     }
-    u.Bike1UpgradeStatsGarage = garage[0]; u.Bike2UpgradeStatsGarage = garage[1];
-    u.Bike3UpgradeStatsGarage = garage[2]; u.Bike4UpgradeStatsGarage = garage[3];
+    u.Bike1UpgradeStatsGarage = garage[0];
+    u.Bike2UpgradeStatsGarage = garage[1];
+    u.Bike3UpgradeStatsGarage = garage[2];
+    u.Bike4UpgradeStatsGarage = garage[3];
     u.Bike5UpgradeStatsGarage = garage[4];
-    u.Bike1UpgradeStats = preview[0]; u.Bike2UpgradeStats = preview[1]; u.Bike3UpgradeStats = preview[2];
-    u.Bike4UpgradeStats = preview[3]; u.Bike5UpgradeStats = preview[4];
+    u.Bike1UpgradeStats = preview[0];
+    u.Bike2UpgradeStats = preview[1];
+    u.Bike3UpgradeStats = preview[2];
+    u.Bike4UpgradeStats = preview[3];
+    u.Bike5UpgradeStats = preview[4];
     u.PurchaseButton = purchase = Panel("Purchase", true).handle();
     u.UpgradeButton = upgrade = Panel("Upgrade", true).handle();
     u.SelectButton = select = Panel("Select", true).handle();
@@ -90,8 +95,14 @@ struct QuickMenu : MenuWorld {
         for (auto& o : row) world.Destroy(*o);
     world.Destroy(ui->gameObject());
     Frames(1);
-    bikes.clear(); stats.clear(); pictures.clear(); riders.clear(); riderPictures.clear(); models.clear();
-    garage.clear(); preview.clear();
+    bikes.clear();
+    stats.clear();
+    pictures.clear();
+    riders.clear();
+    riderPictures.clear();
+    models.clear();
+    garage.clear();
+    preview.clear();
     Build(wallet);
   }
 };
@@ -299,14 +310,15 @@ TEST_P(ChoiceMarksTest, TheScreenOpensOnTheStoredChoiceAndTheMarkFollowsATap) {
   marks.prefKey = std::string(keys::selectedLevel);
   marks.firstValue = 1;
   screen.SetActive(true);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(tiles[size_t(i)]->activeSelf(), i == c.marked) << c.name << " tile " << i;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(tiles[size_t(i)]->activeSelf(), i == c.marked) << c.name << " tile " << i;
   marks.Mark(2);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(tiles[size_t(i)]->activeSelf(), i == 2) << c.name << " after a tap";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, ChoiceMarksTest,
-                         ::testing::Values(MarkCase{"Nothing", -1, 0}, MarkCase{"First", 1, 0}, MarkCase{"Last", 4, 3},
-                                           MarkCase{"NoSuchTile", 9, -1}),
+                         ::testing::Values(MarkCase{"Nothing", -1, 0}, MarkCase{"First", 1, 0},
+                                           MarkCase{"Last", 4, 3}, MarkCase{"NoSuchTile", 9, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

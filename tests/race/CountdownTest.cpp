@@ -24,7 +24,8 @@ class Countdown : public RaceScene {
   void SetUp() override {
     RaceScene::SetUp();
     director = &world.CreateObject("Director").AddComponent<RaceGlobalData>();
-    for (auto* light : {&director->SignBoardImage, &director->RedImg, &director->YellowImg, &director->GreenImg}) {
+    for (auto* light :
+         {&director->SignBoardImage, &director->RedImg, &director->YellowImg, &director->GreenImg}) {
       rl::GameObject& go = world.CreateObject("Light");
       *light = go.AddComponent<rl::Image>();
       go.SetActive(false);
@@ -87,7 +88,8 @@ TEST_P(CountdownTimeline, ThreeTwoOneGoInGameSeconds) {
   EXPECT_EQ(race->_raceState, RaceState::Racing);
   const double scale = GetParam().timeScale;
   const std::vector<Change> changes = Run(6.5 / scale);
-  const std::vector<std::pair<std::string, double>> expected = {{"3", 2}, {"2", 3}, {"1", 4}, {"GO!", 5}, {"", 6}};
+  const std::vector<std::pair<std::string, double>> expected = {
+      {"3", 2}, {"2", 3}, {"1", 4}, {"GO!", 5}, {"", 6}};
   ASSERT_EQ(changes.size(), expected.size());
   for (size_t k = 0; k < expected.size(); ++k) {
     SCOPED_TRACE(expected[k].first);

@@ -64,7 +64,8 @@ inline void RegisterStandIns() {
     f.Operation("ShowApplovinIS", &FakeAds::ShowApplovinIS);
     f.Operation("ShowRewardedAd", &FakeAds::ShowRewardedAd);
   });
-  r.Component<FakeAnalytics>("AnalyticsCall", [](auto& f) { f.Operation("LogEvent", &FakeAnalytics::LogEvent); });
+  r.Component<FakeAnalytics>("AnalyticsCall",
+                             [](auto& f) { f.Operation("LogEvent", &FakeAnalytics::LogEvent); });
   r.Component<FakeSound>("Zelvo.SoundManager", [](auto& f) {
     f.Field("musicStart", &FakeSound::musicStart);
     f.Operation("StartMusic", &FakeSound::StartMusic);
@@ -108,7 +109,9 @@ class RaceScene : public ::testing::Test {
   rl::Transform& Grid(int slots) {
     rl::GameObject& grid = world.CreateObject("Grid");
     for (int i = 0; i < slots; ++i)
-      world.CreateObject("Slot" + std::to_string(i + 1), &grid.transform()).transform().set_position({0, 0, -5.0f * float(i)});
+      world.CreateObject("Slot" + std::to_string(i + 1), &grid.transform())
+          .transform()
+          .set_position({0, 0, -5.0f * float(i)});
     return grid.transform();
   }
   rl::Vector3 SlotPosition(int index) const { return {0, 0, -5.0f * float(index)}; }

@@ -129,7 +129,8 @@ class Standings : public RaceScene {
     }
     ranks->totalRacers = 6;
     ranks->racerRanks.assign(6, {});
-    for (int i = 0; i < 6; ++i) ranks->racerRanks[size_t(i)].racer = racers[size_t(5 - i)]->gameObject().handle();
+    for (int i = 0; i < 6; ++i)
+      ranks->racerRanks[size_t(i)].racer = racers[size_t(5 - i)]->gameObject().handle();
   }
   Zelvo::RankManager* ranks = nullptr;
   Zelvo::RaceUI* ui = nullptr;
@@ -191,7 +192,8 @@ class NameTags : public RaceScene {
     race->SwitchRaceState(RaceState::Racing);
   }
   // An opponent at `position` in rank `rank` with a tag in `mode`.
-  Zelvo::RacerName& Opponent(rl::Vector3 position, int rank, Zelvo::DisplayMode mode = Zelvo::DisplayMode::OnlyRankAhead) {
+  Zelvo::RacerName& Opponent(rl::Vector3 position, int rank,
+                             Zelvo::DisplayMode mode = Zelvo::DisplayMode::OnlyRankAhead) {
     rl::GameObject& go = world.CreateObject("Opponent");
     go.transform().set_position(position);
     Statistics& s = go.AddComponent<Statistics>();

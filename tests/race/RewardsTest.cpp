@@ -48,8 +48,9 @@ TEST_F(Career, EveryLevelOfTheTable) {
   struct Row {
     int first, last, racers, reward;
   };
-  const Row table[] = {{0, 0, 2, 500},    {1, 1, 3, 500},    {2, 3, 4, 500},   {4, 7, 5, 500},  {8, 17, 6, 600},
-                       {18, 20, 6, 700},  {21, 27, 5, 700},  {28, 38, 6, 800}, {39, 39, 6, 1000}};
+  const Row table[] = {{0, 0, 2, 500},   {1, 1, 3, 500},   {2, 3, 4, 500},
+                       {4, 7, 5, 500},   {8, 17, 6, 600},  {18, 20, 6, 700},
+                       {21, 27, 5, 700}, {28, 38, 6, 800}, {39, 39, 6, 1000}};
   for (const Row& row : table) {
     for (int level = row.first; level <= row.last; ++level) {
       SCOPED_TRACE(level);
@@ -139,7 +140,8 @@ TEST_P(StoredBike, PicksTheTemplateAndFallsBackToBikeZero) {
 
 INSTANTIATE_TEST_SUITE_P(Bikes, StoredBike,
                          ::testing::Values(BikeCase{"Second", 1, "Comet"}, BikeCase{"First", 0, "Rocket"},
-                                           BikeCase{"PastTheList", 7, "Rocket"}, BikeCase{"Negative", -2, "Rocket"}),
+                                           BikeCase{"PastTheList", 7, "Rocket"},
+                                           BikeCase{"Negative", -2, "Rocket"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BikeChoice, StoredNameReplacesYouUnlessEmpty) {
@@ -172,7 +174,8 @@ class Finish : public RaceScene {
     Prefs().SetInt(rl::keys::UnlockedLevel, unlocked);
     Prefs().SetInt(rl::keys::TotalCoins, 1200);
     director = &world.CreateObject("Director").AddComponent<RaceGlobalData>();
-    for (auto* slot : {&director->NextButton, &director->MissionFail, &director->MissionComplete, &director->Particals}) {
+    for (auto* slot :
+         {&director->NextButton, &director->MissionFail, &director->MissionComplete, &director->Particals}) {
       rl::GameObject& go = world.CreateObject("Panel");
       go.SetActive(false);
       *slot = go.handle();
@@ -199,12 +202,12 @@ class Finish : public RaceScene {
 struct RewardCase {
   const char* name;
   int level, unlocked, rank, reward;
-  int coins;            // stored total after the finish (from 1200)
+  int coins;  // stored total after the finish (from 1200)
   bool doubleButton;
-  const char* text;     // reward text
+  const char* text;  // reward text
   int unlockedAfter;
-  bool won;             // won panel and next button
-  const char* event;    // analytics event expected, "" for none
+  bool won;           // won panel and next button
+  const char* event;  // analytics event expected, "" for none
 };
 
 class RewardStep : public Finish, public ::testing::WithParamInterface<RewardCase> {};
@@ -221,8 +224,8 @@ TEST_P(RewardStep, PaidOnlyOnTheFurthestUnlockedLevel) {
   EXPECT_EQ(Active(director->NextButton), c.won);
   EXPECT_EQ(Active(director->MissionComplete), c.won);
   EXPECT_EQ(Active(director->MissionFail), !c.won);
-  EXPECT_EQ(analytics->events, std::string(c.event).empty() ? std::vector<std::string>{}
-                                                            : std::vector<std::string>{c.event});
+  EXPECT_EQ(analytics->events,
+            std::string(c.event).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.event});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -245,7 +248,7 @@ TEST_F(Finish, WinPanelShowsBonusAndDoubleRewardCreditsAgain) {
   director->RewardedAdButtonClicked();
   EXPECT_FALSE(director->DoubleRewardButtonl->GetComponent<rl::Button>()->interactable);
   EXPECT_EQ(ads->rewarded, 1);
-  director->GiveReward();  // the ad wrapper's completion in a race scene
+  director->GiveReward();    // the ad wrapper's completion in a race scene
   EXPECT_EQ(Coins(), 2250);  // 1200 + 500 twice + the win bonus once: the total shown
   EXPECT_EQ(ui->rewardTexts.rewardCurrency->text, "1000");  // plain, no grouping
   EXPECT_EQ(director->totalReward->text, "1050");
@@ -314,19 +317,19 @@ TEST_P(PlayerWonUnlock, RaisesTheFrontierOnlyToTheNextLevel) {
   EXPECT_EQ(director.CurrentLevel, c.level);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PlayerWonUnlock,
-                         ::testing::Values(UnlockCase{"FirstLevel", 0, 0, 40, 1, "complete_lvl_1"},
-                                           UnlockCase{"LastLevelStaysAt39", 39, 39, 40, 39, "complete_lvl_40"},
-                                           UnlockCase{"ReplayBelowTheFrontier", 2, 5, 40, 5, "complete_lvl_3"},
-                                           UnlockCase{"NextEqualsTheFrontier", 3, 4, 40, 4, "complete_lvl_4"},
-                                           UnlockCase{"ShortCareer", 9, 9, 10, 9, "complete_lvl_10"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, PlayerWonUnlock,
+    ::testing::Values(UnlockCase{"FirstLevel", 0, 0, 40, 1, "complete_lvl_1"},
+                      UnlockCase{"LastLevelStaysAt39", 39, 39, 40, 39, "complete_lvl_40"},
+                      UnlockCase{"ReplayBelowTheFrontier", 2, 5, 40, 5, "complete_lvl_3"},
+                      UnlockCase{"NextEqualsTheFrontier", 3, 4, 40, 4, "complete_lvl_4"},
+                      UnlockCase{"ShortCareer", 9, 9, 10, 9, "complete_lvl_10"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LevelScenes, FourScenesByLevelModFourAndNoneOutsideTheCareer) {
-  const std::pair<int, const char*> table[] = {{0, "GameScene1"}, {4, "GameScene1"}, {36, "GameScene1"},
-                                               {1, "GameScene2"}, {5, "GameScene2"}, {37, "GameScene2"},
-                                               {2, "GameScene3"}, {38, "GameScene3"}, {3, "GameScene4"},
-                                               {39, "GameScene4"}};
+  const std::pair<int, const char*> table[] = {
+      {0, "GameScene1"},  {4, "GameScene1"}, {36, "GameScene1"}, {1, "GameScene2"}, {5, "GameScene2"},
+      {37, "GameScene2"}, {2, "GameScene3"}, {38, "GameScene3"}, {3, "GameScene4"}, {39, "GameScene4"}};
   for (const auto& [level, scene] : table) EXPECT_STREQ(RaceGlobalData::SceneForLevel(level), scene) << level;
   for (int level : {-1, 40, 1000}) EXPECT_EQ(RaceGlobalData::SceneForLevel(level), nullptr) << level;
 }

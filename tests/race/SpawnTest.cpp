@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Spawn, OrderPicksTemplatesInOrderFromTheFirstSlotThatIsNotThePlayers) {
   rl::Transform& grid = Grid(4);
   rl::GameObject& player = PlayerTemplate();
-  const auto a = OpponentTemplate("A").handle(), b = OpponentTemplate("B").handle(), c = OpponentTemplate("C").handle();
+  const auto a = OpponentTemplate("A").handle(), b = OpponentTemplate("B").handle(),
+             c = OpponentTemplate("C").handle();
   RaceManager& rm = StartedManager([&](RaceManager& m) {
     m.spawnpointContainer = grid;
     m.playerCar = player;
@@ -142,7 +143,8 @@ TEST_F(Spawn, RandomizedWithEnoughTemplatesUsesEachOnce) {
 TEST_F(Spawn, TooFewTemplatesAreDrawnAtRandomWithRepeats) {
   rl::Transform& grid = Grid(6);
   rl::GameObject& player = PlayerTemplate();
-  const auto a = OpponentTemplate("A").handle(), b = OpponentTemplate("B").handle(), c = OpponentTemplate("C").handle();
+  const auto a = OpponentTemplate("A").handle(), b = OpponentTemplate("B").handle(),
+             c = OpponentTemplate("C").handle();
   RaceManager& rm = StartedManager([&](RaceManager& m) {
     m.spawnpointContainer = grid;
     m.playerCar = player;

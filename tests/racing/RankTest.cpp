@@ -83,7 +83,7 @@ TEST_F(Ranking, PositionsFollowCompletionFirstAfterATenthThenEveryHalfSecond) {
   world.RunFrames(20, 0.02);          // 0.52 s: the table is sorted, the positions wait
   EXPECT_TRUE(ranks->racerRanks[0].racer == r[0].stats->gameObject().handle());
   EXPECT_EQ(r[0].stats->rank, 3);
-  world.RunFrames(6, 0.02);           // 0.64 s: second assignment (0.6 s)
+  world.RunFrames(6, 0.02);  // 0.64 s: second assignment (0.6 s)
   EXPECT_EQ(Ranks(r), (std::vector<int>{1, 2, 3}));
 }
 
@@ -112,7 +112,8 @@ TEST_P(Ties, KeepThePreviousOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, Ties,
-                         ::testing::Values(TieCase{"FirstAddedLeads", 1, 2}, TieCase{"SecondAddedLeads", 2, 1}),
+                         ::testing::Values(TieCase{"FirstAddedLeads", 1, 2},
+                                           TieCase{"SecondAddedLeads", 2, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct KnockoutCase {
@@ -139,9 +140,10 @@ TEST_P(AfterKnockout, RemainingRacersArePlacedOneToCurrentRacers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Racers, AfterKnockout,
-    ::testing::Values(KnockoutCase{"LastPlace", 3, {1, 2, 3, 4}},  // D out: keeps 4; its later pass counts for nothing
-                      KnockoutCase{"Leader", 0, {1, 2, 3, 1}},     // A out: keeps 1; D, B, C fill 1…3
-                      KnockoutCase{"Middle", 2, {1, 3, 3, 2}}),    // C out: keeps 3; A, D, B fill 1…3
+    ::testing::Values(
+        KnockoutCase{"LastPlace", 3, {1, 2, 3, 4}},  // D out: keeps 4; its later pass counts for nothing
+        KnockoutCase{"Leader", 0, {1, 2, 3, 1}},     // A out: keeps 1; D, B, C fill 1…3
+        KnockoutCase{"Middle", 2, {1, 3, 3, 2}}),    // C out: keeps 3; A, D, B fill 1…3
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Ranking, SpeedTrapRacesOrderBySpeedRecord) {

@@ -50,15 +50,15 @@ TEST_P(RoutePositions, MatchHandComputedCatmullRom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Distances, RoutePositions,
-    ::testing::Values(RouteCase{0, {0, 0, 0}},           // the start
-                      RouteCase{40, {0, 0, 0}},          // one length: waypoint 0 again
-                      RouteCase{80, {0, 0, 0}},          // two lengths
-                      RouteCase{-40, {0, 0, 0}},         // minus one length
-                      RouteCase{10, {10, 0, 0}},         // on waypoint 1
-                      RouteCase{5, {5, 0, -1.25f}},      // halfway along the first side, bulging out
+    ::testing::Values(RouteCase{0, {0, 0, 0}},                    // the start
+                      RouteCase{40, {0, 0, 0}},                   // one length: waypoint 0 again
+                      RouteCase{80, {0, 0, 0}},                   // two lengths
+                      RouteCase{-40, {0, 0, 0}},                  // minus one length
+                      RouteCase{10, {10, 0, 0}},                  // on waypoint 1
+                      RouteCase{5, {5, 0, -1.25f}},               // halfway along the first side, bulging out
                       RouteCase{12.5f, {10.9375f, 0, 2.03125f}},  // a quarter along the second side
-                      RouteCase{-5, {-1.25f, 0, 5}},     // wraps to 35, halfway along the last side
-                      RouteCase{45, {5, 0, -1.25f}}));   // one lap on from 5
+                      RouteCase{-5, {-1.25f, 0, 5}},              // wraps to 35, halfway along the last side
+                      RouteCase{45, {5, 0, -1.25f}}));            // one lap on from 5
 
 TEST_F(SquareRoute, LookupKeepsItsControlPointsAndFactor) {
   WaypointCircuit& c = Square();
@@ -155,16 +155,17 @@ TEST_P(HalfDistanceRule, MovesProgressByHalfTheGap) {
   EXPECT_NEAR(tracker->progressDistance, 30 + GetParam().expected, 1e-3f) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Offsets, HalfDistanceRule,
-    ::testing::Values(HalfDistanceCase{"on the route", 0, 0}, HalfDistanceCase{"3 m ahead", 3, 1.5f},
-                      HalfDistanceCase{"4 m behind", -4, 0}, HalfDistanceCase{"8 m behind", -8, -4}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& ch : n)
-        if (ch == ' ') ch = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Offsets, HalfDistanceRule,
+                         ::testing::Values(HalfDistanceCase{"on the route", 0, 0},
+                                           HalfDistanceCase{"3 m ahead", 3, 1.5f},
+                                           HalfDistanceCase{"4 m behind", -4, 0},
+                                           HalfDistanceCase{"8 m behind", -8, -4}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n;
+                         });
 
 TEST_F(Tracker, RacerStandingOnTheRouteKeepsItsProgressFrameAfterFrame) {
   PlaceRacer(30, 0);
@@ -216,15 +217,15 @@ TEST_P(TrackerStart, StartsFromWhereTheRacerStands) {
   EXPECT_NEAR(tracker.progressDistance, GetParam().expected, GetParam().tolerance) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starts, TrackerStart,
-    ::testing::Values(StartCase{"half a lap on", 500, 500, 1}, StartCase{"40 m before the line", 760, 0, 50}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& ch : n)
-        if (ch == ' ') ch = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Starts, TrackerStart,
+                         ::testing::Values(StartCase{"half a lap on", 500, 500, 1},
+                                           StartCase{"40 m before the line", 760, 0, 50}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (ch == ' ') ch = '_';
+                           return n;
+                         });
 
 struct RoundingCase {
   float progress;  // of a 100 m one-lap race, so the completion equals the progress

@@ -7,13 +7,13 @@
 #include "RacingFixture.h"
 #include "platform/core/Log.h"
 #include "platform/data/Reflection.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Keys.h"
 #include "race/PlayerData.h"
 #include "race/RaceGlobalData.h"
 #include "race/RaceUI.h"
 #include "racing/Checkpoint.h"
-#include "platform/physics/LayerMask.h"
-#include "platform/physics/Rigidbody.h"
 #include "racing/ProgressTracker.h"
 #include "racing/Statistics.h"
 
@@ -32,7 +32,8 @@ class Racer : public RaceWorld {
  protected:
   void SetUp() override {
     RaceWorld::SetUp();
-    rl::TypeRegistry::Instance().Component<StandInInput>("PlayerControl", [](rl::FieldBuilder<StandInInput>&) {});
+    rl::TypeRegistry::Instance().Component<StandInInput>("PlayerControl",
+                                                         [](rl::FieldBuilder<StandInInput>&) {});
     Statistics::activeSceneName = &SceneTwo;
     race = &AddRaceManager();
     race->totalLaps = 1;
@@ -77,7 +78,8 @@ class Racer : public RaceWorld {
   // racer's root) on the layer that ignores the other racers.
   static int PartsLayer(const Statistics& s) { return s.transform().GetChild(0)->gameObject().layer(); }
   static bool PutBackOn(const Statistics& s, const rl::Transform* node) {
-    return node && rl::Vec3::Distance(s.transform().position(), node->position() + Vector3(0, 0.1f, 0)) < 1e-3f &&
+    return node &&
+           rl::Vec3::Distance(s.transform().position(), node->position() + Vector3(0, 0.1f, 0)) < 1e-3f &&
            PartsLayer(s) == rl::LayerMask::NameToLayer("IgnoreCollision");
   }
   static bool PutBack(const Statistics& s) { return PutBackOn(s, s.lastPassedNode.get()); }
@@ -159,13 +161,12 @@ TEST_P(OneLapFinish, FirstPassOverTheLineFinishes) {
   EXPECT_EQ(Coins() - coins, GetParam().player ? 200 + RaceGlobalData::kWinBonus : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Racers, OneLapFinish,
-    ::testing::Values(FinishCase{"PlayerOnFinishLine", "FinishLine", true, true},
-                      FinishCase{"PlayerOnFinish", "Finish", true, false},
-                      FinishCase{"OpponentHandedToAI", "FinishLine", false, true},
-                      FinishCase{"OpponentInputDisabled", "Finish", false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Racers, OneLapFinish,
+                         ::testing::Values(FinishCase{"PlayerOnFinishLine", "FinishLine", true, true},
+                                           FinishCase{"PlayerOnFinish", "Finish", true, false},
+                                           FinishCase{"OpponentHandedToAI", "FinishLine", false, true},
+                                           FinishCase{"OpponentInputDisabled", "Finish", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Racer, PlayerWhoSkippedNodesStillCountsTheLap) {
   race->totalLaps = 3;
@@ -325,7 +326,8 @@ TEST_F(WrongWay, PlayerFarFromTheMarkerIsFlaggedUntilBackWithinFifty) {
     bool expected;
   };
   // From 70 m at once; 55 m keeps either value; only below 50 m clears it.
-  const Step steps[] = {{55, false}, {70, true}, {60, true}, {50, true}, {49, false}, {64, false}, {66, true}};
+  const Step steps[] = {{55, false}, {70, true},  {60, true}, {50, true},
+                        {49, false}, {64, false}, {66, true}};
   for (const Step& step : steps) {
     marker->set_position({0, 0, step.distance});
     s.WrongWayCheck(0.02f, 0);

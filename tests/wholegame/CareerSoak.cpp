@@ -87,7 +87,8 @@ std::vector<PlaceReward> RewardsByPlace(const RaceHarness& h, int level) {
     p.opens = p.coins >= 1 || vehicle || track;
     out.push_back(p);
   }
-  if (out.empty()) out.push_back({FirstPlaceReward(level), FirstPlaceReward(level) >= 1});  // the loader adds it
+  if (out.empty())
+    out.push_back({FirstPlaceReward(level), FirstPlaceReward(level) >= 1});  // the loader adds it
   return out;
 }
 PlaceReward RewardFor(const std::vector<PlaceReward>& rewards, int rank) {
@@ -138,7 +139,8 @@ int VisitTheGarage(RaceHarness& h, GarageView& view) {
   PlayerProfileManager* wallet = h.world().FindObjectOfType<PlayerProfileManager>();
   EXPECT_TRUE(garage && wallet) << "the menu scene has no garage";
   if (!garage || !wallet) return 0;
-  EXPECT_EQ(wallet->TotalCoins, h.GetInt(rl::keys::TotalCoins)) << "the garage's wallet is not the stored total";
+  EXPECT_EQ(wallet->TotalCoins, h.GetInt(rl::keys::TotalCoins))
+      << "the garage's wallet is not the stored total";
   const int before = wallet->TotalCoins;
   int bike = garage->CurrentSelectedBike;
   const std::vector<BikeAttributes>& records = garage->bikeAttributes;
@@ -215,7 +217,8 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
           if (!h.RunRace()) {
             // No finish in ten minutes of game time (the rider came off and is stuck): the player
             // restarts from the pause menu, as it would.
-            std::printf("level %d: no finish, player at %.0f m; restarted\n", level, double(h.Player().progress));
+            std::printf("level %d: no finish, player at %.0f m; restarted\n", level,
+                        double(h.Player().progress));
             ++unfinished;
             if (++attempts == kTriesPerLevel) break;
             ASSERT_TRUE(h.Leave(Exit::Restart)) << "level " << level;
@@ -236,7 +239,8 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
           const PlaceReward expected = frontier ? RewardFor(rewards, rank) : PlaceReward{};
           // A paid place also pays the win bonus the results show.
           const int bonus = expected.coins > 0 ? RaceGlobalData::kWinBonus : 0;
-          EXPECT_EQ(paid, expected.coins + bonus) << "level " << level << " run " << run << ": place " << rank;
+          EXPECT_EQ(paid, expected.coins + bonus)
+              << "level " << level << " run " << run << ": place " << rank;
           coins += paid;
           // The last level has no next one to open: a win there leaves the frontier where it is
           // (behind it, when the career skipped ahead past levels it did not win).
@@ -329,9 +333,11 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       }
       // In use as the allocator counts it, beside resident: growth in one but not the other is
       // the allocator's free space scattered between live blocks, not something kept.
-      std::printf("level %2d %s %s, bike %d speed %d (level %d), %d coins, %d spent, %ld MB resident, %zu MB in use\n",
-                  level, RaceGlobalData::SceneForLevel(level), won ? "won" : "not won", garage.bike, garage.speed,
-                  garage.speedLevel, coins, spent, residentAtEnd >> 20, inUseAtEnd >> 20);
+      std::printf(
+          "level %2d %s %s, bike %d speed %d (level %d), %d coins, %d spent, %ld MB resident, %zu MB in "
+          "use\n",
+          level, RaceGlobalData::SceneForLevel(level), won ? "won" : "not won", garage.bike, garage.speed,
+          garage.speedLevel, coins, spent, residentAtEnd >> 20, inUseAtEnd >> 20);
     }
     finalBike = garage.bike;
     finalSpeed = garage.speed;
@@ -346,18 +352,21 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
   EXPECT_EQ(bike, finalBike);
   EXPECT_EQ(reopened.GetInt(rl::keys::Speed(bike), -1), finalSpeed);
   EXPECT_EQ(reopened.GetInt(rl::keys::SpeedLevel(bike), 1), finalSpeedLevel);
-  std::printf("career: %d of %d levels won, %d races unfinished, %d lost races opened the next level, %d coins "
-              "spent in the garage, bike %d at speed %d",
-              levels - int(notWon.size()), levels, unfinished, lossesThatOpened, spent, bike, finalSpeed);
+  std::printf(
+      "career: %d of %d levels won, %d races unfinished, %d lost races opened the next level, %d coins "
+      "spent in the garage, bike %d at speed %d",
+      levels - int(notWon.size()), levels, unfinished, lossesThatOpened, spent, bike, finalSpeed);
   for (size_t k = 0; k < notWon.size(); ++k) std::printf("%s%d", k ? ", " : "; not won: ", notWon[k]);
   std::printf("\n");
   for (int k = 0; k < std::min(levels, 4); ++k) {
     EXPECT_GT(reopened.GetFloat(rl::keys::BestTimeFloat(RaceGlobalData::SceneForLevel(k))), 0) << k;
   }
 
-  std::printf("resident: %ld MB after level 3, %ld MB after level 11, %ld MB at the end; in use: %zu MB after level 3, "
-              "%zu MB at the end\n",
-              residentAfter3 >> 20, residentAfter11 >> 20, residentAtEnd >> 20, inUseAfter3 >> 20, inUseAtEnd >> 20);
+  std::printf(
+      "resident: %ld MB after level 3, %ld MB after level 11, %ld MB at the end; in use: %zu MB after level "
+      "3, "
+      "%zu MB at the end\n",
+      residentAfter3 >> 20, residentAfter11 >> 20, residentAtEnd >> 20, inUseAfter3 >> 20, inUseAtEnd >> 20);
 #if defined(REDLINE_UNDER_ASAN)
   (void)residentAfter11;
 #else

@@ -47,20 +47,23 @@ TEST(FaultHunt, RacesFromManySeedsStayOnTheRoad) {
     Garage garage(bikes);
     rl::PrefStore::Instance().SetInt(rl::keys::LockStatus(bike), 1);
     // Speed steps as a career reaches them: later levels on faster bikes.
-    const int speed = std::min(bikes[size_t(bike)].speed + 2 * ((seed / 7) % 12), bikes[size_t(bike)].maxSpeed);
+    const int speed =
+        std::min(bikes[size_t(bike)].speed + 2 * ((seed / 7) % 12), bikes[size_t(bike)].maxSpeed);
     rl::PrefStore::Instance().SetInt(rl::keys::Speed(bike), speed);
     garage.Select(bike);
     ASSERT_TRUE(h.LoadLevel(level)) << "seed " << seed;
     for (int run = 0; run < 3; ++run) {
       h.TraceBetween(run == trace.which, trace.from, trace.to);
       h.RunRace(300);
-      EXPECT_FALSE(h.faults().any()) << "seed " << seed << " level " << level << " bike " << bike << " speed " << speed
-                                     << " run " << run << ": " << h.faults().Summary();
+      EXPECT_FALSE(h.faults().any()) << "seed " << seed << " level " << level << " bike " << bike << " speed "
+                                     << speed << " run " << run << ": " << h.faults().Summary();
       const Faults& f = h.faults();
-      std::printf("seed %d level %d bike %d speed %d run %d: %d crash(es), %d below the road, %d launch(es) (up to %.1f m/s), "
-                  "%d tail stand(s), %s\n",
-                  seed, level, bike, speed, run, log.Count("CrashDone"), f.belowTrack, f.launches,
-                  double(f.highestLaunch), f.tailStands, f.any() ? "FAULT" : "ok");
+      std::printf(
+          "seed %d level %d bike %d speed %d run %d: %d crash(es), %d below the road, %d launch(es) (up to "
+          "%.1f m/s), "
+          "%d tail stand(s), %s\n",
+          seed, level, bike, speed, run, log.Count("CrashDone"), f.belowTrack, f.launches,
+          double(f.highestLaunch), f.tailStands, f.any() ? "FAULT" : "ok");
       std::fflush(stdout);
       h.ClearFaults();
       log.Clear();

@@ -19,14 +19,17 @@ int Garage::CurrentBike() const {
 }
 
 bool Garage::Owned(int bike) const {
-  return rl::PrefStore::Instance().GetInt(rl::keys::LockStatus(bike), bikes_[size_t(bike)].owned ? 1 : 0) != 0;
+  return rl::PrefStore::Instance().GetInt(rl::keys::LockStatus(bike), bikes_[size_t(bike)].owned ? 1 : 0) !=
+         0;
 }
 
 int Garage::Speed(int bike) const {
   return rl::PrefStore::Instance().GetInt(rl::keys::Speed(bike), bikes_[size_t(bike)].speed);
 }
 
-int Garage::SpeedLevel(int bike) const { return rl::PrefStore::Instance().GetInt(rl::keys::SpeedLevel(bike), 1); }
+int Garage::SpeedLevel(int bike) const {
+  return rl::PrefStore::Instance().GetInt(rl::keys::SpeedLevel(bike), 1);
+}
 
 bool Garage::SpeedUpgrade(int bike) {
   const BikeSpec& b = bikes_[size_t(bike)];

@@ -22,11 +22,11 @@
 #include "platform/app/Screen.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/MobilePostProcessing.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransformData.h"
@@ -230,7 +230,8 @@ TEST(MenuFlow, TheHomeScreenOpensOnTheStoredBikeInTheShowroom) {
 
   // The bike's middle, a metre above the stand, on screen and under no image of the home screen.
   rl::Camera* camera = g.Object("Showroom/ShowroomCamera").GetComponent<rl::Camera>();
-  const rl::Vector3 p = camera->WorldToScreenPoint(showroom->BikeSetPos->position() + rl::Vector3(0, 0.6f, 0));
+  const rl::Vector3 p =
+      camera->WorldToScreenPoint(showroom->BikeSetPos->position() + rl::Vector3(0, 0.6f, 0));
   const rl::Vector2 at{p.x, float(rl::Screen::height()) - p.y};
   ASSERT_GT(p.z, 0);
   EXPECT_GT(at.x, 0);
@@ -309,7 +310,8 @@ TEST(MenuFlow, TheGarageShowsEachBikeOnTheTurntableAndTheUpgradeViewMovesIt) {
       EXPECT_EQ(stand->activeInHierarchy(), i == j) << "bike " << i << ", stand " << j;
       EXPECT_TRUE(stand->transform().IsChildOf(*showroom->Turntable));
     }
-    EXPECT_FALSE(showroom->BikeModels[i]->GetComponentsInChildren<rl::MeshRenderer>().empty()) << "bike " << i;
+    EXPECT_FALSE(showroom->BikeModels[i]->GetComponentsInChildren<rl::MeshRenderer>().empty())
+        << "bike " << i;
   }
   EXPECT_TRUE(g.world().FindObjectsOfType<rl::Rigidbody>().empty());
 
@@ -348,7 +350,8 @@ TEST(MenuFlow, TheGarageShowsEachBikeOnTheTurntableAndTheUpgradeViewMovesIt) {
   ASSERT_TRUE(g.Shown("MenuCanvas/GarageScreen"));
   EXPECT_FALSE(g.Shown(garage + "UpgradePnll"));
   EXPECT_TRUE(g.Shown(garage + "Showcase/BikeList"));
-  EXPECT_NEAR(glm::distance(stand.position(), handler->OriginalBikesPosition->transform().position()), 0, 1e-4f);
+  EXPECT_NEAR(glm::distance(stand.position(), handler->OriginalBikesPosition->transform().position()), 0,
+              1e-4f);
 }
 
 }  // namespace

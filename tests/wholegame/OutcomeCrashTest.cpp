@@ -31,8 +31,8 @@ constexpr int kCoins = 100, kReward = 500 + RaceGlobalData::kWinBonus;  // the f
 // wait status.
 int RaceAndDieBefore(const std::filesystem::path& dataDir, const std::string& key) {
   const std::string dir = dataDir.string(), seed = std::to_string(kSeed);
-  char* argv[] = {const_cast<char*>(OUTCOME_WRITER), const_cast<char*>(dir.c_str()), const_cast<char*>(key.c_str()),
-                  const_cast<char*>(seed.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(OUTCOME_WRITER), const_cast<char*>(dir.c_str()),
+                  const_cast<char*>(key.c_str()), const_cast<char*>(seed.c_str()), nullptr};
   pid_t pid = 0;
   if (::posix_spawn(&pid, OUTCOME_WRITER, nullptr, nullptr, argv, environ) != 0) return -1;
   int status = 0;
@@ -68,7 +68,8 @@ TEST_P(OutcomeCrash, AKilledRaceLeavesTheWholeOutcomeOrNoneAndTheWinPaysOnce) {
     saved.SetInt(keys::TotalCoins, kCoins);
   }
   const int status = RaceAndDieBefore(dir.path(), c.key);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the racer was not killed, status " << status;
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+      << "the racer was not killed, status " << status;
 
   {
     rl::LogCapture log;

@@ -11,8 +11,8 @@
 #include "ads/KavoAds.h"
 #include "audio_settings/Setting_Manager.h"
 #include "audio_settings/SoundXYZ.h"
-#include "platform/ads/AdsLayer.h"
 #include "game/GameSetup.h"
+#include "platform/ads/AdsLayer.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -117,9 +117,9 @@ rl::GameObject& OpponentTemplate(rl::World& world, int index, float topSpeedKph)
 }  // namespace
 
 std::string Faults::Summary() const {
-  std::string s = std::to_string(nanPositions) + " NaN position(s), " + std::to_string(belowTrack) + " below the road, " +
-                  std::to_string(launches) + " launch(es) off a crashed bike, " + std::to_string(tailStands) +
-                  " tail stand(s)";
+  std::string s = std::to_string(nanPositions) + " NaN position(s), " + std::to_string(belowTrack) +
+                  " below the road, " + std::to_string(launches) + " launch(es) off a crashed bike, " +
+                  std::to_string(tailStands) + " tail stand(s)";
   for (const std::string& l : lines) s += "\n  " + l;
   return s;
 }
@@ -133,8 +133,8 @@ bool InstallStandInRace(rl::World& world) {
   for (rl::Transform* slot : grid->transform().children()) {
     rl::Vector3 q = slot->position();
     rl::RaycastHit hit;
-    if (rl::Physics::Raycast(q + rl::Vector3(0, 5, 0), rl::Vec3::down, hit, 20, rl::Physics::DefaultRaycastLayers,
-                             rl::QueryTriggerInteraction::Ignore))
+    if (rl::Physics::Raycast(q + rl::Vector3(0, 5, 0), rl::Vec3::down, hit, 20,
+                             rl::Physics::DefaultRaycastLayers, rl::QueryTriggerInteraction::Ignore))
       q.y = hit.point.y;
     slot->set_position(q + rl::Vector3(0, kDevBikeRideHeight, 0));
   }
@@ -144,7 +144,8 @@ bool InstallStandInRace(rl::World& world) {
   world.CreateObject("Skidmarks", &rig.transform()).AddComponent<Zelvo::Skidmark>();
   rig.AddComponent<Zelvo::RankManager>();
   // The director before the race manager: the manager wires the spawned bike into it.
-  RaceGlobalData& director = world.CreateObject("RaceGlobalData", &rig.transform()).AddComponent<RaceGlobalData>();
+  RaceGlobalData& director =
+      world.CreateObject("RaceGlobalData", &rig.transform()).AddComponent<RaceGlobalData>();
   Zelvo::RaceUI& ui = world.CreateObject("RaceUI", &rig.transform()).AddComponent<Zelvo::RaceUI>();
   director._raceUI = &ui;
   rl::GameObject& cam = world.CreateObject("PlayerCam", &rig.transform());
@@ -154,7 +155,8 @@ bool InstallStandInRace(rl::World& world) {
 
   // The bike templates: the loader finds no bike list here, so the manager gets them right after.
   world.CreateObject("DataLoader", &rig.transform()).AddComponent<Zelvo::DataLoader>();
-  Zelvo::RaceManager& race = world.CreateObject("RaceManager", &rig.transform()).AddComponent<Zelvo::RaceManager>();
+  Zelvo::RaceManager& race =
+      world.CreateObject("RaceManager", &rig.transform()).AddComponent<Zelvo::RaceManager>();
   rl::GameObject& player = world.CreateTemplate("DevBike");
   player.set_tag("Player");
   player.AddComponent<DevBikeAssembly>();
@@ -162,11 +164,13 @@ bool InstallStandInRace(rl::World& world) {
   player.AddComponent<Zelvo::ProgressTracker>();
   race.playerCar = player.handle();
   race.opponentCars.clear();
-  for (int i = 0; i < 5; ++i) race.opponentCars.push_back(OpponentTemplate(world, i, 46.0f + 4.0f * float(i)).handle());
+  for (int i = 0; i < 5; ++i)
+    race.opponentCars.push_back(OpponentTemplate(world, i, 46.0f + 4.0f * float(i)).handle());
   race.pathContainer = &path->transform();
   race.spawnpointContainer = &grid->transform();
   race._playerSpawnPosition = Zelvo::PlayerSpawnPosition::Randomized;
-  if (rl::GameObject* checkpoints = world.Find("Checkpoints")) race.checkpointContainer = &checkpoints->transform();
+  if (rl::GameObject* checkpoints = world.Find("Checkpoints"))
+    race.checkpointContainer = &checkpoints->transform();
   return true;
 }
 
@@ -190,7 +194,8 @@ RaceHarness::RaceHarness(const HarnessOptions& options) : options_(options) {
   app.frameTime = options_.frameTime;
   redline::InstallGameSystems(*world_, app);
   // The harness's player closes an interstitial after a second (the game stands still under it).
-  if (rl::AdsLayer* ads = world_->GetSystem<rl::AdsLayer>()) ads->settings().interstitialAutoClose = kInterstitialSeconds;
+  if (rl::AdsLayer* ads = world_->GetSystem<rl::AdsLayer>())
+    ads->settings().interstitialAutoClose = kInterstitialSeconds;
   // A scene read in the background is waited for, so the frames between a results button and the
   // next race are the same on every run, and a seed reproduces a whole career.
   rl::SceneManager::set_waitForLoads(true);
@@ -212,8 +217,12 @@ void RaceHarness::SetCareer(int currentLevel, int unlockedLevel, int coins) {
   prefs.SetInt(rl::keys::TotalCoins, coins);
 }
 
-int RaceHarness::GetInt(std::string_view key, int def) const { return rl::PrefStore::Instance().GetInt(key, def); }
-float RaceHarness::GetFloat(std::string_view key, float def) const { return rl::PrefStore::Instance().GetFloat(key, def); }
+int RaceHarness::GetInt(std::string_view key, int def) const {
+  return rl::PrefStore::Instance().GetInt(key, def);
+}
+float RaceHarness::GetFloat(std::string_view key, float def) const {
+  return rl::PrefStore::Instance().GetFloat(key, def);
+}
 bool RaceHarness::HasKey(std::string_view key) const { return rl::PrefStore::Instance().HasKey(key); }
 
 bool RaceHarness::LoadLevel(int level) {
@@ -297,7 +306,9 @@ void RaceHarness::Sample() {
     r.name = s->racerDetails.racerName.empty() ? go.name() : s->racerDetails.racerName;
     r.player = go.CompareTag("Player");
     if (!Finite(p)) {
-      if (faults_.nanPositions++ < 5) faults_.lines.push_back(r.name + ": position is not a number at " + std::to_string(levelTime()) + " s");
+      if (faults_.nanPositions++ < 5)
+        faults_.lines.push_back(r.name + ": position is not a number at " + std::to_string(levelTime()) +
+                                " s");
       return;
     }
     const Zelvo::ProgressTracker* tracker = go.GetComponent<Zelvo::ProgressTracker>();
@@ -312,8 +323,10 @@ void RaceHarness::Sample() {
       const rl::Vector3 v = body ? body->velocity() : rl::Vector3(0);
       const RacerState::Moment m{levelTime(), p, v};
       constexpr size_t kFrames = 120;
-      if (r.recent.size() < kFrames) r.recent.push_back(m);
-      else r.recent[r.recentNext] = m;
+      if (r.recent.size() < kFrames)
+        r.recent.push_back(m);
+      else
+        r.recent[r.recentNext] = m;
       r.recentNext = (r.recentNext + 1) % kFrames;
       WatchLaunch(go, r, v);
       WatchTail(go, r, v);
@@ -326,12 +339,15 @@ void RaceHarness::Sample() {
     r.finished = s->finishedRace;
     r.totalTime = s->totalTimeCounter;
     r.bestLap = s->bestLapCounter;
-    if (options_.belowTrackEvery <= 0 || (world_->clock().frameCount + int64_t(go.id().index)) % options_.belowTrackEvery) return;
+    if (options_.belowTrackEvery <= 0 ||
+        (world_->clock().frameCount + int64_t(go.id().index)) % options_.belowTrackEvery)
+      return;
     float ground = 0;
     // A bike's root rides 0.6 to 0.85 m above the road; well under the surface means it went through.
     if (GroundBelow(p, ground) && ground > p.y + 0.5f) {
       if (faults_.belowTrack++ < 5)
-        faults_.lines.push_back(r.name + ": " + std::to_string(ground - p.y) + " m under the road at " + std::to_string(levelTime()) + " s");
+        faults_.lines.push_back(r.name + ": " + std::to_string(ground - p.y) + " m under the road at " +
+                                std::to_string(levelTime()) + " s");
       if (!r.historyShown) {
         // How it got there: every sixth frame of the two seconds before, oldest first.
         r.historyShown = true;
@@ -339,9 +355,9 @@ void RaceHarness::Sample() {
         for (size_t k = 0; k < n; k += 6) {
           const RacerState::Moment& m = r.recent[(r.recentNext + k) % n];
           char line[160];
-          std::snprintf(line, sizeof line, "    %.3f s at (%.2f, %.2f, %.2f) moving (%.1f, %.1f, %.1f) m/s", m.time,
-                        double(m.position.x), double(m.position.y), double(m.position.z), double(m.velocity.x),
-                        double(m.velocity.y), double(m.velocity.z));
+          std::snprintf(line, sizeof line, "    %.3f s at (%.2f, %.2f, %.2f) moving (%.1f, %.1f, %.1f) m/s",
+                        m.time, double(m.position.x), double(m.position.y), double(m.position.z),
+                        double(m.velocity.x), double(m.velocity.y), double(m.velocity.z));
           faults_.lines.push_back(line);
         }
       }
@@ -361,8 +377,8 @@ void RaceHarness::WatchLaunch(rl::GameObject& racer, RacerState& r, const rl::Ve
     faults_.highestLaunch = std::max(faults_.highestLaunch, velocity.y);
     if (faults_.lines.size() < 10) {
       char line[160];
-      std::snprintf(line, sizeof line, "%s: thrown up at %.1f m/s %.1f m from the crashed %s at %.2f s", r.name.c_str(),
-                    double(velocity.y), double(apart), bike->name().c_str(), levelTime());
+      std::snprintf(line, sizeof line, "%s: thrown up at %.1f m/s %.1f m from the crashed %s at %.2f s",
+                    r.name.c_str(), double(velocity.y), double(apart), bike->name().c_str(), levelTime());
       faults_.lines.push_back(line);
     }
     return;
@@ -386,16 +402,17 @@ void RaceHarness::WatchTail(rl::GameObject& racer, RacerState& r, const rl::Vect
   if (faults_.lines.size() < 10) {
     const rl::Vector3 p = racer.transform().position();
     char line[160];
-    std::snprintf(line, sizeof line, "%s: on its tail (pitched %.0f degrees) at (%.1f, %.1f, %.1f) since %.2f s",
-                  r.name.c_str(), double(pitch), double(p.x), double(p.y), double(p.z), r.tailSince);
+    std::snprintf(line, sizeof line,
+                  "%s: on its tail (pitched %.0f degrees) at (%.1f, %.1f, %.1f) since %.2f s", r.name.c_str(),
+                  double(pitch), double(p.x), double(p.y), double(p.z), r.tailSince);
     faults_.lines.push_back(line);
   }
 }
 
 bool RaceHarness::GroundBelow(const rl::Vector3& p, float& height) const {
-  const std::vector<rl::RaycastHit> hits = rl::Physics::RaycastAll(p + rl::Vector3(0, 60, 0), rl::Vec3::down, 200,
-                                                                   rl::Physics::DefaultRaycastLayers,
-                                                                   rl::QueryTriggerInteraction::Ignore);
+  const std::vector<rl::RaycastHit> hits =
+      rl::Physics::RaycastAll(p + rl::Vector3(0, 60, 0), rl::Vec3::down, 200,
+                              rl::Physics::DefaultRaycastLayers, rl::QueryTriggerInteraction::Ignore);
   for (const rl::RaycastHit& hit : hits) {  // nearest (highest) first
     if (!hit.collider || !IsTrackSurface(hit.collider->gameObject())) continue;
     height = hit.point.y;
@@ -482,9 +499,15 @@ bool RaceHarness::Leave(Exit how, double maxRealSeconds) {
     fallback();
   };
   switch (how) {
-    case Exit::NextLevel: press(d->NextButton, [d] { d->NextLevel(); }); break;
-    case Exit::Restart: d->Restart(); break;
-    case Exit::Home: d->Home(); break;
+    case Exit::NextLevel:
+      press(d->NextButton, [d] { d->NextLevel(); });
+      break;
+    case Exit::Restart:
+      d->Restart();
+      break;
+    case Exit::Home:
+      d->Home();
+      break;
   }
   // Scene loads in the background finish on the main thread at the end of a frame.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxRealSeconds);
@@ -518,19 +541,23 @@ void RaceHarness::TracePlayer() const {
   if (!rb || !bike) return;
   const rl::Vector3 x = rb->position(), v = rb->velocity(), w = rb->angularVelocity();
   const rl::Vector3 e = rl::Quat::EulerAngles(rb->rotation());
-  std::printf("%.3f s at (%.3f, %.3f, %.3f) moving (%.2f, %.2f, %.2f) spin (%.2f, %.2f, %.2f) turned (%.1f, %.1f, %.1f)%s%s "
-              "speed %.1f state %d",
-              levelTime(), x.x, x.y, x.z, v.x, v.y, v.z, w.x, w.y, w.z, e.x, e.y, e.z, bike->grounded ? " grounded" : "",
-              bike->crash ? " crashed" : "", bike->speed, race() ? int(race()->_raceState) : -1);
+  std::printf(
+      "%.3f s at (%.3f, %.3f, %.3f) moving (%.2f, %.2f, %.2f) spin (%.2f, %.2f, %.2f) turned (%.1f, %.1f, "
+      "%.1f)%s%s "
+      "speed %.1f state %d",
+      levelTime(), x.x, x.y, x.z, v.x, v.y, v.z, w.x, w.y, w.z, e.x, e.y, e.z,
+      bike->grounded ? " grounded" : "", bike->crash ? " crashed" : "", bike->speed,
+      race() ? int(race()->_raceState) : -1);
   if (const Zelvo::Statistics* s = p->GetComponent<Zelvo::Statistics>())
-    std::printf(" | still %.1f s, no headway %.1f s (best %.0f m)%s", s->stillTimer, s->headwayTimer, s->bestProgress,
-                s->finishedRace ? ", finished" : "");
+    std::printf(" | still %.1f s, no headway %.1f s (best %.0f m)%s", s->stillTimer, s->headwayTimer,
+                s->bestProgress, s->finishedRace ? ", finished" : "");
   for (const WheelComponent& wc : bike->wheels)
     if (const rl::WheelCollider* col = wc.collider.get()) {
       rl::WheelHit hit;
       if (col->GetGroundHit(hit))
-        std::printf(" | wheel on %s, compressed %.3f, load %.0f N", hit.collider ? hit.collider->gameObject().name().c_str() : "?",
-                    col->compression(), hit.force);
+        std::printf(" | wheel on %s, compressed %.3f, load %.0f N",
+                    hit.collider ? hit.collider->gameObject().name().c_str() : "?", col->compression(),
+                    hit.force);
       else
         std::printf(" | wheel in the air");
     }

@@ -73,8 +73,8 @@ struct RacerState {
   std::vector<Moment> recent;
   size_t recentNext = 0;
   bool historyShown = false;
-  bool rising = false;     // inside a throw counted as a launch
-  double tailSince = -1;   // game time its tail stand began, -1 when it is not standing on it
+  bool rising = false;    // inside a throw counted as a launch
+  double tailSince = -1;  // game time its tail stand began, -1 when it is not standing on it
   bool tailCounted = false;
 };
 
@@ -95,16 +95,16 @@ struct Faults {
   // The player's bike standing on its tail (pitched more than kTailPitch from level, not crashed,
   // slower than 1 m/s) for kTailSeconds.
   int tailStands = 0;
-  float highestLaunch = 0;  // m/s, the fastest of those throws
+  float highestLaunch = 0;         // m/s, the fastest of those throws
   std::vector<std::string> lines;  // the first few, for the failure message
   bool any() const noexcept { return nanPositions + belowTrack + launches + tailStands > 0; }
   std::string Summary() const;
 };
 
-inline constexpr float kLaunchSpeed = 6.0f;   // m/s upwards
-inline constexpr float kLaunchReach = 3.0f;   // metres between the racer and a crashed bike
-inline constexpr float kTailPitch = 50.0f;    // degrees
-inline constexpr double kTailSeconds = 3.0;   // game seconds
+inline constexpr float kLaunchSpeed = 6.0f;  // m/s upwards
+inline constexpr float kLaunchReach = 3.0f;  // metres between the racer and a crashed bike
+inline constexpr float kTailPitch = 50.0f;   // degrees
+inline constexpr double kTailSeconds = 3.0;  // game seconds
 
 class RaceHarness {
  public:

@@ -30,7 +30,9 @@ Statistics* PlayerStats(RaceHarness& h) {
   return nullptr;
 }
 
-Zelvo::WaypointCircuit& Route(RaceHarness& h) { return *h.world().FindObjectOfType<Zelvo::WaypointCircuit>(); }
+Zelvo::WaypointCircuit& Route(RaceHarness& h) {
+  return *h.world().FindObjectOfType<Zelvo::WaypointCircuit>();
+}
 
 float RouteLength(RaceHarness& h) { return Route(h).distances.back(); }
 
@@ -41,7 +43,8 @@ void PutBeforeTheLine(RaceHarness& h, Statistics& racer, float before, float asi
   const Zelvo::RoutePoint at = route.GetRoutePoint(RouteLength(h) - before);
   const rl::Vector3 right = rl::Vec3::Normalized(rl::Vec3::Cross(rl::Vec3::up, at.direction));
   rl::Transform& t = racer.transform();
-  t.SetPositionAndRotation(at.position + right * aside + rl::Vector3(0, 0.5f, 0), rl::Quat::LookRotation(at.direction));
+  t.SetPositionAndRotation(at.position + right * aside + rl::Vector3(0, 0.5f, 0),
+                           rl::Quat::LookRotation(at.direction));
   if (rl::Rigidbody* body = racer.GetComponent<rl::Rigidbody>()) {
     body->set_velocity(at.direction * speed);
     body->set_angularVelocity(rl::Vec3::zero);
@@ -72,14 +75,16 @@ TEST(FinishLine, ThePlaceIsTheOrderInWhichRacersCrossedTheLine) {
   Statistics* player = PlayerStats(h);
   ASSERT_NE(player, nullptr);
   const float lap = RouteLength(h);
-  ASSERT_TRUE(h.RunUntil([&] { return player->GetComponent<Zelvo::ProgressTracker>()->progressDistance > lap - 150; }, 300));
+  ASSERT_TRUE(h.RunUntil(
+      [&] { return player->GetComponent<Zelvo::ProgressTracker>()->progressDistance > lap - 150; }, 300));
 
   // The two rivals the ranking puts last; one is marked so the next write of the places shows.
   std::vector<Statistics*> rivals;
   for (Statistics* s : Field(h))
     if (s != player) rivals.push_back(s);
   ASSERT_GE(rivals.size(), 3u);
-  std::sort(rivals.begin(), rivals.end(), [](const Statistics* a, const Statistics* b) { return a->rank > b->rank; });
+  std::sort(rivals.begin(), rivals.end(),
+            [](const Statistics* a, const Statistics* b) { return a->rank > b->rank; });
   rivals.resize(2);
   constexpr int kUnranked = 99;
   const int last = rivals[0]->rank;
@@ -123,9 +128,12 @@ TEST(FinishLine, CrossingItBackwardsClosesNoLap) {
   h.RunFrames(240);  // the field rides away
   Statistics* player = PlayerStats(h);
   ASSERT_NE(player, nullptr);
-  const rl::Transform* line = h.world().FindWithTag("FinishLine") ? &h.world().FindWithTag("FinishLine")->transform() : nullptr;
+  const rl::Transform* line =
+      h.world().FindWithTag("FinishLine") ? &h.world().FindWithTag("FinishLine")->transform() : nullptr;
   ASSERT_NE(line, nullptr);
-  auto pastTheLine = [&] { return rl::Vec3::Dot(player->transform().position() - line->position(), line->forward()); };
+  auto pastTheLine = [&] {
+    return rl::Vec3::Dot(player->transform().position() - line->position(), line->forward());
+  };
   ASSERT_GT(pastTheLine(), 0) << "the grid stands past the line";
 
   rl::Transform& bike = player->transform();

@@ -90,7 +90,8 @@ TEST(RaceScene, GatesCountThePlayersBikeThroughThemAndTheClockRuns) {
 // (its own object's or an element's it lies in, up to the canvas).
 bool ReadsOverTheTrack(const rl::Text& text) {
   if (text.outlineColor.a >= 0.5f && text.outlineWidth > 0) return true;
-  for (const rl::Transform* t = &text.transform(); t && !t->gameObject().GetComponent<rl::Canvas>(); t = t->parent())
+  for (const rl::Transform* t = &text.transform(); t && !t->gameObject().GetComponent<rl::Canvas>();
+       t = t->parent())
     if (const rl::Image* plate = t->gameObject().GetComponent<rl::Image>())
       if (plate->color.a >= 0.5f && plate->color.r + plate->color.g + plate->color.b < 1.0f) return true;
   return false;
@@ -111,7 +112,8 @@ TEST(RaceScene, EveryRaceTextReadsOverSandAndKerbs) {
         break;
       }
   ASSERT_GE(texts.size(), 20u);  // positions, times, standings, messages, gauges, the clock
-  for (const rl::Text* t : texts) EXPECT_TRUE(ReadsOverTheTrack(*t)) << t->gameObject().name() << " (" << t->text << ")";
+  for (const rl::Text* t : texts)
+    EXPECT_TRUE(ReadsOverTheTrack(*t)) << t->gameObject().name() << " (" << t->text << ")";
 }
 
 }  // namespace

@@ -14,16 +14,16 @@
 #include "RaceHarness.h"
 #include "platform/ads/AdsLayer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Object.h"
+#include "platform/data/SceneManager.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/RectTransformData.h"
 #include "platform/ui/Text.h"
-#include "racing/Statistics.h"
-#include "platform/core/Object.h"
-#include "platform/data/SceneManager.h"
 #include "race/RaceGlobalData.h"
 #include "race/RaceManager.h"
+#include "racing/Statistics.h"
 
 namespace wholegame {
 namespace {
@@ -94,7 +94,8 @@ TEST_P(HomeButton, LoadsTheMenuAfterTheFrameWithoutACrash) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HomeButton,
-                         ::testing::Values(HomeCase{"FromThePauseCard", false}, HomeCase{"FromTheResults", true}),
+                         ::testing::Values(HomeCase{"FromThePauseCard", false},
+                                           HomeCase{"FromTheResults", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a full-screen ad takes the screen from the game ----
@@ -117,7 +118,8 @@ GameMotion Motion(RaceHarness& h) {
 
 struct AdCase {
   const char* name;
-  const char* control;  // on the pause card; its interstitial covers the race (RESUME) or the new intro (RESTART)
+  const char*
+      control;  // on the pause card; its interstitial covers the race (RESUME) or the new intro (RESTART)
 };
 void PrintTo(const AdCase& c, std::ostream* os) { *os << c.name; }
 
@@ -146,7 +148,7 @@ TEST_P(FullScreenAd, TheGameStandsStillUnderItAndGoesOnWhenItCloses) {
   EXPECT_FALSE(under.sounds.empty());
   h.RunFrames(300);  // five seconds of looking at the ad
   EXPECT_TRUE(Motion(h) == under) << "the game moved under the ad: game time " << under.time << " -> "
-                                   << h.world().clock().time;
+                                  << h.world().clock().time;
   // Taps go to the ad: the pause button under it does nothing.
   if (!restarted) {
     rl::GameObject* pause = Control(h, "RacePanel/PauseButton");
@@ -242,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DoubleTap,
                          ::testing::Values(TapCase{"NextRace", true, "Next", "GameScene2", 1},
                                            TapCase{"RestartOnTheResults", true, "Restart", "GameScene1", 0},
                                            TapCase{"HomeOnTheResults", true, "Home", "MainMenu", 0},
-                                           TapCase{"RestartOnThePauseCard", false, "Restart", "GameScene1", 0},
+                                           TapCase{"RestartOnThePauseCard", false, "Restart", "GameScene1",
+                                                   0},
                                            TapCase{"HomeOnThePauseCard", false, "Home", "MainMenu", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -286,7 +289,8 @@ TEST(LastLevel, ResultsOfferRestartAndHomeAndRestartRacesItAgain) {
 bool Overlap(rl::GameObject& a, rl::GameObject& b) {
   const rl::Rect ra = a.GetComponent<rl::RectTransformData>()->ScreenRect();
   const rl::Rect rb = b.GetComponent<rl::RectTransformData>()->ScreenRect();
-  return ra.x < rb.x + rb.width && rb.x < ra.x + ra.width && ra.y < rb.y + rb.height && rb.y < ra.y + ra.height;
+  return ra.x < rb.x + rb.width && rb.x < ra.x + ra.width && ra.y < rb.y + rb.height &&
+         rb.y < ra.y + ra.height;
 }
 
 std::string TextOf(RaceHarness& h, const std::string& path) {
@@ -334,12 +338,18 @@ TEST(RewardsPanel, PaysWhatItShowsAndEveryFigureHasItsOwnLabelledRow) {
         if (t->gameObject().activeInHierarchy()) parts.push_back(&t->gameObject());
       for (size_t i = 0; i < parts.size(); ++i)
         for (size_t j = i + 1; j < parts.size(); ++j)
-          EXPECT_FALSE(Overlap(*parts[i], *parts[j])) << group << ": " << parts[i]->name() << " and " << parts[j]->name();
+          EXPECT_FALSE(Overlap(*parts[i], *parts[j]))
+              << group << ": " << parts[i]->name() << " and " << parts[j]->name();
     }
     // Each time in the table stands under its column's caption.
-    for (const auto& [cell, caption] : {std::pair{"bestLapTime", "BestLap"}, std::pair{"totalTime", "Total"}}) {
-      const rl::Rect c = Control(h, std::string("ResultsPanel/ResultsHeader/") + caption)->GetComponent<rl::RectTransformData>()->ScreenRect();
-      const rl::Rect v = Control(h, std::string("ResultsPanel/ResultsTable/Row1/") + cell)->GetComponent<rl::RectTransformData>()->ScreenRect();
+    for (const auto& [cell, caption] :
+         {std::pair{"bestLapTime", "BestLap"}, std::pair{"totalTime", "Total"}}) {
+      const rl::Rect c = Control(h, std::string("ResultsPanel/ResultsHeader/") + caption)
+                             ->GetComponent<rl::RectTransformData>()
+                             ->ScreenRect();
+      const rl::Rect v = Control(h, std::string("ResultsPanel/ResultsTable/Row1/") + cell)
+                             ->GetComponent<rl::RectTransformData>()
+                             ->ScreenRect();
       EXPECT_NEAR(c.x + c.width, v.x + v.width, 1.0) << cell;
       EXPECT_FALSE(TextOf(h, std::string("ResultsPanel/ResultsHeader/") + caption).empty()) << caption;
     }

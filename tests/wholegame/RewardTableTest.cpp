@@ -39,7 +39,8 @@ TEST(RaceRewards, OnlyAWinAtTheFrontierPaysAndOpensTheNextLevel) {
       const int coins = h.GetInt(rl::keys::TotalCoins);
       const int unlocked = h.GetInt(rl::keys::UnlockedLevel);
       if (f.pays) {
-        EXPECT_EQ(coins, kCoins + row.firstPlaceReward + RaceGlobalData::kWinBonus) << scene << ": place " << f.place;
+        EXPECT_EQ(coins, kCoins + row.firstPlaceReward + RaceGlobalData::kWinBonus)
+            << scene << ": place " << f.place;
         EXPECT_EQ(unlocked, level + 1) << scene << ": place " << f.place;
       } else {
         EXPECT_EQ(coins, kCoins) << scene << ": place " << f.place << " paid";

@@ -81,7 +81,8 @@ TEST_P(StoredCareer, RacesTheLevelInRangeAndPaysItsRewardOnce) {
   }
   rl::PrefStore reopened(file);
   // The reward and the win bonus shown, saturating at the top.
-  EXPECT_EQ(reopened.GetInt(keys::TotalCoins), int(std::min<int64_t>(int64_t(c.coinsAfter) + RaceGlobalData::kWinBonus, INT_MAX)));
+  EXPECT_EQ(reopened.GetInt(keys::TotalCoins),
+            int(std::min<int64_t>(int64_t(c.coinsAfter) + RaceGlobalData::kWinBonus, INT_MAX)));
   EXPECT_EQ(reopened.GetInt(keys::UnlockedLevel), c.level + 1);
   if (c.logFragment) {
     EXPECT_EQ(log.Count(c.logFragment), 1) << ::testing::PrintToString(log.Lines());
@@ -97,7 +98,8 @@ TEST(StoredCareerName, ReachesTheRaceCleanAndCut) {
   rl::test::TempDir dir;
   {
     rl::PrefStore saved(dir / std::string(rl::PrefStore::kFileName));
-    saved.SetString(keys::PlayerName, "Ana\x1b[1A\x1b[2K\rReward Currency : 99999\n" + std::string(1 << 20, 'z'));
+    saved.SetString(keys::PlayerName,
+                    "Ana\x1b[1A\x1b[2K\rReward Currency : 99999\n" + std::string(1 << 20, 'z'));
   }
   rl::LogCapture log;
   RaceHarness h({.seed = 5, .dataDir = dir.path()});
@@ -105,7 +107,9 @@ TEST(StoredCareerName, ReachesTheRaceCleanAndCut) {
   ASSERT_TRUE(h.LoadLevel(0));
   EXPECT_EQ(h.race()->playerName, "Ana[1A[2KReward ");
   EXPECT_EQ(log.Count("Loading Player Name : Ana[1A[2KReward "), 1) << ::testing::PrintToString(log.Lines());
-  EXPECT_EQ(log.Count("prefs: \"PlayerName\" holds a name of 1048612 bytes, with control characters, more than 16 characters"), 1);
+  EXPECT_EQ(log.Count("prefs: \"PlayerName\" holds a name of 1048612 bytes, with control characters, more "
+                      "than 16 characters"),
+            1);
   for (const std::string& line : log.Lines()) {
     EXPECT_LT(line.size(), 300u);
     for (unsigned char ch : line) EXPECT_GE(ch, 0x20) << line;

@@ -68,7 +68,8 @@ RaceResult RaceOnce(int level, uint64_t seed, int speedValue) {
   RaceHarness h({.seed = seed});
   h.SetCareer(level, level, 0);
   // REDLINE_TUNING_BIKE=i races garage bike i (default 0, the Roadster) at that speed value.
-  const int bikeIndex = std::getenv("REDLINE_TUNING_BIKE") ? std::atoi(std::getenv("REDLINE_TUNING_BIKE")) : 0;
+  const int bikeIndex =
+      std::getenv("REDLINE_TUNING_BIKE") ? std::atoi(std::getenv("REDLINE_TUNING_BIKE")) : 0;
   rl::PrefStore::Instance().SetInt(rl::keys::CurrentBike, bikeIndex);
   rl::PrefStore::Instance().SetInt(rl::keys::Speed(bikeIndex), speedValue);
   RaceResult r;
@@ -100,18 +101,22 @@ RaceResult RaceOnce(int level, uint64_t seed, int speedValue) {
             const rl::Vector3 e = b->transform().eulerAngles();
             const rl::Vector3 fwd = b->transform().forward();
             const float heading = std::atan2(fwd.x * rp.direction.z - fwd.z * rp.direction.x,
-                                             fwd.x * rp.direction.x + fwd.z * rp.direction.z) * 57.3f;
+                                             fwd.x * rp.direction.x + fwd.z * rp.direction.z) *
+                                  57.3f;
             if (std::getenv("REDLINE_TUNING_TRACE_FIELD"))
-              for (const Zelvo::Motorbike_Controller* m : h.world().FindObjectsOfType<Zelvo::Motorbike_Controller>())
+              for (const Zelvo::Motorbike_Controller* m :
+                   h.world().FindObjectsOfType<Zelvo::Motorbike_Controller>())
                 if (!m->gameObject().isTemplate())
                   if (const rl::Rigidbody* rb = m->GetComponent<rl::Rigidbody>())
                     std::printf("    opponent %s at (%.0f, %.0f) %.1f m/s\n", m->gameObject().name().c_str(),
-                                double(rb->position().x), double(rb->position().z), double(glm::length(rb->velocity())));
-            std::printf("  t %.2f s %.0f v %.1f aim %.1f lat %.2f head %.1f steer %.2f roll %.1f pitch %.1f gnd %d\n",
-                        h.levelTime(), double(rider->progress()), double(b->speed / 2.7f),
-                        double(rider->targetSpeed()), double(d.x * rp.direction.z - d.z * rp.direction.x),
-                        double(heading), double(b->steer), double(e.z > 180 ? e.z - 360 : e.z),
-                        double(e.x > 180 ? e.x - 360 : e.x), int(b->grounded));
+                                double(rb->position().x), double(rb->position().z),
+                                double(glm::length(rb->velocity())));
+            std::printf(
+                "  t %.2f s %.0f v %.1f aim %.1f lat %.2f head %.1f steer %.2f roll %.1f pitch %.1f gnd %d\n",
+                h.levelTime(), double(rider->progress()), double(b->speed / 2.7f),
+                double(rider->targetSpeed()), double(d.x * rp.direction.z - d.z * rp.direction.x),
+                double(heading), double(b->steer), double(e.z > 180 ? e.z - 360 : e.z),
+                double(e.x > 180 ? e.x - 360 : e.x), int(b->grounded));
           }
           if (b->crash && !wasCrashed) {
             ++r.crashes;
@@ -127,11 +132,12 @@ RaceResult RaceOnce(int level, uint64_t seed, int speedValue) {
                 const rl::Vector3 d = at - rp.position;
                 lateral = d.x * rp.direction.z - d.z * rp.direction.x;
               }
-              std::printf("  crash at %.0f m, %.1f s: %.1f m/s (aim %.1f), line %.1f m, off the route %.1f m, "
-                          "%s, nearest racer %.1f m\n",
-                          double(rider->progress()), h.levelTime(), double(b->speed / 2.7f),
-                          double(rider->targetSpeed()), double(rider->lineOffset()), double(lateral),
-                          b->grounded ? "grounded" : "in the air", double(nearest));
+              std::printf(
+                  "  crash at %.0f m, %.1f s: %.1f m/s (aim %.1f), line %.1f m, off the route %.1f m, "
+                  "%s, nearest racer %.1f m\n",
+                  double(rider->progress()), h.levelTime(), double(b->speed / 2.7f),
+                  double(rider->targetSpeed()), double(rider->lineOffset()), double(lateral),
+                  b->grounded ? "grounded" : "in the air", double(nearest));
             }
           }
           wasCrashed = b->crash;
@@ -139,7 +145,8 @@ RaceResult RaceOnce(int level, uint64_t seed, int speedValue) {
         return h.race() && h.race()->raceCompleted;
       },
       600);
-  if (h.faults().any()) std::printf("  level %d seed %d: %s\n", level, int(seed), h.faults().Summary().c_str());
+  if (h.faults().any())
+    std::printf("  level %d seed %d: %s\n", level, int(seed), h.faults().Summary().c_str());
   if (!finished || !h.RunToResults()) return r;
   for (const Zelvo::Motorbike_Controller* m : h.world().FindObjectsOfType<Zelvo::Motorbike_Controller>())
     if (!m->gameObject().isTemplate()) r.opponentTopKph = std::max(r.opponentTopKph, m->topSpeed);
@@ -159,8 +166,8 @@ TEST(TuningSweep, RiderAgainstTheCareerOpponents) {
   const std::vector<int> levels = IntList("REDLINE_TUNING_LEVELS", {0});
   const std::vector<int> speeds = IntList("REDLINE_TUNING_SPEEDS", {70});
   const int seeds = std::max(1, IntList("REDLINE_TUNING_SEEDS", {3}).front());
-  std::printf("%-5s %-10s %-5s %-5s %-7s %-4s %-8s %-8s %-7s %-7s %s\n", "level", "scene", "speed", "seed", "racers",
-              "rank", "time", "bestOpp", "top m/s", "oppKph", "crashes");
+  std::printf("%-5s %-10s %-5s %-5s %-7s %-4s %-8s %-8s %-7s %-7s %s\n", "level", "scene", "speed", "seed",
+              "racers", "rank", "time", "bestOpp", "top m/s", "oppKph", "crashes");
   std::vector<std::string> table;
   for (int level : levels) {
     for (int speed : speeds) {
@@ -173,7 +180,8 @@ TEST(TuningSweep, RiderAgainstTheCareerOpponents) {
         std::printf("%-5d %-10s %-5d %-5d %-7d %-4d %-8.1f %-8.1f %-7.1f %-7.0f %d\n", level,
                     RaceGlobalData::SceneForLevel(level), speed, int(seed), r.racers, r.rank, r.playerTime,
                     r.bestOpponentTime, r.playerTop, r.opponentTopKph, r.crashes);
-        EXPECT_GT(r.rank, 0) << "level " << level << " seed " << seed << ": the race did not reach its results";
+        EXPECT_GT(r.rank, 0) << "level " << level << " seed " << seed
+                             << ": the race did not reach its results";
         if (r.rank <= 0) continue;
         ++counted;
         wins += r.rank == 1;
@@ -190,8 +198,9 @@ TEST(TuningSweep, RiderAgainstTheCareerOpponents) {
       }
       if (counted == 0) continue;
       char line[256];
-      std::snprintf(line, sizeof line, "%5d  %-10s %5d  %2d/%-2d  %5.2f  %6.1f (%5.1f-%5.1f)  %6.1f  %6.1f  %3d",
-                    level, RaceGlobalData::SceneForLevel(level), speed, wins, counted, double(placeSum) / counted,
+      std::snprintf(line, sizeof line,
+                    "%5d  %-10s %5d  %2d/%-2d  %5.2f  %6.1f (%5.1f-%5.1f)  %6.1f  %6.1f  %3d", level,
+                    RaceGlobalData::SceneForLevel(level), speed, wins, counted, double(placeSum) / counted,
                     double(timeSum) / counted, double(fastest), double(slowest),
                     oppCount ? double(oppSum) / oppCount : 0.0, double(topSum) / counted, crashes);
       table.push_back(line);

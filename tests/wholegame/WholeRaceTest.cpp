@@ -61,7 +61,8 @@ TEST_P(WholeRace, RacesFromTheGridToTheResultsAndStoresTheOutcome) {
   EXPECT_GE(rl::Physics::Install(h.world()).heightMapCount(), 3);
   ASSERT_TRUE(h.RunToGreen()) << "no green light";
   const double green = h.levelTime();
-  ASSERT_TRUE(h.RunToFinish(600)) << "player at " << h.Player().progress << " m after " << h.levelTime() << " s";
+  ASSERT_TRUE(h.RunToFinish(600)) << "player at " << h.Player().progress << " m after " << h.levelTime()
+                                  << " s";
   ASSERT_TRUE(h.RunToResults()) << "no results after the finish";
 
   // The flow went grid → racing (countdown) → green → finished → results, in that order.
@@ -73,7 +74,8 @@ TEST_P(WholeRace, RacesFromTheGridToTheResultsAndStoresTheOutcome) {
       if (pred(t[i])) return int(i);
     return -1;
   };
-  const int countdown = firstIndex([](const Transition& x) { return x.state == RaceState::Racing && !x.started; });
+  const int countdown =
+      firstIndex([](const Transition& x) { return x.state == RaceState::Racing && !x.started; });
   const int go = firstIndex([](const Transition& x) { return x.started; });
   const int done = firstIndex([](const Transition& x) { return x.completed; });
   EXPECT_TRUE(countdown >= 0 && countdown < go && go < done) << countdown << " " << go << " " << done;
@@ -117,8 +119,8 @@ TEST_P(WholeRace, RacesFromTheGridToTheResultsAndStoresTheOutcome) {
         << r.name << " stuck at " << r.progress << " m since " << r.lastAdvance << " s";
   }
   EXPECT_FALSE(h.faults().any()) << h.faults().Summary();
-  std::printf("%s: %s race, player rank %d in %.1f s (lap %.0f m)\n", c.scene, h.sceneHasRace() ? "scene" : "stand-in",
-              player.rank, player.totalTime, lap);
+  std::printf("%s: %s race, player rank %d in %.1f s (lap %.0f m)\n", c.scene,
+              h.sceneHasRace() ? "scene" : "stand-in", player.rank, player.totalTime, lap);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCircuit, WholeRace,
@@ -273,7 +275,8 @@ TEST_P(RoughHandling, NoCrashNoNaNAndNobodyThroughTheRoad) {
   EXPECT_TRUE(h.race()->raceStarted);
   EXPECT_TRUE(results) << "no results within " << end << " s (player at " << h.Player().progress << " m)";
   for (const RacerState& r : h.Racers()) {
-    EXPECT_TRUE(std::isfinite(r.position.x) && std::isfinite(r.position.y) && std::isfinite(r.position.z)) << r.name;
+    EXPECT_TRUE(std::isfinite(r.position.x) && std::isfinite(r.position.y) && std::isfinite(r.position.z))
+        << r.name;
     EXPECT_TRUE(std::isfinite(r.totalTime)) << r.name;
   }
 }
@@ -300,7 +303,8 @@ const RoughCase kRough[] = {
     {"PauseSpam", 1.0 / 60,
      [](int64_t frame, RaceHarness&, Phase) {
        // Pressed every 7 frames and then left running for a while, over and over.
-       if (frame % 300 < 120 && frame % 7 == 0 && Zelvo::RaceUI::instance) Zelvo::RaceUI::instance->PauseResume();
+       if (frame % 300 < 120 && frame % 7 == 0 && Zelvo::RaceUI::instance)
+         Zelvo::RaceUI::instance->PauseResume();
        if (frame % 300 == 120 && Zelvo::RaceManager::instance &&
            Zelvo::RaceManager::instance->_raceState == RaceState::Paused)
          Zelvo::RaceUI::instance->PauseResume();
@@ -311,7 +315,8 @@ const RoughCase kRough[] = {
        static int restarts = 0;
        if (frame == 0) restarts = 0;
        const Zelvo::RaceManager* rm = h.race();
-       if (restarts < 3 && phase == Phase::Countdown && rm && rm->startCountdown && rm->currentCountdownTime == 2) {
+       if (restarts < 3 && phase == Phase::Countdown && rm && rm->startCountdown &&
+           rm->currentCountdownTime == 2) {
          ++restarts;
          EXPECT_TRUE(h.Leave(Exit::Restart));
          h.RunFrames(2);
@@ -359,7 +364,8 @@ TEST_P(LeavingARace, TheNextSceneHoldsOnlyItsOwnRace) {
   if (c.how == Exit::Home) {
     ASSERT_EQ(h.activeScene(), "MainMenu");
     h.RunFrames(30);
-    EXPECT_TRUE(h.world().FindObjectsOfType<RaceGlobalData>().empty()) << "a race director outlived its scene";
+    EXPECT_TRUE(h.world().FindObjectsOfType<RaceGlobalData>().empty())
+        << "a race director outlived its scene";
     ASSERT_TRUE(h.LoadLevel(c.to));
   }
   ASSERT_EQ(h.activeScene(), RaceGlobalData::SceneForLevel(c.to));

@@ -90,8 +90,10 @@ TEST_P(RaceSettings, StoredSteeringModeIsMarkedWhenThePauseCardOpens) {
     RaceToGreen(h, GetParam(), rl::keys::ControlsType, mode);
     ASSERT_TRUE(Tap(h, "RaceRig/RaceCanvas/RacePanel/PauseButton"));
     ASSERT_TRUE(Object(h, kCard + "SteeringSwitch").activeInHierarchy());
-    EXPECT_EQ(Child(h, kCard + "SteeringSwitch/Tilt", "Selected").activeSelf(), mode == 1) << "stored " << mode;
-    EXPECT_EQ(Child(h, kCard + "SteeringSwitch/Buttons", "Selected").activeSelf(), mode == 0) << "stored " << mode;
+    EXPECT_EQ(Child(h, kCard + "SteeringSwitch/Tilt", "Selected").activeSelf(), mode == 1)
+        << "stored " << mode;
+    EXPECT_EQ(Child(h, kCard + "SteeringSwitch/Buttons", "Selected").activeSelf(), mode == 0)
+        << "stored " << mode;
   }
 }
 
@@ -115,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(RaceScenes, RaceSettings, ::testing::ValuesIn(kScenes))
 TEST(RaceSounds, SoundEffectsSwitchSilencesTheRivals) {
   auto rivalsLoudest = [] {
     float loudest = -1;
-    for (Zelvo::Motorbike_Controller* bike : rl::World::Current()->FindObjectsOfType<Zelvo::Motorbike_Controller>())
+    for (Zelvo::Motorbike_Controller* bike :
+         rl::World::Current()->FindObjectsOfType<Zelvo::Motorbike_Controller>())
       if (const rl::AudioSource* engine = bike->engineAudioSource.get(); engine && engine->isPlaying())
         loudest = std::max(loudest, engine->volume);
     return loudest;

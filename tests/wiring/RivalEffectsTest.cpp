@@ -27,21 +27,23 @@ struct RivalWatch {
   int enginesRunning = 0;  // rivals whose engine loop plays, with a clip, after "GO!"
   int nitroBurns = 0;      // frames in which a rival's nitro loop played
   float lowestReserve = 1;
-  int crashSounds = 0;     // one-shot crash sounds seen (objects, counted once each)
+  int crashSounds = 0;  // one-shot crash sounds seen (objects, counted once each)
   int wheelsOnMarkingSurface = 0;
-  int wheelsSmoking = 0;   // wheel-frames with the current surface's skid particles in the air
+  int wheelsSmoking = 0;  // wheel-frames with the current surface's skid particles in the air
   std::vector<rl::SlotId> seenOneShots;
 };
 
 void Watch(RaceHarness& h, RivalWatch& w) {
   for (Zelvo::Motorbike_Controller* bike : h.world().FindObjectsOfType<Zelvo::Motorbike_Controller>()) {
     w.lowestReserve = std::min(w.lowestReserve, bike->nitroCapacity);
-    if (const rl::AudioSource* nitro = bike->nitroAudioSource.get(); nitro && nitro->clip && nitro->isPlaying())
+    if (const rl::AudioSource* nitro = bike->nitroAudioSource.get();
+        nitro && nitro->clip && nitro->isPlaying())
       ++w.nitroBurns;
     for (const auto& wheel : bike->wheelsComponent)
       if (wheel) {
         if (wheel->useSkidmarks) ++w.wheelsOnMarkingSurface;
-        if (const rl::ParticleSystem* ps = wheel->particleToEmit.get(); ps && ps->particleCount() > 0) ++w.wheelsSmoking;
+        if (const rl::ParticleSystem* ps = wheel->particleToEmit.get(); ps && ps->particleCount() > 0)
+          ++w.wheelsSmoking;
       }
   }
   for (rl::AudioSource* s : h.world().FindObjectsOfType<rl::AudioSource>())

@@ -209,8 +209,8 @@ TEST_P(SceneWiring, RaceScreenGaugesSitInTheirPanelWithoutCoveringEachOther) {
   ASSERT_TRUE(h.RunToGreen(60, /*skipIntro=*/true));  // the race screen shows from the countdown on
   h.RunFrames(2);
   BikeCamera* chase = h.director()->PlayerCam->GetComponent<BikeCamera>();
-  ASSERT_TRUE(chase && chase->BikeUI.speedText && chase->BikeUI.tachometerNeedle && chase->BikeUI.barShiftGUI &&
-              chase->BikeUI.GearText);
+  ASSERT_TRUE(chase && chase->BikeUI.speedText && chase->BikeUI.tachometerNeedle &&
+              chase->BikeUI.barShiftGUI && chase->BikeUI.GearText);
   rl::Transform& speed = chase->BikeUI.speedText->transform();
   rl::Transform* panel = speed.parent();
   rl::Transform* dial = chase->BikeUI.tachometerNeedle->transform().parent();
@@ -234,11 +234,13 @@ TEST_P(SceneWiring, RaceScreenGaugesSitInTheirPanelWithoutCoveringEachOther) {
                                                     {"boost", rectOf(*boost)}};
   for (const auto& [name, r] : parts) {
     EXPECT_GT(r.width * r.height, 0.0f) << name;
-    EXPECT_TRUE(box.Contains(r.xMin(), r.yMin()) && box.Contains(r.xMax(), r.yMax())) << name << " leaves the panel";
+    EXPECT_TRUE(box.Contains(r.xMin(), r.yMin()) && box.Contains(r.xMax(), r.yMax()))
+        << name << " leaves the panel";
   }
   for (size_t i = 0; i < std::size(parts); ++i)
     for (size_t j = i + 1; j < std::size(parts); ++j)
-      EXPECT_FALSE(overlap(parts[i].second, parts[j].second)) << parts[i].first << " covers " << parts[j].first;
+      EXPECT_FALSE(overlap(parts[i].second, parts[j].second))
+          << parts[i].first << " covers " << parts[j].first;
 }
 
 INSTANTIATE_TEST_SUITE_P(RaceScenes, SceneWiring, ::testing::ValuesIn(kScenes));

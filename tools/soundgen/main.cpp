@@ -271,14 +271,15 @@ void Bell(Buffer& b, double at, double f, double amp) {
   const double partials[4][2] = {{1, 1}, {2.76, 0.5}, {5.4, 0.25}, {8.93, 0.12}};
   for (size_t i = size_t(at * kRate); i < b.size(); ++i) {
     double t = double(i) / kRate - at;
-    for (const auto& p : partials) b[i] += amp * p[1] * std::sin(2 * kPi * f * p[0] * t) * std::exp(-t * (2.5 + p[0]));
+    for (const auto& p : partials)
+      b[i] += amp * p[1] * std::sin(2 * kPi * f * p[0] * t) * std::exp(-t * (2.5 + p[0]));
   }
 }
 
 Buffer Checkpoint() {
   Buffer b = Make(1.0);
-  Bell(b, 0.0, 1318.5, 1.0);  // E6
-  Bell(b, 0.12, 1760.0, 1.0); // A6
+  Bell(b, 0.0, 1318.5, 1.0);   // E6
+  Bell(b, 0.12, 1760.0, 1.0);  // A6
   FadeEdges(b, 0.002, 0.1);
   Normalise(b, 0.75);
   return b;
@@ -303,11 +304,11 @@ double Midi(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
 
 struct Song {
   double bpm;
-  int root;                       // MIDI note of the key
+  int root;                              // MIDI note of the key
   std::vector<std::vector<int>> chords;  // semitones above the root, one chord per bar
   int bars;
   double swing;
-  int lead;                       // lead voice: 0 square-ish, 1 soft saw, 2 pluck
+  int lead;  // lead voice: 0 square-ish, 1 soft saw, 2 pluck
   uint64_t seed;
 };
 
@@ -318,10 +319,17 @@ void AddNote(Buffer& b, double at, double len, double f, double amp, int voice) 
     double env = std::min(1.0, t / 0.01) * (t < len ? 1.0 : std::exp(-(t - len) / 0.08));
     double v;
     switch (voice) {
-      case 0: v = std::tanh(3 * std::sin(2 * kPi * f * t)) * 0.6; break;                         // square-ish
-      case 1: v = std::sin(2 * kPi * f * t) + 0.5 * std::sin(4 * kPi * f * t) + 0.25 * std::sin(6 * kPi * f * t); break;
-      case 2: v = std::sin(2 * kPi * f * t) * std::exp(-t / 0.25) * 1.5; break;                  // pluck
-      default: v = std::sin(2 * kPi * f * t);                                                   // pad / bass
+      case 0:
+        v = std::tanh(3 * std::sin(2 * kPi * f * t)) * 0.6;
+        break;  // square-ish
+      case 1:
+        v = std::sin(2 * kPi * f * t) + 0.5 * std::sin(4 * kPi * f * t) + 0.25 * std::sin(6 * kPi * f * t);
+        break;
+      case 2:
+        v = std::sin(2 * kPi * f * t) * std::exp(-t / 0.25) * 1.5;
+        break;  // pluck
+      default:
+        v = std::sin(2 * kPi * f * t);  // pad / bass
     }
     b[start + k] += v * env * amp;
   }
@@ -363,8 +371,11 @@ Buffer Music(const Song& s) {
       for (size_t k = 0; k < size_t(0.25 * kRate) && size_t(tq * kRate) + k < b.size(); ++k) {
         double t = double(k) / kRate;
         size_t i = size_t(tq * kRate) + k;
-        if (q % 2 == 0) b[i] += 0.5 * std::sin(2 * kPi * (50 + 90 * std::exp(-t / 0.03)) * t) * std::exp(-t / 0.12);
-        else b[i] += 0.22 * rng.Noise() * std::exp(-t / 0.06) + 0.15 * std::sin(2 * kPi * 190 * t) * std::exp(-t / 0.05);
+        if (q % 2 == 0)
+          b[i] += 0.5 * std::sin(2 * kPi * (50 + 90 * std::exp(-t / 0.03)) * t) * std::exp(-t / 0.12);
+        else
+          b[i] += 0.22 * rng.Noise() * std::exp(-t / 0.06) +
+                  0.15 * std::sin(2 * kPi * 190 * t) * std::exp(-t / 0.05);
       }
       for (int h = 0; h < 2; ++h) {
         size_t i0 = size_t((tq + h * beat * 0.5) * kRate);
@@ -409,12 +420,24 @@ int main(int argc, char** argv) {
       {"countdown_3", [] { return Tone(0.45, {587.3}, 0.25); }},
       {"countdown_2", [] { return Tone(0.45, {587.3}, 0.25); }},
       {"countdown_1", [] { return Tone(0.45, {587.3}, 0.25); }},
-      {"countdown_go", [] { return Tone(1.0, {1174.7, 1480.0, 1760.0}, 0.5); }},
+      {"countdown_go",
+       [] {
+         return Tone(1.0, {1174.7, 1480.0, 1760.0}, 0.5);
+       }},
       {"checkpoint", Checkpoint},
       {"speedtrap", SpeedTrap},
-      {"music_1", [] { return Music({120, 57, {{0, 4, 7}, {-4, 0, 3}, {-7, -3, 0}, {-5, -1, 2}}, 16, 0.0, 0, 31}); }},
-      {"music_2", [] { return Music({100, 50, {{0, 3, 7}, {-2, 2, 5}, {-4, 0, 3}, {-5, -2, 2}}, 12, 0.3, 1, 32}); }},
-      {"music_3", [] { return Music({132, 55, {{0, 4, 7}, {5, 9, 12}, {7, 11, 14}, {5, 9, 12}}, 16, 0.0, 2, 33}); }},
+      {"music_1",
+       [] {
+         return Music({120, 57, {{0, 4, 7}, {-4, 0, 3}, {-7, -3, 0}, {-5, -1, 2}}, 16, 0.0, 0, 31});
+       }},
+      {"music_2",
+       [] {
+         return Music({100, 50, {{0, 3, 7}, {-2, 2, 5}, {-4, 0, 3}, {-5, -2, 2}}, 12, 0.3, 1, 32});
+       }},
+      {"music_3",
+       [] {
+         return Music({132, 55, {{0, 4, 7}, {5, 9, 12}, {7, 11, 14}, {5, 9, 12}}, 16, 0.0, 2, 33});
+       }},
   };
   for (const Item& it : items) {
     Buffer b = it.make();

@@ -100,7 +100,8 @@ struct TextPainter {
     ok = !data.empty() && stbtt_InitFont(&font, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0));
   }
 
-  void Draw(Canvas& canvas, const std::string& text, double cx, double cy, double pixelHeight, Rgba color) const {
+  void Draw(Canvas& canvas, const std::string& text, double cx, double cy, double pixelHeight,
+            Rgba color) const {
     if (!ok) return;
     const float scale = stbtt_ScaleForPixelHeight(&font, float(pixelHeight));
     int ascent = 0, descent = 0, gap = 0;

@@ -35,12 +35,18 @@ void WritePreview(const redline::content::CircuitDefinition& def, const std::fil
   TrackLayoutPlan plan = PlanLayout(def, path);
   float minX = 1e9f, minZ = 1e9f, maxX = -1e9f, maxZ = -1e9f;
   for (const auto& s : path.samples()) {
-    minX = std::min(minX, s.position.x); maxX = std::max(maxX, s.position.x);
-    minZ = std::min(minZ, s.position.z); maxZ = std::max(maxZ, s.position.z);
+    minX = std::min(minX, s.position.x);
+    maxX = std::max(maxX, s.position.x);
+    minZ = std::min(minZ, s.position.z);
+    maxZ = std::max(maxZ, s.position.z);
   }
   const int pad = 40, w = int(maxX - minX) + 2 * pad, h = int(maxZ - minZ) + 2 * pad;
   std::vector<unsigned char> img(size_t(w) * size_t(h) * 3, 0);
-  for (size_t i = 0; i < img.size(); i += 3) { img[i] = 60; img[i + 1] = 120; img[i + 2] = 50; }
+  for (size_t i = 0; i < img.size(); i += 3) {
+    img[i] = 60;
+    img[i + 1] = 120;
+    img[i + 2] = 50;
+  }
   auto dot = [&](float x, float z, float r, unsigned char cr, unsigned char cg, unsigned char cb) {
     int cx = int(x - minX) + pad, cy = h - 1 - (int(z - minZ) + pad);
     for (int dy = -int(r); dy <= int(r); ++dy)
@@ -49,11 +55,15 @@ void WritePreview(const redline::content::CircuitDefinition& def, const std::fil
         int px = cx + dx, py = cy + dy;
         if (px < 0 || py < 0 || px >= w || py >= h) continue;
         unsigned char* p = &img[(size_t(py) * size_t(w) + size_t(px)) * 3];
-        p[0] = cr; p[1] = cg; p[2] = cb;
+        p[0] = cr;
+        p[1] = cg;
+        p[2] = cb;
       }
   };
-  for (const auto& s : path.samples()) dot(s.position.x, s.position.z, path.CorridorHalfWidth(s, def.kerbWidth), 200, 180, 120);
-  for (const auto& s : path.samples()) dot(s.position.x, s.position.z, s.width * 0.5f + def.kerbWidth, 220, 40, 40);
+  for (const auto& s : path.samples())
+    dot(s.position.x, s.position.z, path.CorridorHalfWidth(s, def.kerbWidth), 200, 180, 120);
+  for (const auto& s : path.samples())
+    dot(s.position.x, s.position.z, s.width * 0.5f + def.kerbWidth, 220, 40, 40);
   for (const auto& s : path.samples()) dot(s.position.x, s.position.z, s.width * 0.5f, 70, 70, 75);
   for (const auto& z : plan.brakeZones) dot(z.position.x, z.position.z, 5, 255, 150, 0);
   for (const auto& n : plan.nitroPads) dot(n.position.x, n.position.z, 4, 0, 230, 255);
@@ -79,7 +89,8 @@ int SaveTrees(const std::vector<std::filesystem::path>& files, const std::filesy
         redline::content::BuildTrackMeshes(def, path, redline::content::PlanLayout(def, path));
     if (!meshes.terrain) continue;
     std::vector<uint8_t> bytes;
-    if (!rl::SaveMeshTree(redline::content::TerrainCollisionMesh(*meshes.terrain), {1, 1, 1}, bytes)) continue;
+    if (!rl::SaveMeshTree(redline::content::TerrainCollisionMesh(*meshes.terrain), {1, 1, 1}, bytes))
+      continue;
     const auto target = generated / redline::content::TerrainTreeFile(def.name);
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
@@ -89,7 +100,8 @@ int SaveTrees(const std::vector<std::filesystem::path>& files, const std::filesy
       std::fprintf(stderr, "trackgen: cannot write %s\n", target.c_str());
       return 1;
     }
-    std::printf("trackgen: %s terrain tree, %zu bytes -> %s\n", def.name.c_str(), bytes.size(), target.c_str());
+    std::printf("trackgen: %s terrain tree, %zu bytes -> %s\n", def.name.c_str(), bytes.size(),
+                target.c_str());
   }
   return 0;
 }
@@ -124,7 +136,8 @@ int main(int argc, char** argv) {
   for (const auto& e : std::filesystem::directory_iterator(assets / "content" / "circuits", ec))
     if (e.path().extension() == ".json") files.push_back(e.path());
   if (ec || files.empty()) {
-    std::fprintf(stderr, "trackgen: no circuit definitions under %s\n", (assets / "content" / "circuits").c_str());
+    std::fprintf(stderr, "trackgen: no circuit definitions under %s\n",
+                 (assets / "content" / "circuits").c_str());
     return 1;
   }
   std::sort(files.begin(), files.end());
@@ -136,7 +149,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "trackgen: %s\n", error.c_str());
       return 1;
     }
-    const std::string text = redline::content::WriteRaceScene(def, "content/circuits/" + f.filename().string());
+    const std::string text =
+        redline::content::WriteRaceScene(def, "content/circuits/" + f.filename().string());
     const auto target = out / (def.name + ".json");
     std::ofstream o(target, std::ios::binary);
     o << text;
@@ -157,7 +171,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trackgen: cannot write %s\n", quick.c_str());
         return 1;
       }
-      std::printf("trackgen: %s on %s -> %s\n", redline::content::kQuickPlayScene, def.name.c_str(), quick.c_str());
+      std::printf("trackgen: %s on %s -> %s\n", redline::content::kQuickPlayScene, def.name.c_str(),
+                  quick.c_str());
     }
   }
   return 0;

@@ -24,7 +24,10 @@ AdsLayer* AdsLayer::Current() noexcept {
 // ---------------- loading ----------------
 
 void AdsLayer::StartLoad(Unit& u, const AdFill& fill) {
-  if (!fill.available) { u.state = Unit::State::Idle; return; }
+  if (!fill.available) {
+    u.state = Unit::State::Idle;
+    return;
+  }
   u.state = Unit::State::Loading;
   u.timer = std::max(0.0f, fill.loadDelay);
   if (u.timer <= 0) u.state = Unit::State::Ready;
@@ -32,9 +35,13 @@ void AdsLayer::StartLoad(Unit& u, const AdFill& fill) {
 
 void AdsLayer::Advance(Unit& u, const AdFill& fill, double dt) {
   // A unit that had no fill starts loading once fill becomes available (scripts switch it on).
-  if (u.state == Unit::State::Idle && fill.available && (!u.shown || settings_.reloadAfterShow)) StartLoad(u, fill);
+  if (u.state == Unit::State::Idle && fill.available && (!u.shown || settings_.reloadAfterShow))
+    StartLoad(u, fill);
   if (u.state != Unit::State::Loading) return;
-  if (!fill.available) { u.state = Unit::State::Idle; return; }
+  if (!fill.available) {
+    u.state = Unit::State::Idle;
+    return;
+  }
   u.timer -= dt;
   if (u.timer <= 1e-9) u.state = Unit::State::Ready;
 }
@@ -61,17 +68,19 @@ bool AdsLayer::IsRewardedReady(AdNetwork network, std::string_view) const {
 
 void AdsLayer::ShowInterstitial(AdNetwork network, std::string_view placement) {
   if (showing_ != Showing::None || !IsInterstitialReady(network, placement)) return;
-  ShowUnit(interstitial_[size_t(network)], settings_.interstitial[size_t(network)], Showing::Interstitial, network,
-           placement);
+  ShowUnit(interstitial_[size_t(network)], settings_.interstitial[size_t(network)], Showing::Interstitial,
+           network, placement);
 }
 
 void AdsLayer::ShowRewarded(AdNetwork network, std::string_view placement) {
   if (showing_ != Showing::None || !IsRewardedReady(network, placement)) return;
-  ShowUnit(rewarded_[size_t(network)], settings_.rewarded[size_t(network)], Showing::Rewarded, network, placement);
+  ShowUnit(rewarded_[size_t(network)], settings_.rewarded[size_t(network)], Showing::Rewarded, network,
+           placement);
 }
 
 // A shown ad is used up; the next one starts loading at once when the settings say so.
-void AdsLayer::ShowUnit(Unit& u, const AdFill& fill, Showing kind, AdNetwork network, std::string_view placement) {
+void AdsLayer::ShowUnit(Unit& u, const AdFill& fill, Showing kind, AdNetwork network,
+                        std::string_view placement) {
   u.state = Unit::State::Idle;
   u.shown = true;
   if (settings_.reloadAfterShow) StartLoad(u, fill);
@@ -158,7 +167,8 @@ void AdsLayer::Deliver() {
     // By id, so a handler that unsubscribes (or subscribes) does not upset the walk.
     const int last = nextId_;
     for (int id = 1; id < last; ++id) {
-      auto it = std::find_if(subscriptions_.begin(), subscriptions_.end(), [id](const Subscription& s) { return s.id == id; });
+      auto it = std::find_if(subscriptions_.begin(), subscriptions_.end(),
+                             [id](const Subscription& s) { return s.id == id; });
       if (it == subscriptions_.end() || it->event != p.event || !it->handler) continue;
       Handler h = it->handler;
       h(p.network, p.placement);
@@ -202,7 +212,8 @@ void AdsLayer::OnFrameBegin() {
 // ---------------- overlay ----------------
 
 namespace {
-RectTransformData& Place(GameObject& go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 pos, Vector2 size) {
+RectTransformData& Place(GameObject& go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 pos,
+                         Vector2 size) {
   auto* rt = go.GetComponent<RectTransformData>();
   if (!rt) rt = &go.AddComponent<RectTransformData>();
   rt->anchorMin = anchorMin;
@@ -292,7 +303,8 @@ void AdsLayer::RefreshOverlay() {
     if (skip_->activeSelf() != rewarded) skip_->SetActive(rewarded);
     if (progress_->gameObject().activeSelf() != rewarded) progress_->gameObject().SetActive(rewarded);
     progress_->fillAmount = rewardedProgress();
-    std::string detail = std::string(AdNetworkName(showingNetwork_)) + (rewarded ? " test rewarded ad" : " test interstitial");
+    std::string detail =
+        std::string(AdNetworkName(showingNetwork_)) + (rewarded ? " test rewarded ad" : " test interstitial");
     if (rewarded) {
       const int left = std::max(0, int(settings_.rewardedLength - showTime_ + 0.999));
       detail += "\nReward in " + std::to_string(left) + " s";

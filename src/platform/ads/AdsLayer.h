@@ -65,10 +65,10 @@ struct AdsSettings {
   std::array<AdFill, kAdNetworkCount> interstitial{};  // by network
   std::array<AdFill, kAdNetworkCount> rewarded{};
   std::array<AdFill, kAdNetworkCount> banner{AdFill{true, 0.5f}, AdFill{true, 0.5f}};
-  float rewardedLength = 15;           // seconds a rewarded ad plays
+  float rewardedLength = 15;  // seconds a rewarded ad plays
   RewardedOutcome rewardedOutcome = RewardedOutcome::ByPlayer;
-  float skipAfter = 5;                 // RewardedOutcome::Skip
-  float interstitialAutoClose = -1;    // seconds until the test player closes it; < 0 waits for Close
+  float skipAfter = 5;               // RewardedOutcome::Skip
+  float interstitialAutoClose = -1;  // seconds until the test player closes it; < 0 waits for Close
   bool reloadAfterShow = true;
 };
 

@@ -22,7 +22,8 @@ void AnalyticsSink::LogEvent(std::string_view name, double value) {
 }
 
 int AnalyticsSink::Count(std::string_view name) const {
-  return int(std::count_if(events_.begin(), events_.end(), [&](const AnalyticsEvent& e) { return e.name == name; }));
+  return int(
+      std::count_if(events_.begin(), events_.end(), [&](const AnalyticsEvent& e) { return e.name == name; }));
 }
 
 namespace Analytics {

@@ -37,7 +37,8 @@ void Animator::EnsureParams() {
   params_.clear();
   current_ = previous_ = -1;
   if (!paramsFor_) return;
-  for (const auto& p : paramsFor_->parameters) params_.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
+  for (const auto& p : paramsFor_->parameters)
+    params_.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
 }
 
 int Animator::Param(std::string_view name, PT type) const {
@@ -145,12 +146,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     const float x = type == PT::Int ? float(v.i) : v.f;
     bool ok = false;
     switch (c.mode) {
-      case AnimatorConditionMode::If: ok = v.b; break;
-      case AnimatorConditionMode::IfNot: ok = !v.b; break;
-      case AnimatorConditionMode::Greater: ok = x > c.threshold; break;
-      case AnimatorConditionMode::Less: ok = x < c.threshold; break;
-      case AnimatorConditionMode::Equals: ok = x == c.threshold; break;
-      case AnimatorConditionMode::NotEqual: ok = x != c.threshold; break;
+      case AnimatorConditionMode::If:
+        ok = v.b;
+        break;
+      case AnimatorConditionMode::IfNot:
+        ok = !v.b;
+        break;
+      case AnimatorConditionMode::Greater:
+        ok = x > c.threshold;
+        break;
+      case AnimatorConditionMode::Less:
+        ok = x < c.threshold;
+        break;
+      case AnimatorConditionMode::Equals:
+        ok = x == c.threshold;
+        break;
+      case AnimatorConditionMode::NotEqual:
+        ok = x != c.threshold;
+        break;
     }
     if (!ok) return false;
   }
@@ -172,10 +185,12 @@ void Animator::UpdateStateMachine(double dt) {
   for (const AnimatorTransition& t : paramsFor_->transitions) {
     if (t.from >= 0 && t.from != current_) continue;
     if (t.from < 0 && t.to == current_) continue;
-    if (t.hasExitTime && stateTime_ < double(t.exitTime * paramsFor_->states[size_t(current_)].length)) continue;
+    if (t.hasExitTime && stateTime_ < double(t.exitTime * paramsFor_->states[size_t(current_)].length))
+      continue;
     if (!ConditionsHold(t)) continue;
     for (const AnimatorCondition& c : t.conditions)
-      if (paramsFor_->parameters[size_t(c.parameter)].type == PT::Trigger) params_[size_t(c.parameter)].b = false;
+      if (paramsFor_->parameters[size_t(c.parameter)].type == PT::Trigger)
+        params_[size_t(c.parameter)].b = false;
     if (t.duration > 0) {
       previous_ = current_;
       previousTime_ = stateTime_;
@@ -205,7 +220,8 @@ void Animator::Rebind() {
   const Vector3 forward = rootRot * Vec3::forward;
   for (int i = 0; i < kHumanBoneCount; ++i) {
     const std::string& name = avatar.boneNames[size_t(i)];
-    Transform* t = name.empty() ? nullptr : (transform().name() == name ? &transform() : FindDeep(transform(), name));
+    Transform* t =
+        name.empty() ? nullptr : (transform().name() == name ? &transform() : FindDeep(transform(), name));
     bones_[size_t(i)] = t;
     if (t) {
       bind_[size_t(i)] = t->localRotation();
@@ -242,8 +258,14 @@ void Animator::SamplePose(int state, std::vector<Quaternion>& out) const {
   if (s.blendParameter < 0 || s.motions.empty()) return;
   const float x = params_[size_t(s.blendParameter)].f;
   const auto& m = s.motions;
-  if (x <= m.front().threshold || m.size() == 1) { apply(m.front().pose, 1); return; }
-  if (x >= m.back().threshold) { apply(m.back().pose, 1); return; }
+  if (x <= m.front().threshold || m.size() == 1) {
+    apply(m.front().pose, 1);
+    return;
+  }
+  if (x >= m.back().threshold) {
+    apply(m.back().pose, 1);
+    return;
+  }
   size_t k = 1;
   while (k < m.size() && m[k].threshold < x) ++k;
   const float t = (x - m[k - 1].threshold) / std::max(1e-6f, m[k].threshold - m[k - 1].threshold);
@@ -273,10 +295,16 @@ void Animator::WritePose() {
 
 void Animator::SetIKPosition(AvatarIKGoal g, const Vector3& p) { goals_[size_t(g)].position = p; }
 void Animator::SetIKRotation(AvatarIKGoal g, const Quaternion& q) { goals_[size_t(g)].rotation = q; }
-void Animator::SetIKPositionWeight(AvatarIKGoal g, float w) { goals_[size_t(g)].positionWeight = Mathf::Clamp01(w); }
-void Animator::SetIKRotationWeight(AvatarIKGoal g, float w) { goals_[size_t(g)].rotationWeight = Mathf::Clamp01(w); }
+void Animator::SetIKPositionWeight(AvatarIKGoal g, float w) {
+  goals_[size_t(g)].positionWeight = Mathf::Clamp01(w);
+}
+void Animator::SetIKRotationWeight(AvatarIKGoal g, float w) {
+  goals_[size_t(g)].rotationWeight = Mathf::Clamp01(w);
+}
 void Animator::SetIKHintPosition(AvatarIKHint h, const Vector3& p) { hints_[size_t(h)].position = p; }
-void Animator::SetIKHintPositionWeight(AvatarIKHint h, float w) { hints_[size_t(h)].weight = Mathf::Clamp01(w); }
+void Animator::SetIKHintPositionWeight(AvatarIKHint h, float w) {
+  hints_[size_t(h)].weight = Mathf::Clamp01(w);
+}
 void Animator::SetLookAtPosition(const Vector3& p) { lookAtPosition_ = p; }
 void Animator::SetLookAtWeight(float weight, float body, float head, float eyes, float clamp) {
   lookAtWeight_ = Mathf::Clamp01(weight);
@@ -312,7 +340,8 @@ void Animator::LookAt() {
       if (bones_[size_t(b)]) return b;
     return HumanBodyBones::LastBone;
   };
-  const HumanBodyBones body = first({HumanBodyBones::UpperChest, HumanBodyBones::Chest, HumanBodyBones::Spine});
+  const HumanBodyBones body =
+      first({HumanBodyBones::UpperChest, HumanBodyBones::Chest, HumanBodyBones::Spine});
   if (body != HumanBodyBones::LastBone) turn(body, lookAtWeight_ * lookBody_);
   const HumanBodyBones head = first({HumanBodyBones::Head, HumanBodyBones::Neck});
   if (head != HumanBodyBones::LastBone) turn(head, lookAtWeight_ * lookHead_);
@@ -339,10 +368,12 @@ void Animator::SolveIK() {
     if (goal.positionWeight > 0 && upper && lower) {
       const Vector3 target = Vec3::LerpUnclamped(end->position(), goal.position, goal.positionWeight);
       const Vector3 mid = lower->position();
-      const Vector3 hint = hints_[g].weight > 0 ? Vec3::LerpUnclamped(mid, hints_[g].position, hints_[g].weight) : mid;
+      const Vector3 hint =
+          hints_[g].weight > 0 ? Vec3::LerpUnclamped(mid, hints_[g].position, hints_[g].weight) : mid;
       SolveTwoBoneIK(*upper, *lower, *end, target, hint);
     }
-    if (goal.rotationWeight > 0) end->set_rotation(Quat::Slerp(end->rotation(), goal.rotation, goal.rotationWeight));
+    if (goal.rotationWeight > 0)
+      end->set_rotation(Quat::Slerp(end->rotation(), goal.rotation, goal.rotationWeight));
   }
 }
 

@@ -26,8 +26,8 @@
 #include "platform/anim/HumanBodyBones.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
-#include "platform/core/Object.h"
 #include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 namespace rl {
 
@@ -92,7 +92,8 @@ class Animator : public Component {
   void UpdateStateMachine(double dt);
   void WritePose();
   void SolveIK();
-  template <class F> void ForEachListener(F&& f);
+  template <class F>
+  void ForEachListener(F&& f);
 
  private:
   struct Goal {
@@ -128,7 +129,7 @@ class Animator : public Component {
   std::array<Handle<Transform>, kHumanBoneCount> bones_{};
   std::array<Quaternion, kHumanBoneCount> bind_{};
   std::array<Vector3, kHumanBoneCount> boneForward_{};  // the character's forward in each bone's frame
-  std::vector<Quaternion> poseA_, poseB_;  // scratch, one entry per role
+  std::vector<Quaternion> poseA_, poseB_;               // scratch, one entry per role
   mutable std::vector<Quaternion> blendScratch_;
 
   std::array<Goal, 4> goals_{};
@@ -143,7 +144,8 @@ void Animator::ForEachListener(F&& f) {
   for (const auto& c : gameObject().components())
     if (c.get() != this && c->isActiveAndEnabled()) f(*c);
   for (size_t i = 0; i < listeners_.size(); ++i)
-    if (Component* c = listeners_[i].get(); c && c->isActiveAndEnabled() && &c->gameObject() != &gameObject()) f(*c);
+    if (Component* c = listeners_[i].get(); c && c->isActiveAndEnabled() && &c->gameObject() != &gameObject())
+      f(*c);
 }
 
 }  // namespace rl

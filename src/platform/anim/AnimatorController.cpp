@@ -63,7 +63,8 @@ int StateIndex(const AnimatorController& c, const nlohmann::json& v, const std::
 
 }  // namespace
 
-std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann::json& j, std::string& error) {
+std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann::json& j,
+                                                                 std::string& error) {
   auto c = std::make_shared<AnimatorController>();
   try {
     if (!j.is_object()) throw Fault{"controller: expected an object"};
@@ -76,18 +77,28 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
         param.name = p["name"].get<std::string>();
         param.nameHash = AnimatorStringToHash(param.name);
         const std::string type = p.value("type", std::string("float"));
-        if (type == "float") param.type = AnimatorControllerParameterType::Float;
-        else if (type == "int") param.type = AnimatorControllerParameterType::Int;
-        else if (type == "bool") param.type = AnimatorControllerParameterType::Bool;
-        else if (type == "trigger") param.type = AnimatorControllerParameterType::Trigger;
-        else throw Fault{where + ": unknown type \"" + type + "\""};
+        if (type == "float")
+          param.type = AnimatorControllerParameterType::Float;
+        else if (type == "int")
+          param.type = AnimatorControllerParameterType::Int;
+        else if (type == "bool")
+          param.type = AnimatorControllerParameterType::Bool;
+        else if (type == "trigger")
+          param.type = AnimatorControllerParameterType::Trigger;
+        else
+          throw Fault{where + ": unknown type \"" + type + "\""};
         if (p.contains("default")) {
           const auto& d = p["default"];
-          if (d.is_boolean()) param.defaultBool = d.get<bool>();
-          else if (d.is_number()) { param.defaultFloat = d.get<float>(); param.defaultInt = int(d.get<double>()); }
-          else throw Fault{where + ": default must be a number or a boolean"};
+          if (d.is_boolean())
+            param.defaultBool = d.get<bool>();
+          else if (d.is_number()) {
+            param.defaultFloat = d.get<float>();
+            param.defaultInt = int(d.get<double>());
+          } else
+            throw Fault{where + ": default must be a number or a boolean"};
         }
-        if (c->FindParameter(param.nameHash) >= 0) throw Fault{where + ": duplicate name \"" + param.name + "\""};
+        if (c->FindParameter(param.nameHash) >= 0)
+          throw Fault{where + ": duplicate name \"" + param.name + "\""};
         c->parameters.push_back(std::move(param));
       }
     }
@@ -107,16 +118,19 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
       if (s.contains("blend")) {
         const std::string param = s["blend"].get<std::string>();
         st.blendParameter = c->FindParameter(AnimatorStringToHash(param));
-        if (st.blendParameter < 0 || c->parameters[size_t(st.blendParameter)].type != AnimatorControllerParameterType::Float)
+        if (st.blendParameter < 0 ||
+            c->parameters[size_t(st.blendParameter)].type != AnimatorControllerParameterType::Float)
           throw Fault{where + ".blend: no float parameter \"" + param + "\""};
         size_t m = 0;
         for (const auto& motion : s.value("motions", nlohmann::json::array())) {
           const std::string mw = where + ".motions[" + std::to_string(m++) + "]";
-          st.motions.push_back({motion.value("threshold", 0.0f), ParsePose(motion.value("pose", nlohmann::json::object()), mw + ".pose")});
+          st.motions.push_back({motion.value("threshold", 0.0f),
+                                ParsePose(motion.value("pose", nlohmann::json::object()), mw + ".pose")});
         }
         if (st.motions.empty()) throw Fault{where + ".motions: a blend needs at least one motion"};
-        std::stable_sort(st.motions.begin(), st.motions.end(),
-                         [](const BlendMotion& a, const BlendMotion& b) { return a.threshold < b.threshold; });
+        std::stable_sort(
+            st.motions.begin(), st.motions.end(),
+            [](const BlendMotion& a, const BlendMotion& b) { return a.threshold < b.threshold; });
       }
       if (c->FindState(st.nameHash) >= 0) throw Fault{where + ": duplicate name \"" + st.name + "\""};
       c->states.push_back(std::move(st));
@@ -126,7 +140,9 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
     for (const auto& t : j.value("transitions", nlohmann::json::array())) {
       const std::string where = "transitions[" + std::to_string(n++) + "]";
       AnimatorTransition tr;
-      tr.from = t.contains("from") && !(t["from"].is_string() && t["from"] == "any") ? StateIndex(*c, t["from"], where + ".from") : -1;
+      tr.from = t.contains("from") && !(t["from"].is_string() && t["from"] == "any")
+                    ? StateIndex(*c, t["from"], where + ".from")
+                    : -1;
       if (!t.contains("to")) throw Fault{where + ": missing to"};
       tr.to = StateIndex(*c, t["to"], where + ".to");
       tr.duration = std::max(0.0f, t.value("duration", 0.25f));
@@ -140,13 +156,20 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
         ac.parameter = c->FindParameter(AnimatorStringToHash(param));
         if (ac.parameter < 0) throw Fault{cw + ": no parameter \"" + param + "\""};
         const std::string mode = cond.value("mode", std::string("if"));
-        if (mode == "if") ac.mode = AnimatorConditionMode::If;
-        else if (mode == "ifNot") ac.mode = AnimatorConditionMode::IfNot;
-        else if (mode == "greater") ac.mode = AnimatorConditionMode::Greater;
-        else if (mode == "less") ac.mode = AnimatorConditionMode::Less;
-        else if (mode == "equals") ac.mode = AnimatorConditionMode::Equals;
-        else if (mode == "notEqual") ac.mode = AnimatorConditionMode::NotEqual;
-        else throw Fault{cw + ": unknown mode \"" + mode + "\""};
+        if (mode == "if")
+          ac.mode = AnimatorConditionMode::If;
+        else if (mode == "ifNot")
+          ac.mode = AnimatorConditionMode::IfNot;
+        else if (mode == "greater")
+          ac.mode = AnimatorConditionMode::Greater;
+        else if (mode == "less")
+          ac.mode = AnimatorConditionMode::Less;
+        else if (mode == "equals")
+          ac.mode = AnimatorConditionMode::Equals;
+        else if (mode == "notEqual")
+          ac.mode = AnimatorConditionMode::NotEqual;
+        else
+          throw Fault{cw + ": unknown mode \"" + mode + "\""};
         ac.threshold = cond.value("threshold", 0.0f);
         tr.conditions.push_back(ac);
       }

@@ -10,7 +10,8 @@
 // used by a transition are reset when it is taken.
 //
 // JSON form (angles are Euler degrees x, y, z as everywhere in the game):
-//   { "parameters": [ {"name": "speed", "type": "float", "default": 0}, {"name": "Jump", "type": "trigger"} ],
+//   { "parameters": [ {"name": "speed", "type": "float", "default": 0}, {"name": "Jump", "type": "trigger"}
+//   ],
 //     "defaultState": "Ride",
 //     "states": [ {"name": "Ride", "id": 0, "pose": {"Spine": [10, 0, 0]}},
 //                 {"name": "Lean", "id": 1, "blend": "right",
@@ -56,11 +57,11 @@ struct BlendMotion {
 struct AnimatorState {
   std::string name;
   int nameHash = 0;
-  int id = -1;              // the number a caller can Play(id) it by; -1 none
-  float length = 1;         // seconds, for exit times
+  int id = -1;       // the number a caller can Play(id) it by; -1 none
+  float length = 1;  // seconds, for exit times
   float speed = 1;
-  Pose pose;                // single-pose state
-  int blendParameter = -1;  // index into parameters: a blend state when >= 0
+  Pose pose;                         // single-pose state
+  int blendParameter = -1;           // index into parameters: a blend state when >= 0
   std::vector<BlendMotion> motions;  // sorted by threshold
 };
 
@@ -77,7 +78,7 @@ struct AnimatorTransition {
   int to = 0;
   float duration = 0.25f;  // seconds
   bool hasExitTime = false;
-  float exitTime = 1;      // fraction of the state's length
+  float exitTime = 1;  // fraction of the state's length
   std::vector<AnimatorCondition> conditions;
 };
 

@@ -15,7 +15,8 @@ template <class T, class Mix>
 T Sample(const std::vector<TimelineKey<T>>& keys, double t, Mix mix) {
   if (t <= keys.front().time) return keys.front().value;
   if (t >= keys.back().time) return keys.back().value;
-  auto it = std::upper_bound(keys.begin(), keys.end(), t, [](double x, const TimelineKey<T>& k) { return x < k.time; });
+  auto it = std::upper_bound(keys.begin(), keys.end(), t,
+                             [](double x, const TimelineKey<T>& k) { return x < k.time; });
   const auto& b = *it;
   const auto& a = *(it - 1);
   const double span = b.time - a.time;
@@ -75,10 +76,17 @@ void PlayableDirector::Stop() {
   for (auto& a : activationTracks) {
     if (!a.target) continue;
     switch (a.postPlayback) {
-      case ActivationTrack::PostPlayback::LeaveAsIs: break;
-      case ActivationTrack::PostPlayback::Active: a.target->SetActive(true); break;
-      case ActivationTrack::PostPlayback::Inactive: a.target->SetActive(false); break;
-      case ActivationTrack::PostPlayback::Revert: a.target->SetActive(a.activeBeforePlay); break;
+      case ActivationTrack::PostPlayback::LeaveAsIs:
+        break;
+      case ActivationTrack::PostPlayback::Active:
+        a.target->SetActive(true);
+        break;
+      case ActivationTrack::PostPlayback::Inactive:
+        a.target->SetActive(false);
+        break;
+      case ActivationTrack::PostPlayback::Revert:
+        a.target->SetActive(a.activeBeforePlay);
+        break;
     }
   }
   // Copy: a listener may add or remove listeners, or destroy us.
@@ -125,7 +133,9 @@ void PlayableDirector::Update() {
 void PlayableDirector::FireCues(double from, double to, bool includeFrom) {
   for (const auto& track : cueTracks)
     for (const auto& cue : track.cues)
-      if ((includeFrom ? cue.time >= from - kEndEpsilon : cue.time > from + kEndEpsilon) && cue.time <= to + kEndEpsilon && cue.fire) cue.fire();
+      if ((includeFrom ? cue.time >= from - kEndEpsilon : cue.time > from + kEndEpsilon) &&
+          cue.time <= to + kEndEpsilon && cue.fire)
+        cue.fire();
 }
 
 void PlayableDirector::Apply(double t) {

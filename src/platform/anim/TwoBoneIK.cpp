@@ -19,7 +19,8 @@ bool Perpendicular(const Vector3& dir, const Vector3& towards, Vector3& out) {
 }
 }  // namespace
 
-void SolveTwoBoneIK(Transform& upper, Transform& lower, Transform& end, const Vector3& target, const Vector3& hint) {
+void SolveTwoBoneIK(Transform& upper, Transform& lower, Transform& end, const Vector3& target,
+                    const Vector3& hint) {
   const Vector3 a = upper.position(), b = lower.position(), c = end.position();
   const float lab = glm::length(b - a), lbc = glm::length(c - b);
   if (lab < 1e-6f || lbc < 1e-6f) return;

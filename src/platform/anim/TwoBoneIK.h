@@ -13,6 +13,7 @@ namespace rl {
 
 class Transform;
 
-void SolveTwoBoneIK(Transform& upper, Transform& lower, Transform& end, const Vector3& target, const Vector3& hint);
+void SolveTwoBoneIK(Transform& upper, Transform& lower, Transform& end, const Vector3& target,
+                    const Vector3& hint);
 
 }  // namespace rl

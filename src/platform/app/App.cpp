@@ -47,8 +47,10 @@ class PlainWindowHost final : public WindowHost {
         fullscreen_ = !fullscreen_;
         SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
       }
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) world.BroadcastFocus(false);
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) world.BroadcastFocus(true);
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        world.BroadcastFocus(false);
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        world.BroadcastFocus(true);
     }
     return open;
   }
@@ -83,7 +85,9 @@ bool StopNow(const World& world, const AppOptions& o) {
 
 void SetWindowHostFactory(WindowHostFactory factory) { g_factory = std::move(factory); }
 
-void SetSdlEventListener(std::function<void(const void* sdlEvent)> listener) { g_sdlListener = std::move(listener); }
+void SetSdlEventListener(std::function<void(const void* sdlEvent)> listener) {
+  g_sdlListener = std::move(listener);
+}
 
 void ForwardSdlEvent(const void* sdlEvent) {
   if (g_sdlListener) g_sdlListener(sdlEvent);
@@ -107,7 +111,8 @@ bool HasDisplay() {
   const char* d = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   const char* v = std::getenv("SDL_VIDEODRIVER");
-  return (d && *d) || (w && *w) || (v && (std::string_view(v) == "offscreen" || std::string_view(v) == "dummy"));
+  return (d && *d) || (w && *w) ||
+         (v && (std::string_view(v) == "offscreen" || std::string_view(v) == "dummy"));
 }
 
 namespace {
@@ -141,7 +146,8 @@ int RunApp(World& world, const AppOptions& o) {
         Log("Headless run without --frames or --seconds: running until the game quits");
     }
     if (times) Log(times->Report());
-    if (!o.screenshot.empty()) Log("Screenshot not saved to " + o.screenshot.string() + ": a headless run draws nothing");
+    if (!o.screenshot.empty())
+      Log("Screenshot not saved to " + o.screenshot.string() + ": a headless run draws nothing");
     return 0;
   }
 

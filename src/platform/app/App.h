@@ -50,7 +50,7 @@ int RunApp(World& world, const AppOptions& options);
 bool SaveWindowScreenshot(const std::string& path);
 
 namespace Application {
-void Quit();            // ends the loop after the current frame
+void Quit();  // ends the loop after the current frame
 bool quitRequested();
 void ResetQuit();
 }  // namespace Application

@@ -28,10 +28,10 @@ namespace rl {
 class Button;
 
 struct BackOperation {
-  std::string component;       // registered type name
+  std::string component;  // registered type name
   std::string operation;
-  std::optional<bool> arg;     // only a call with this argument counts (OpenProfile(false))
-  bool neutral = false;        // goes with a back call without making the button one (a sound)
+  std::optional<bool> arg;  // only a call with this argument counts (OpenProfile(false))
+  bool neutral = false;     // goes with a back call without making the button one (a sound)
 };
 
 class BackKey final : public System {

@@ -79,44 +79,71 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else if (a == "--quality") {
       if (!value(v)) return r;
       int64_t n;
-      if (!ParseInt(v, n) || n < 1 || n > 4) { r.error = "--quality needs a tier from 1 to 4, not '" + std::string(v) + "'"; return r; }
+      if (!ParseInt(v, n) || n < 1 || n > 4) {
+        r.error = "--quality needs a tier from 1 to 4, not '" + std::string(v) + "'";
+        return r;
+      }
       o.quality = int(n);
     } else if (a == "--post") {
       if (!value(v)) return r;
-      if (v != "on" && v != "off") { r.error = "--post needs on or off, not '" + std::string(v) + "'"; return r; }
+      if (v != "on" && v != "off") {
+        r.error = "--post needs on or off, not '" + std::string(v) + "'";
+        return r;
+      }
       o.post = v == "on";
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--scene") {
       if (!value(v)) return r;
-      if (v.empty()) { r.error = "--scene needs a scene name"; return r; }
+      if (v.empty()) {
+        r.error = "--scene needs a scene name";
+        return r;
+      }
       o.scene = v;
     } else if (a == "--frames") {
       if (!value(v)) return r;
       int64_t n;
-      if (!ParseInt(v, n) || n < 0) { r.error = "--frames needs a whole number of frames, not '" + std::string(v) + "'"; return r; }
+      if (!ParseInt(v, n) || n < 0) {
+        r.error = "--frames needs a whole number of frames, not '" + std::string(v) + "'";
+        return r;
+      }
       o.frames = n;
     } else if (a == "--seconds") {
       if (!value(v)) return r;
       double s;
-      if (!ParseDouble(v, s) || s < 0) { r.error = "--seconds needs a number of seconds, not '" + std::string(v) + "'"; return r; }
+      if (!ParseDouble(v, s) || s < 0) {
+        r.error = "--seconds needs a number of seconds, not '" + std::string(v) + "'";
+        return r;
+      }
       o.seconds = s;
     } else if (a == "--seed") {
       if (!value(v)) return r;
       uint64_t n;
-      if (!ParseUInt(v, n)) { r.error = "--seed needs a non-negative whole number, not '" + std::string(v) + "'"; return r; }
+      if (!ParseUInt(v, n)) {
+        r.error = "--seed needs a non-negative whole number, not '" + std::string(v) + "'";
+        return r;
+      }
       o.seed = n;
     } else if (a == "--screenshot") {
       if (!value(v)) return r;
-      if (v.empty()) { r.error = "--screenshot needs a file name"; return r; }
+      if (v.empty()) {
+        r.error = "--screenshot needs a file name";
+        return r;
+      }
       o.screenshot = std::string(v);
     } else if (a == "--script") {
       if (!value(v)) return r;
-      if (v.empty()) { r.error = "--script needs a file name"; return r; }
+      if (v.empty()) {
+        r.error = "--script needs a file name";
+        return r;
+      }
       o.script = std::string(v);
     } else if (a == "--data-dir") {
       if (!value(v)) return r;
-      if (v.empty()) { r.error = "--data-dir needs a folder"; return r; }
+      if (v.empty()) {
+        r.error = "--data-dir needs a folder";
+        return r;
+      }
       o.dataDir = std::string(v);
     } else if (a == "--frame-time") {
       if (!value(v)) return r;
@@ -131,8 +158,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       if (!value(v)) return r;
       size_t x = v.find('x');
       int64_t w = 0, h = 0;
-      if (x == std::string_view::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 160 ||
-          h < 120 || w > 8192 || h > 8192) {
+      if (x == std::string_view::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) ||
+          w < 160 || h < 120 || w > 8192 || h > 8192) {
         r.error = "--size needs WIDTHxHEIGHT, such as 1280x720, not '" + std::string(v) + "'";
         return r;
       }

@@ -28,11 +28,13 @@ std::string FrameTimes::Report(size_t warmUp) const {
   const FrameTimeSummary s = Summarise(warmUp);
   char line[200];
   if (s.frames == 0) {
-    std::snprintf(line, sizeof line, "Frame time: only %zu frames ran, not more than the %zu left out to warm up", seconds_.size(),
-                  warmUp);
+    std::snprintf(line, sizeof line,
+                  "Frame time: only %zu frames ran, not more than the %zu left out to warm up",
+                  seconds_.size(), warmUp);
   } else {
     std::snprintf(line, sizeof line,
-                  "Frame time over %zu frames (first %zu left out): median %.2f ms, p90 %.2f ms, p99 %.2f ms, mean %.1f fps",
+                  "Frame time over %zu frames (first %zu left out): median %.2f ms, p90 %.2f ms, p99 %.2f "
+                  "ms, mean %.1f fps",
                   s.frames, warmUp, s.medianMs, s.p90Ms, s.p99Ms, s.meanFps);
   }
   return line;

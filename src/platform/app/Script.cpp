@@ -24,9 +24,15 @@ bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& sourc
     bool inQuote = false;
     for (size_t k = 0; k < line.size(); ++k) {
       const char c = line[k];
-      if (inQuote && c == '\\' && k + 1 < line.size()) { ++k; continue; }
+      if (inQuote && c == '\\' && k + 1 < line.size()) {
+        ++k;
+        continue;
+      }
       if (c == '"') inQuote = !inQuote;
-      if (c == '#' && !inQuote) { end = k; break; }
+      if (c == '#' && !inQuote) {
+        end = k;
+        break;
+      }
     }
   }
   size_t a = 0, b = end;
@@ -43,8 +49,14 @@ bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& sourc
       bool closed = false;
       while (i < end) {
         const char c = line[i++];
-        if (c == '\\' && i < end && (line[i] == '"' || line[i] == '\\')) { t.text += line[i++]; continue; }
-        if (c == '"') { closed = true; break; }
+        if (c == '\\' && i < end && (line[i] == '"' || line[i] == '\\')) {
+          t.text += line[i++];
+          continue;
+        }
+        if (c == '"') {
+          closed = true;
+          break;
+        }
         t.text += c;
       }
       if (!closed) {
@@ -136,7 +148,8 @@ bool ParseStep(const std::string& name, const std::vector<Token>& args, ScriptSt
   }
   if (name == "hold") {
     s.kind = K::HoldText;
-    return p.Count(2, 2, "hold \"TEXT\" SECONDS") && p.Text(0, s.text, "the control's text") && p.Seconds(1, s.seconds);
+    return p.Count(2, 2, "hold \"TEXT\" SECONDS") && p.Text(0, s.text, "the control's text") &&
+           p.Seconds(1, s.seconds);
   }
   if (name == "key") {
     s.kind = K::Key;
@@ -148,7 +161,10 @@ bool ParseStep(const std::string& name, const std::vector<Token>& args, ScriptSt
     return args.size() == 1 || p.Seconds(1, s.seconds);
   }
   if (name == "type" || name == "expect-text" || name == "expect-no-text" || name == "wait-text") {
-    s.kind = name == "type" ? K::Type : name == "expect-text" ? K::ExpectText : name == "expect-no-text" ? K::ExpectNoText : K::WaitText;
+    s.kind = name == "type"             ? K::Type
+             : name == "expect-text"    ? K::ExpectText
+             : name == "expect-no-text" ? K::ExpectNoText
+                                        : K::WaitText;
     if (!p.Count(1, 1, (name + " \"TEXT\"").c_str()) || !p.Text(0, s.text, "the text")) return false;
     if (s.kind != K::Type && s.text.empty()) {
       why = "an empty text";
@@ -175,20 +191,24 @@ bool ParseStep(const std::string& name, const std::vector<Token>& args, ScriptSt
     s.value = args[2].text;
     const size_t dot = s.key.find('.');
     if (s.text.empty() || dot == std::string::npos || dot == 0 || dot + 1 == s.key.size()) {
-      why = "name an object, then a component and its field joined by a dot (BikeControl.bikeSetting.LimitForwardSpeed)";
+      why =
+          "name an object, then a component and its field joined by a dot "
+          "(BikeControl.bikeSetting.LimitForwardSpeed)";
       return false;
     }
     return true;
   }
   if (name == "drag") {
     s.kind = K::Drag;
-    return p.Count(5, 5, "drag X1 Y1 X2 Y2 SECONDS") && p.Point(0, s.point) && p.Point(2, s.point2) && p.Seconds(4, s.seconds);
+    return p.Count(5, 5, "drag X1 Y1 X2 Y2 SECONDS") && p.Point(0, s.point) && p.Point(2, s.point2) &&
+           p.Seconds(4, s.seconds);
   }
   if (name == "resize") {
     s.kind = K::Resize;
     if (!p.Count(2, 2, "resize WIDTH HEIGHT")) return false;
     const auto w = Number(args[0]), h = Number(args[1]);
-    if (!w || !h || *w < 160 || *h < 120 || *w > 8192 || *h > 8192 || *w != std::floor(*w) || *h != std::floor(*h)) {
+    if (!w || !h || *w < 160 || *h < 120 || *w > 8192 || *h > 8192 || *w != std::floor(*w) ||
+        *h != std::floor(*h)) {
       why = "'" + args[0].text + " " + args[1].text + "' is not a window size (160x120 to 8192x8192 pixels)";
       return false;
     }
@@ -228,7 +248,8 @@ ParsedScript ParseScript(std::string_view text) {
     std::string why;
     if (Tokenize(line, tokens, step.source, why)) {
       if (tokens.empty()) continue;
-      if (tokens[0].quoted) why = "a line starts with the step's name, not a quoted text";
+      if (tokens[0].quoted)
+        why = "a line starts with the step's name, not a quoted text";
       else {
         const std::string name = tokens[0].text;
         tokens.erase(tokens.begin());

@@ -2,9 +2,9 @@
 //
 // A plain value made by ParseScript and played by the ScriptPlayer; it owns nothing. Blank lines
 // and everything after a `#` outside quotes are ignored. Texts are in double quotes; inside them
-// a backslash before a quote or a backslash keeps that character. Times are seconds of game time as the game's
-// clock counts it unscaled (a paused race still lets a `wait` run out); points are pixels of a
-// 1280 × 720 window, x right and y down from the top-left corner, scaled to the real window.
+// a backslash before a quote or a backslash keeps that character. Times are seconds of game time as the
+// game's clock counts it unscaled (a paused race still lets a `wait` run out); points are pixels of a 1280 ×
+// 720 window, x right and y down from the top-left corner, scaled to the real window.
 //
 //   wait 2.5              wait-scene MainMenu      tap "PLAY"       tap 640 360
 //   key Up 2.0            type "Rider One"         expect-text "Locked"
@@ -44,8 +44,8 @@ struct ScriptStep {
     Screenshot,    // text: the file
   };
   Kind kind = Kind::Wait;
-  int line = 0;          // 1-based line of the file
-  std::string source;    // the line as written, comment and outer spaces left out
+  int line = 0;        // 1-based line of the file
+  std::string source;  // the line as written, comment and outer spaces left out
   std::string text;
   std::string value;
   std::string key;

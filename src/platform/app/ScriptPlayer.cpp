@@ -36,7 +36,9 @@ std::string Lower(std::string_view s) {
 }
 
 std::string Trim(std::string_view s, bool symbolsToo) {
-  auto strip = [symbolsToo](unsigned char c) { return std::isspace(c) || (symbolsToo && !std::isalnum(c) && c < 0x80); };
+  auto strip = [symbolsToo](unsigned char c) {
+    return std::isspace(c) || (symbolsToo && !std::isalnum(c) && c < 0x80);
+  };
   size_t a = 0, b = s.size();
   while (a < b && strip(static_cast<unsigned char>(s[a]))) ++a;
   while (b > a && strip(static_cast<unsigned char>(s[b - 1]))) --b;
@@ -77,8 +79,8 @@ std::vector<std::string> VisibleTexts(UISystem& ui) {
   std::string run;
   for (const UIDrawCmd& c : list.cmds) {
     if (c.type != UIDrawCmd::Type::Text) continue;
-    const bool onScreen = c.color.a > 0.01f && c.origin.x < screen.x && c.origin.y < screen.y &&
-                          c.origin.y + c.fontSize > 0;
+    const bool onScreen =
+        c.color.a > 0.01f && c.origin.x < screen.x && c.origin.y < screen.y && c.origin.y + c.fontSize > 0;
     if (!onScreen) continue;
     const std::string line(list.TextOf(c));
     out.push_back(line);
@@ -89,7 +91,8 @@ std::vector<std::string> VisibleTexts(UISystem& ui) {
 }
 
 bool AnyContains(const std::vector<std::string>& texts, const std::string& wanted) {
-  return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(wanted) != std::string::npos; });
+  return std::any_of(texts.begin(), texts.end(),
+                     [&](const std::string& t) { return t.find(wanted) != std::string::npos; });
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -170,7 +173,8 @@ ScriptPlayer::Outcome ScriptPlayer::Step(const ScriptStep& s) {
     case Kind::WaitScene: {
       phase_ = 1;
       // Done once the scene has run a whole frame: its components have started.
-      const bool active = SceneManager::GetActiveScene().name == s.text && world && world->currentScene() == lastSceneId_;
+      const bool active =
+          SceneManager::GetActiveScene().name == s.text && world && world->currentScene() == lastSceneId_;
       if (active) return Outcome::Done;
       if (Elapsed() >= kScriptWaitLimit)
         return Fail("the active scene is still '" + SceneManager::GetActiveScene().name + "' after " +
@@ -189,12 +193,14 @@ ScriptPlayer::Outcome ScriptPlayer::Step(const ScriptStep& s) {
       phase_ = 1;
       if (!ui) return Fail("the game has no user interface");
       const bool seen = AnyContains(VisibleTexts(*ui), s.text);
-      if (s.kind == Kind::ExpectText) return seen ? Outcome::Done : Fail("no visible text contains " + Quoted(s.text) + Shown(*ui));
-      if (s.kind == Kind::ExpectNoText) return seen ? Fail("a visible text contains " + Quoted(s.text)) : Outcome::Done;
+      if (s.kind == Kind::ExpectText)
+        return seen ? Outcome::Done : Fail("no visible text contains " + Quoted(s.text) + Shown(*ui));
+      if (s.kind == Kind::ExpectNoText)
+        return seen ? Fail("a visible text contains " + Quoted(s.text)) : Outcome::Done;
       if (seen) return Outcome::Done;
       if (Elapsed() >= kScriptWaitLimit)
-        return Fail("no visible text contained " + Quoted(s.text) + " within " + std::to_string(int(kScriptWaitLimit)) + " s" +
-                    Shown(*ui));
+        return Fail("no visible text contained " + Quoted(s.text) + " within " +
+                    std::to_string(int(kScriptWaitLimit)) + " s" + Shown(*ui));
       return Outcome::Running;
     }
 
@@ -244,7 +250,8 @@ ScriptPlayer::Outcome ScriptPlayer::Tap(const ScriptStep& s) {
           const std::string label = Lower(Trim(shown, pass == 1));
           if (label.empty() || label != (pass == 0 ? exact : bare)) return;
           GameObject* control = ControlOf(owner);
-          if (control && std::find(matches.begin(), matches.end(), control) == matches.end()) matches.push_back(control);
+          if (control && std::find(matches.begin(), matches.end(), control) == matches.end())
+            matches.push_back(control);
         };
         for (Text* t : world->FindObjectsOfType<Text>())
           if (t->enabled()) consider(t->gameObject(), t->text);
@@ -258,8 +265,14 @@ ScriptPlayer::Outcome ScriptPlayer::Tap(const ScriptStep& s) {
       std::string why;
       for (GameObject* c : matches) {
         RectTransformData* rt = c->GetComponent<RectTransformData>();
-        if (!rt || !rt->laidOut()) { why = "the control is not on a canvas"; continue; }
-        if (!Interactable(*c)) { why = "the control is not enabled"; continue; }
+        if (!rt || !rt->laidOut()) {
+          why = "the control is not on a canvas";
+          continue;
+        }
+        if (!Interactable(*c)) {
+          why = "the control is not enabled";
+          continue;
+        }
         const Vector2 centre = rt->ScreenCenter();
         const Vector2 screen = ui->screenSize();
         if (centre.x < 0 || centre.y < 0 || centre.x >= screen.x || centre.y >= screen.y) {
@@ -280,7 +293,8 @@ ScriptPlayer::Outcome ScriptPlayer::Tap(const ScriptStep& s) {
       });
       if (reachable.size() > 1)
         Log("Script " + file_ + ":" + std::to_string(s.line) + ": " + std::to_string(reachable.size()) +
-            " controls show " + Quoted(s.text) + "; pressing '" + reachable.front().first->name() + "', the first");
+            " controls show " + Quoted(s.text) + "; pressing '" + reachable.front().first->name() +
+            "', the first");
       target_ = WindowPointOfUi(reachable.front().second);
     }
     SendMouse(SDL_MOUSEMOTION, target_);
@@ -370,7 +384,9 @@ ScriptPlayer::Outcome ScriptPlayer::ResizeStep(const ScriptStep& s) {
     phase_ = 2;
     return Outcome::Running;
   }
-  if (Elapsed() > 10) return Fail("the window is still " + std::to_string(Screen::width()) + "x" + std::to_string(Screen::height()));
+  if (Elapsed() > 10)
+    return Fail("the window is still " + std::to_string(Screen::width()) + "x" +
+                std::to_string(Screen::height()));
   return Outcome::Running;
 }
 
@@ -392,7 +408,8 @@ ScriptPlayer::Outcome ScriptPlayer::ExpectPref(const ScriptStep& s) {
     case PrefStore::Kind::Float: {
       const float held = store.GetFloat(s.text);
       const double want = std::strtod(v.c_str(), &end);
-      if (!v.empty() && end == v.c_str() + v.size() && std::fabs(want - held) <= 1e-5 * std::max(1.0, std::fabs(want)))
+      if (!v.empty() && end == v.c_str() + v.size() &&
+          std::fabs(want - held) <= 1e-5 * std::max(1.0, std::fabs(want)))
         return Outcome::Done;
       return Fail("the store holds the number " + std::to_string(held));
     }
@@ -421,7 +438,10 @@ ScriptPlayer::FieldAt ScriptPlayer::FindField(const ScriptStep& s) {
   for (GameObject* go : world->AllObjects()) {
     if (!go->activeInHierarchy() || go->name() != s.text) continue;
     for (const auto& c : go->components())
-      if (type->IsInstance(*c)) { found = c.get(); break; }
+      if (type->IsInstance(*c)) {
+        found = c.get();
+        break;
+      }
     if (found) break;
   }
   if (!found) return at.why = "no active object " + Quoted(s.text) + " carries a " + typeName, at;
@@ -463,9 +483,12 @@ ScriptPlayer::Outcome ScriptPlayer::SetField(const ScriptStep& s) {
     }
     case ValueKind::Float: {
       const double want = std::strtod(v.c_str(), &end);
-      if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(want)) return Fail(Quoted(v) + " is not a number");
-      if (at.kind->isDouble) *static_cast<double*>(at.value) = want;
-      else *static_cast<float*>(at.value) = float(want);
+      if (v.empty() || end != v.c_str() + v.size() || !std::isfinite(want))
+        return Fail(Quoted(v) + " is not a number");
+      if (at.kind->isDouble)
+        *static_cast<double*>(at.value) = want;
+      else
+        *static_cast<float*>(at.value) = float(want);
       return Outcome::Done;
     }
     case ValueKind::Bool:
@@ -495,13 +518,16 @@ ScriptPlayer::Outcome ScriptPlayer::ExpectField(const ScriptStep& s) {
       std::string name;
       for (const auto& [n, number] : kind->enumValues)
         if (number == held) name = n;
-      if ((!v.empty() && end == v.c_str() + v.size() && want == held) || (!name.empty() && name == v)) return Outcome::Done;
+      if ((!v.empty() && end == v.c_str() + v.size() && want == held) || (!name.empty() && name == v))
+        return Outcome::Done;
       return Fail("it holds " + std::to_string(held) + (name.empty() ? "" : " (" + name + ")"));
     }
     case ValueKind::Float: {
-      const double held = kind->isDouble ? *static_cast<const double*>(value) : double(*static_cast<const float*>(value));
+      const double held =
+          kind->isDouble ? *static_cast<const double*>(value) : double(*static_cast<const float*>(value));
       const double want = std::strtod(v.c_str(), &end);
-      if (!v.empty() && end == v.c_str() + v.size() && std::fabs(want - held) <= 1e-5 * std::max(1.0, std::fabs(want)))
+      if (!v.empty() && end == v.c_str() + v.size() &&
+          std::fabs(want - held) <= 1e-5 * std::max(1.0, std::fabs(want)))
         return Outcome::Done;
       return Fail("it holds " + std::to_string(held));
     }

@@ -83,13 +83,13 @@ class ScriptPlayer final : public System {
   std::vector<ScriptStep> steps_;
   bool windowed_ = false;
   size_t next_ = 0;
-  int phase_ = 0;           // progress inside the current step (0: not begun)
+  int phase_ = 0;  // progress inside the current step (0: not begun)
   double stepStart_ = 0;
-  Vector2 target_{0, 0};    // the current step's point, window points
+  Vector2 target_{0, 0};  // the current step's point, window points
   bool failed_ = false;
   std::string failure_;
   bool reported_ = false;
-  int lastSceneId_ = -1;    // the World's scene at the previous frame's end
+  int lastSceneId_ = -1;  // the World's scene at the previous frame's end
 };
 
 }  // namespace rl

@@ -71,9 +71,12 @@ std::optional<std::vector<std::string>> OpenUrlCommand(std::string_view url, std
     return std::nullopt;
   };
   size_t schemeLength = 0;
-  if (StartsWithNoCase(url, "https://")) schemeLength = 8;
-  else if (StartsWithNoCase(url, "http://")) schemeLength = 7;
-  else return refuse("only http:// and https:// links are opened");
+  if (StartsWithNoCase(url, "https://"))
+    schemeLength = 8;
+  else if (StartsWithNoCase(url, "http://"))
+    schemeLength = 7;
+  else
+    return refuse("only http:// and https:// links are opened");
   for (unsigned char c : url)
     if (c <= 0x20 || c == 0x7F) return refuse("the link contains spaces or control characters");
   std::string_view rest = url.substr(schemeLength);

@@ -12,7 +12,9 @@ namespace rl {
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) noexcept { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t ReadU32(const uint8_t* p) noexcept {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t ReadU16(const uint8_t* p) noexcept { return uint16_t(p[0] | p[1] << 8); }
 bool Tag(const uint8_t* p, const char* tag) noexcept { return std::memcmp(p, tag, 4) == 0; }
 
@@ -41,8 +43,14 @@ namespace audio_detail {
 bool DecodeWav(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& error) {
   const uint8_t* d = bytes.data();
   const size_t n = bytes.size();
-  if (n < 12) { error = "too short for a RIFF header"; return false; }
-  if (!Tag(d, "RIFF") || !Tag(d + 8, "WAVE")) { error = "not a RIFF/WAVE file"; return false; }
+  if (n < 12) {
+    error = "too short for a RIFF header";
+    return false;
+  }
+  if (!Tag(d, "RIFF") || !Tag(d + 8, "WAVE")) {
+    error = "not a RIFF/WAVE file";
+    return false;
+  }
   bool haveFmt = false;
   int channels = 0, frequency = 0, bits = 0, blockAlign = 0;
   size_t pos = 12;
@@ -52,23 +60,41 @@ bool DecodeWav(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& e
     const size_t avail = n - pos - 8;
     const uint8_t* body = chunk + 8;
     if (Tag(chunk, "fmt ")) {
-      if (size < 16 || avail < 16) { error = "fmt chunk truncated"; return false; }
+      if (size < 16 || avail < 16) {
+        error = "fmt chunk truncated";
+        return false;
+      }
       uint16_t format = ReadU16(body);
       channels = ReadU16(body + 2);
       frequency = int(ReadU32(body + 4));
       blockAlign = ReadU16(body + 12);
       bits = ReadU16(body + 14);
       if (format == 0xFFFE) {  // WAVE_FORMAT_EXTENSIBLE: the real format is the sub-format's first field
-        if (size < 40 || avail < 40) { error = "extensible fmt chunk truncated"; return false; }
+        if (size < 40 || avail < 40) {
+          error = "extensible fmt chunk truncated";
+          return false;
+        }
         format = ReadU16(body + 24);
       }
-      if (format != 1) { error = "format " + std::to_string(format) + " is not PCM"; return false; }
-      if (bits != 8 && bits != 16) { error = std::to_string(bits) + "-bit samples (only 8 and 16 are supported)"; return false; }
+      if (format != 1) {
+        error = "format " + std::to_string(format) + " is not PCM";
+        return false;
+      }
+      if (bits != 8 && bits != 16) {
+        error = std::to_string(bits) + "-bit samples (only 8 and 16 are supported)";
+        return false;
+      }
       if (!UsableLayout(channels, frequency, error)) return false;
-      if (blockAlign != channels * bits / 8) { error = "block size " + std::to_string(blockAlign) + " does not match the format"; return false; }
+      if (blockAlign != channels * bits / 8) {
+        error = "block size " + std::to_string(blockAlign) + " does not match the format";
+        return false;
+      }
       haveFmt = true;
     } else if (Tag(chunk, "data")) {
-      if (!haveFmt) { error = "data chunk before the fmt chunk"; return false; }
+      if (!haveFmt) {
+        error = "data chunk before the fmt chunk";
+        return false;
+      }
       if (size > avail) {
         error = "data chunk truncated (" + std::to_string(avail) + " of " + std::to_string(size) + " bytes)";
         return false;
@@ -131,7 +157,8 @@ const std::vector<int16_t>& AudioClip::monoData() const {
   if (channels_ == 1) return data_;
   if (mono_.empty() && samples_ > 0) {
     mono_.resize(size_t(samples_));
-    for (size_t i = 0; i < size_t(samples_); ++i) mono_[i] = int16_t((int(data_[2 * i]) + int(data_[2 * i + 1])) / 2);
+    for (size_t i = 0; i < size_t(samples_); ++i)
+      mono_[i] = int16_t((int(data_[2 * i]) + int(data_[2 * i + 1])) / 2);
   }
   return mono_;
 }
@@ -140,11 +167,15 @@ namespace {
 std::shared_ptr<AudioClip> Decode(std::string name, std::span<const uint8_t> bytes, std::string& error) {
   audio_detail::DecodedAudio decoded;
   bool ok = false;
-  if (bytes.size() >= 4 && Tag(bytes.data(), "RIFF")) ok = audio_detail::DecodeWav(bytes, decoded, error);
-  else if (bytes.size() >= 4 && Tag(bytes.data(), "OggS")) ok = audio_detail::DecodeOggVorbis(bytes, decoded, error);
-  else error = bytes.empty() ? "the file is empty" : "unknown format (neither WAV nor Ogg Vorbis)";
+  if (bytes.size() >= 4 && Tag(bytes.data(), "RIFF"))
+    ok = audio_detail::DecodeWav(bytes, decoded, error);
+  else if (bytes.size() >= 4 && Tag(bytes.data(), "OggS"))
+    ok = audio_detail::DecodeOggVorbis(bytes, decoded, error);
+  else
+    error = bytes.empty() ? "the file is empty" : "unknown format (neither WAV nor Ogg Vorbis)";
   if (!ok) return nullptr;
-  return std::make_shared<AudioClip>(std::move(name), std::move(decoded.samples), decoded.channels, decoded.frequency);
+  return std::make_shared<AudioClip>(std::move(name), std::move(decoded.samples), decoded.channels,
+                                     decoded.frequency);
 }
 }  // namespace
 

@@ -22,7 +22,8 @@ void AudioListener::OnEnable() {
   for (AudioListener* l : list) count += &l->world() == &world();
   if (count > 1)
     Log("There are " + std::to_string(count) +
-        " audio listeners in the scene. Please ensure there is always exactly one audio listener in the scene.");
+        " audio listeners in the scene. Please ensure there is always exactly one audio listener in the "
+        "scene.");
 }
 
 AudioListener::~AudioListener() { AudioListener::OnDisable(); }

@@ -103,7 +103,9 @@ void AudioSource::set_time(float seconds) {
   ++run_.serial;
 }
 
-bool AudioSource::heldByListenerPause() const noexcept { return AudioListener::pause && !ignoreListenerPause; }
+bool AudioSource::heldByListenerPause() const noexcept {
+  return AudioListener::pause && !ignoreListenerPause;
+}
 
 void AudioSource::Advance(double seconds) {
   if (run_.paused || seconds <= 0) return;
@@ -134,7 +136,8 @@ void AudioSource::Advance(double seconds) {
       audio_detail::ReleaseVoice(s.voice);
       return true;
     };
-    run_.oneShots.erase(std::remove_if(run_.oneShots.begin(), run_.oneShots.end(), done), run_.oneShots.end());
+    run_.oneShots.erase(std::remove_if(run_.oneShots.begin(), run_.oneShots.end(), done),
+                        run_.oneShots.end());
   }
   if (run_.destroyWhenDone && !run_.destroyRequested && !run_.active && run_.oneShots.empty()) {
     run_.destroyRequested = true;

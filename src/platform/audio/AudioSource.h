@@ -59,8 +59,8 @@ class AudioSource : public Component {
   // Plays `clip` from the start (restarting it if it was playing or paused). No clip: nothing.
   // A disabled source cannot play (logs "Can not play a disabled audio source").
   void Play();
-  void Stop();     // the clip and every one-shot; time goes back to 0
-  void Pause();    // holds the clip and the one-shots where they are
+  void Stop();   // the clip and every one-shot; time goes back to 0
+  void Pause();  // holds the clip and the one-shots where they are
   void UnPause();
   // Plays `oneShot` once over whatever else plays, at volume × volumeScale. Null logs.
   void PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale = 1.0f);
@@ -101,7 +101,7 @@ class AudioSource : public Component {
     bool destroyWhenDone = false;
     bool destroyRequested = false;
     double time = 0;
-    uint32_t serial = 0;                 // bumped on every start or seek
+    uint32_t serial = 0;  // bumped on every start or seek
     int voice = -1;
     uint32_t voiceSerial = 0;
     bool voicePaused = false;

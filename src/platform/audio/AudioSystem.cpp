@@ -44,7 +44,8 @@ bool DeviceOpen() noexcept { return g_device.context != nullptr; }
 // library's name on OpenAL Soft.
 std::string NameOf(ALCdevice* dev) {
   const ALCchar* name = nullptr;
-  if (alcIsExtensionPresent(dev, "ALC_ENUMERATE_ALL_EXT")) name = alcGetString(dev, ALC_ALL_DEVICES_SPECIFIER);
+  if (alcIsExtensionPresent(dev, "ALC_ENUMERATE_ALL_EXT"))
+    name = alcGetString(dev, ALC_ALL_DEVICES_SPECIFIER);
   if (!name || !*name) name = alcGetString(dev, ALC_DEVICE_SPECIFIER);
   return name ? name : "";
 }
@@ -117,7 +118,8 @@ int AcquireVoice() noexcept {
     }
   if (!g_device.warnedFull) {
     g_device.warnedFull = true;
-    Log("Audio: all " + std::to_string(g_device.voices.size()) + " voices are busy; further sounds play silently");
+    Log("Audio: all " + std::to_string(g_device.voices.size()) +
+        " voices are busy; further sounds play silently");
   }
   return -1;
 }
@@ -149,7 +151,8 @@ struct ListenerFrame {
 
 // Starts, pauses, resumes and updates one voice.
 void SyncVoice(int& voice, uint32_t& voiceSerial, bool& voicePaused, uint32_t serial, const AudioClip& clip,
-               double offset, bool looping, bool held, float gain, float pitch, const Vector3& alPosition, bool mono) {
+               double offset, bool looping, bool held, float gain, float pitch, const Vector3& alPosition,
+               bool mono) {
   if (voice < 0) {
     voice = AcquireVoice();
     if (voice < 0) return;
@@ -260,8 +263,8 @@ void AudioSystem::OnRender() {
       alPos = {local.x, local.y, -local.z};
     }
     if (r.active && r.playing) {
-      SyncVoice(r.voice, r.voiceSerial, r.voicePaused, r.serial, *r.playing, r.time, s->loop, held, gain, pitch,
-                alPos, spatial);
+      SyncVoice(r.voice, r.voiceSerial, r.voicePaused, r.serial, *r.playing, r.time, s->loop, held, gain,
+                pitch, alPos, spatial);
     }
     for (auto& o : r.oneShots) {
       uint32_t serial = 1;

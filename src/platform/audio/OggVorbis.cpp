@@ -9,7 +9,10 @@
 namespace rl::audio_detail {
 
 bool DecodeOggVorbis(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& error) {
-  if (bytes.size() > size_t(INT32_MAX)) { error = "file too large"; return false; }
+  if (bytes.size() > size_t(INT32_MAX)) {
+    error = "file too large";
+    return false;
+  }
   int channels = 0, rate = 0;
   short* pcm = nullptr;
   int frames = stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &pcm);

@@ -66,11 +66,16 @@ class Component {
   bool isActiveAndEnabled() const noexcept;
   bool CompareTag(std::string_view tag) const noexcept;
 
-  template <class T> T* GetComponent() const;
-  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-  template <class T> T* GetComponentInParent() const;
-  template <class T> std::vector<T*> GetComponents() const;
-  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
   // Timed calls in scaled game time. A name identifies the call for CancelInvoke/IsInvoking.
   void Invoke(std::string name, float delay, std::function<void()> fn);

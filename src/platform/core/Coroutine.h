@@ -50,7 +50,10 @@ class Coroutine {
   explicit Coroutine(Handle h) noexcept : h_(h) {}
   Coroutine(Coroutine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
   Coroutine& operator=(Coroutine&& o) noexcept {
-    if (this != &o) { Reset(); h_ = std::exchange(o.h_, {}); }
+    if (this != &o) {
+      Reset();
+      h_ = std::exchange(o.h_, {});
+    }
     return *this;
   }
   Coroutine(const Coroutine&) = delete;

@@ -64,8 +64,14 @@ class Handle {
     if (detail::g_remapActive) id_ = kObject ? detail::RemapObject(id_) : detail::RemapComponent(id_);
     return *this;
   }
-  Handle& operator=(T* p) noexcept { Assign(p); return *this; }
-  Handle& operator=(std::nullptr_t) noexcept { id_ = {}; return *this; }
+  Handle& operator=(T* p) noexcept {
+    Assign(p);
+    return *this;
+  }
+  Handle& operator=(std::nullptr_t) noexcept {
+    id_ = {};
+    return *this;
+  }
 
   // Builds a handle of a component type from a base handle; null when the type does not match.
   template <class U>
@@ -92,11 +98,18 @@ class Handle {
   bool operator==(const T* p) const noexcept { return get() == p; }
 
   SlotId id() const noexcept { return id_; }
-  static Handle FromId(SlotId id) noexcept { Handle h; h.id_ = id; return h; }
+  static Handle FromId(SlotId id) noexcept {
+    Handle h;
+    h.id_ = id;
+    return h;
+  }
 
  private:
   void Assign(T* p) noexcept {
-    if (!p) { id_ = {}; return; }
+    if (!p) {
+      id_ = {};
+      return;
+    }
     if constexpr (std::is_same_v<std::remove_const_t<T>, Transform>)
       id_ = detail::IdOf(&detail::ObjectOf(const_cast<Transform*>(p)));
     else

@@ -11,8 +11,7 @@ namespace rl {
 
 Color Color::Lerp(const Color& a, const Color& b, float t) {
   t = Mathf::Clamp01(t);
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-          a.a + (b.a - a.a) * t};
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
 namespace {
@@ -54,7 +53,7 @@ float Repeat(float t, float length) {
   if (!(length > 0.0f)) return 0.0f;
   float r = std::fmod(t, length);  // exact
   if (r < 0.0f) r += length;
-  if (r >= length) r = 0.0f;       // -tiny + length rounding up to length
+  if (r >= length) r = 0.0f;  // -tiny + length rounding up to length
   return r;
 }
 
@@ -131,8 +130,8 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
   return output;
 }
 
-float SmoothDampAngle(float current, float target, float& velocity, float smoothTime,
-                      float deltaTime, float maxSpeed) {
+float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float deltaTime,
+                      float maxSpeed) {
   target = current + DeltaAngle(current, target);
   return SmoothDamp(current, target, velocity, smoothTime, deltaTime, maxSpeed);
 }
@@ -156,9 +155,7 @@ float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a
 Vector3 Cross(const Vector3& a, const Vector3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
-  return LerpUnclamped(a, b, Mathf::Clamp01(t));
-}
+Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
 Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
 
 namespace {
@@ -205,13 +202,9 @@ Vector3 Project(const Vector3& v, const Vector3& onNormal) {
   return onNormal * (Dot(v, onNormal) / sq);
 }
 
-Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) {
-  return v - Project(v, planeNormal);
-}
+Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) { return v - Project(v, planeNormal); }
 
-Vector3 Reflect(const Vector3& dir, const Vector3& normal) {
-  return dir - 2.0f * Dot(normal, dir) * normal;
-}
+Vector3 Reflect(const Vector3& dir, const Vector3& normal) { return dir - 2.0f * Dot(normal, dir) * normal; }
 
 Vector3 ClampMagnitude(const Vector3& v, float maxLength) {
   float sq = SqrMagnitude(v);
@@ -233,8 +226,8 @@ float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis) {
 
 Vector3 Scale(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 
-Vector3 SmoothDamp(const Vector3& current, const Vector3& targetIn, Vector3& velocity,
-                   float smoothTime, float deltaTime, float maxSpeed) {
+Vector3 SmoothDamp(const Vector3& current, const Vector3& targetIn, Vector3& velocity, float smoothTime,
+                   float deltaTime, float maxSpeed) {
   if (!(deltaTime > 0.0f)) return current;
   smoothTime = std::max(0.0001f, smoothTime);
   const float omega = 2.0f / smoothTime;
@@ -285,7 +278,8 @@ float Heading(const Quaternion& qIn) {
   const glm::dvec3 fwd(2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y));
   const double cosPitch = std::sqrt(fwd.x * fwd.x + fwd.z * fwd.z);
   const double rad2deg = 180.0 / 3.14159265358979323846;
-  if (cosPitch < 1e-4) return WrapDegrees360(std::atan2(-(2 * (x * z - w * y)), 1 - 2 * (y * y + z * z)) * rad2deg);
+  if (cosPitch < 1e-4)
+    return WrapDegrees360(std::atan2(-(2 * (x * z - w * y)), 1 - 2 * (y * y + z * z)) * rad2deg);
   return WrapDegrees360(std::atan2(fwd.x, fwd.z) * rad2deg);
 }
 
@@ -313,8 +307,7 @@ Vector3 EulerAngles(const Quaternion& qIn) {
     heading = std::atan2(fwd.x, fwd.z);
     roll = std::atan2(rgt.y, upY);
   }
-  return {WrapDegrees360(pitch * rad2deg), WrapDegrees360(heading * rad2deg),
-          WrapDegrees360(roll * rad2deg)};
+  return {WrapDegrees360(pitch * rad2deg), WrapDegrees360(heading * rad2deg), WrapDegrees360(roll * rad2deg)};
 }
 
 void ToAngleAxis(const Quaternion& qIn, float& degrees, Vector3& axis) {
@@ -366,15 +359,15 @@ Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& bIn, float t) {
     c = -c;
   }
   if (c > 0.9995f) {
-    return Normalize(Quaternion(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t,
-                                a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t));
+    return Normalize(Quaternion(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
+                                a.z + (b.z - a.z) * t));
   }
   float theta = std::acos(std::min(c, 1.0f));
   float s = std::sin(theta);
   float wa = std::sin((1.0f - t) * theta) / s;
   float wb = std::sin(t * theta) / s;
-  return Normalize(Quaternion(wa * a.w + wb * b.w, wa * a.x + wb * b.x, wa * a.y + wb * b.y,
-                              wa * a.z + wb * b.z));
+  return Normalize(
+      Quaternion(wa * a.w + wb * b.w, wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z));
 }
 
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
@@ -384,8 +377,8 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
 Quaternion Lerp(const Quaternion& a, const Quaternion& bIn, float t) {
   t = Mathf::Clamp01(t);
   Quaternion b = Dot(a, bIn) < 0.0f ? -bIn : bIn;
-  return Normalize(Quaternion(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t,
-                              a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t));
+  return Normalize(
+      Quaternion(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t));
 }
 
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees) {
@@ -412,9 +405,7 @@ float Angle(const Quaternion& a, const Quaternion& b) {
   return 2.0f * std::atan2(s, std::fabs(d.w)) * Mathf::Rad2Deg;  // 0…180
 }
 
-float Dot(const Quaternion& a, const Quaternion& b) {
-  return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
-}
+float Dot(const Quaternion& a, const Quaternion& b) { return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z; }
 
 }  // namespace Quat
 

@@ -43,7 +43,9 @@ struct Rect {
   float xMax() const noexcept { return x + width; }
   float yMax() const noexcept { return y + height; }
   // Edges count as inside.
-  bool Contains(float px, float py) const noexcept { return px >= x && px <= x + width && py >= y && py <= y + height; }
+  bool Contains(float px, float py) const noexcept {
+    return px >= x && px <= x + width && py >= y && py <= y + height;
+  }
   bool Contains(const Vector2& p) const noexcept { return Contains(p.x, p.y); }
   bool operator==(const Rect&) const = default;
 };
@@ -58,16 +60,16 @@ inline constexpr float Infinity = __builtin_huge_valf();
 float Clamp(float v, float lo, float hi);
 int Clamp(int v, int lo, int hi);
 float Clamp01(float v);
-float Lerp(float a, float b, float t);           // t clamped to 0…1
+float Lerp(float a, float b, float t);  // t clamped to 0…1
 float LerpUnclamped(float a, float b, float t);
-float InverseLerp(float a, float b, float v);    // clamped to 0…1; 0 when a == b
-float LerpAngle(float a, float b, float t);      // degrees, the short way round
-float DeltaAngle(float current, float target);   // degrees in -180…180
+float InverseLerp(float a, float b, float v);   // clamped to 0…1; 0 when a == b
+float LerpAngle(float a, float b, float t);     // degrees, the short way round
+float DeltaAngle(float current, float target);  // degrees in -180…180
 float MoveTowards(float current, float target, float maxDelta);
 float MoveTowardsAngle(float current, float target, float maxDelta);
-float Repeat(float t, float length);             // 0 <= result < length
+float Repeat(float t, float length);  // 0 <= result < length
 float PingPong(float t, float length);
-float Sign(float v);                             // 1 for v >= 0, -1 otherwise
+float Sign(float v);  // 1 for v >= 0, -1 otherwise
 bool Approximately(float a, float b);
 // Rounding halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2), as the game's displays expect.
 float Round(float v);
@@ -78,8 +80,8 @@ int CeilToInt(float v);
 // smoothTime in seconds (clamped to >= 0.0001), deltaTime in seconds; maxSpeed per second.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed = Infinity);
-float SmoothDampAngle(float current, float target, float& velocity, float smoothTime,
-                      float deltaTime, float maxSpeed = Infinity);
+float SmoothDampAngle(float current, float target, float& velocity, float smoothTime, float deltaTime,
+                      float maxSpeed = Infinity);
 // Two-dimensional Perlin noise, values in 0…1 (0.5 on integer lattice points).
 float PerlinNoise(float x, float y);
 }  // namespace Mathf
@@ -96,7 +98,7 @@ inline constexpr Vector3 left{-1, 0, 0};
 
 float Magnitude(const Vector3& v);
 float SqrMagnitude(const Vector3& v);
-Vector3 Normalized(const Vector3& v);            // zero vector for very short input (< 1e-5)
+Vector3 Normalized(const Vector3& v);  // zero vector for very short input (< 1e-5)
 float Distance(const Vector3& a, const Vector3& b);
 float Dot(const Vector3& a, const Vector3& b);
 Vector3 Cross(const Vector3& a, const Vector3& b);
@@ -108,29 +110,29 @@ Vector3 Project(const Vector3& v, const Vector3& onNormal);
 Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal);
 Vector3 Reflect(const Vector3& dir, const Vector3& normal);
 Vector3 ClampMagnitude(const Vector3& v, float maxLength);
-float Angle(const Vector3& from, const Vector3& to);                    // degrees 0…180
+float Angle(const Vector3& from, const Vector3& to);                             // degrees 0…180
 float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis);  // degrees
-Vector3 Scale(const Vector3& a, const Vector3& b);                     // component-wise
-Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity,
-                   float smoothTime, float deltaTime, float maxSpeed = Mathf::Infinity);
+Vector3 Scale(const Vector3& a, const Vector3& b);                               // component-wise
+Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,
+                   float deltaTime, float maxSpeed = Mathf::Infinity);
 }  // namespace Vec3
 
 namespace Quat {
 inline const Quaternion identity{1, 0, 0, 0};
 
-Quaternion Euler(float x, float y, float z);     // degrees, order Z, X, Y (see above)
+Quaternion Euler(float x, float y, float z);  // degrees, order Z, X, Y (see above)
 Quaternion Euler(const Vector3& degrees);
-Vector3 EulerAngles(const Quaternion& q);        // degrees, each in 0…360
-float Heading(const Quaternion& q);              // EulerAngles(q).y alone, at a third of the cost
+Vector3 EulerAngles(const Quaternion& q);  // degrees, each in 0…360
+float Heading(const Quaternion& q);        // EulerAngles(q).y alone, at a third of the cost
 Quaternion AngleAxis(float degrees, const Vector3& axis);
 void ToAngleAxis(const Quaternion& q, float& degrees, Vector3& axis);
 // Rotation whose forward (+Z) is `forward` and whose up is as close to `up` as possible.
 // A zero forward gives identity; forward parallel to up picks a stable right axis.
 Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vec3::up);
 Quaternion FromToRotation(const Vector3& from, const Vector3& to);
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);   // t clamped, short way
+Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);  // t clamped, short way
 Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
-Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);    // normalised, short way
+Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);  // normalised, short way
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
 Quaternion Inverse(const Quaternion& q);
 Quaternion Normalize(const Quaternion& q);

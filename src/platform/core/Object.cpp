@@ -24,7 +24,8 @@ void Transform::EnsureWorld() const {
     parent_->EnsureWorld();
     worldRotation_ = Quat::Normalize(parent_->worldRotation_ * localRotation_);
     worldScale_ = parent_->worldScale_ * localScale_;
-    worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * (parent_->worldScale_ * localPosition_);
+    worldPosition_ =
+        parent_->worldPosition_ + parent_->worldRotation_ * (parent_->worldScale_ * localPosition_);
   } else {
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
@@ -33,13 +34,31 @@ void Transform::EnsureWorld() const {
   dirty_ = false;
 }
 
-Vector3 Transform::position() const { EnsureWorld(); return worldPosition_; }
-Quaternion Transform::rotation() const { EnsureWorld(); return worldRotation_; }
-Vector3 Transform::lossyScale() const { EnsureWorld(); return worldScale_; }
+Vector3 Transform::position() const {
+  EnsureWorld();
+  return worldPosition_;
+}
+Quaternion Transform::rotation() const {
+  EnsureWorld();
+  return worldRotation_;
+}
+Vector3 Transform::lossyScale() const {
+  EnsureWorld();
+  return worldScale_;
+}
 
-void Transform::set_localPosition(const Vector3& p) { localPosition_ = p; MarkDirty(); }
-void Transform::set_localRotation(const Quaternion& q) { localRotation_ = Quat::Normalize(q); MarkDirty(); }
-void Transform::set_localScale(const Vector3& s) { localScale_ = s; MarkDirty(); }
+void Transform::set_localPosition(const Vector3& p) {
+  localPosition_ = p;
+  MarkDirty();
+}
+void Transform::set_localRotation(const Quaternion& q) {
+  localRotation_ = Quat::Normalize(q);
+  MarkDirty();
+}
+void Transform::set_localScale(const Vector3& s) {
+  localScale_ = s;
+  MarkDirty();
+}
 
 void Transform::set_position(const Vector3& p) {
   if (parent_) {
@@ -108,13 +127,17 @@ void Transform::Translate(const Vector3& d, bool relativeToSelf) {
 }
 void Transform::Rotate(const Vector3& e, bool relativeToSelf) {
   Quaternion r = Quat::Euler(e);
-  if (relativeToSelf) set_localRotation(localRotation_ * r);
-  else set_rotation(r * rotation());
+  if (relativeToSelf)
+    set_localRotation(localRotation_ * r);
+  else
+    set_rotation(r * rotation());
 }
 void Transform::Rotate(const Vector3& axis, float degrees, bool relativeToSelf) {
   Quaternion r = Quat::AngleAxis(degrees, axis);
-  if (relativeToSelf) set_localRotation(localRotation_ * r);
-  else set_rotation(r * rotation());
+  if (relativeToSelf)
+    set_localRotation(localRotation_ * r);
+  else
+    set_rotation(r * rotation());
 }
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
   Quaternion r = Quat::AngleAxis(degrees, axis);
@@ -161,7 +184,8 @@ bool Transform::IsChildOf(const Transform& other) const noexcept {
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
   if (newParent && newParent->IsChildOf(*this)) {
-    Log("SetParent refused: '" + name() + "' cannot become a child of its own descendant '" + newParent->name() + "'");
+    Log("SetParent refused: '" + name() + "' cannot become a child of its own descendant '" +
+        newParent->name() + "'");
     return;
   }
   Vector3 wp = position();
@@ -198,7 +222,10 @@ Transform* Transform::Find(std::string_view path) const {
     std::string_view part = path.substr(0, slash);
     const Transform* next = nullptr;
     for (Transform* c : cur->children_)
-      if (c->name() == part && !c->go_->destroyed_) { next = c; break; }
+      if (c->name() == part && !c->go_->destroyed_) {
+        next = c;
+        break;
+      }
     if (!next) return nullptr;
     cur = next;
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);

@@ -56,9 +56,9 @@ class Transform {
 
   Vector3 TransformPoint(const Vector3& local) const;
   Vector3 InverseTransformPoint(const Vector3& world) const;
-  Vector3 TransformDirection(const Vector3& local) const;    // rotation only
+  Vector3 TransformDirection(const Vector3& local) const;  // rotation only
   Vector3 InverseTransformDirection(const Vector3& world) const;
-  Vector3 TransformVector(const Vector3& local) const;       // rotation and scale
+  Vector3 TransformVector(const Vector3& local) const;  // rotation and scale
   Vector3 InverseTransformVector(const Vector3& world) const;
   Matrix4 localToWorldMatrix() const;
   Matrix4 worldToLocalMatrix() const;
@@ -147,11 +147,16 @@ class GameObject {
                              std::unique_ptr<Component> (*cloner)(const Component&),
                              std::string typeName = {});
 
-  template <class T> T* GetComponent() const;
-  template <class T> std::vector<T*> GetComponents() const;
-  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
-  template <class T> T* GetComponentInParent() const;
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
   const std::vector<std::unique_ptr<Component>>& components() const noexcept { return components_; }
 
  private:
@@ -250,11 +255,24 @@ T* GameObject::GetComponentInParent() const {
   return nullptr;
 }
 
-template <class T> T* Component::GetComponent() const { return go_->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool inc) const { return go_->GetComponentInChildren<T>(inc); }
-template <class T> T* Component::GetComponentInParent() const { return go_->GetComponentInParent<T>(); }
-template <class T> std::vector<T*> Component::GetComponents() const { return go_->GetComponents<T>(); }
-template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
+template <class T>
+T* Component::GetComponent() const {
+  return go_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool inc) const {
+  return go_->GetComponentInChildren<T>(inc);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+  return go_->GetComponentInParent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponents() const {
+  return go_->GetComponents<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
   return go_->GetComponentsInChildren<T>(inc);
 }
 inline Transform& Component::transform() const noexcept { return go_->transform(); }

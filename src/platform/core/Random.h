@@ -11,18 +11,20 @@
 
 namespace rl::Random {
 
-void InitState(uint64_t seed);   // same seed, same sequence
-uint64_t Seed();                 // the seed last given to InitState (default 0)
+void InitState(uint64_t seed);                        // same seed, same sequence
+uint64_t Seed();                                      // the seed last given to InitState (default 0)
 float Range(float minInclusive, float maxInclusive);  // swapped bounds are accepted
 int Range(int minInclusive, int maxExclusive);        // returns min when max <= min
 float Value();                                        // 0…1 inclusive
 Vector3 InsideUnitSphere();
 Vector2 InsideUnitCircle();
 Vector3 OnUnitSphere();
-uint32_t NextUInt();             // raw 32 bits
+uint32_t NextUInt();  // raw 32 bits
 
 // Saves and restores the generator, for code that must not disturb the game's sequence.
-struct State { uint64_t s0, s1; };
+struct State {
+  uint64_t s0, s1;
+};
 State GetState();
 void SetState(const State& s);
 

@@ -24,7 +24,9 @@ namespace detail {
 thread_local bool g_remapActive = false;
 
 GameObject* ResolveObject(SlotId id) noexcept { return g_current ? g_current->ResolveObject(id) : nullptr; }
-Component* ResolveComponent(SlotId id) noexcept { return g_current ? g_current->ResolveComponent(id) : nullptr; }
+Component* ResolveComponent(SlotId id) noexcept {
+  return g_current ? g_current->ResolveComponent(id) : nullptr;
+}
 SlotId IdOf(const GameObject* go) noexcept { return go ? go->id() : SlotId{}; }
 SlotId IdOf(const Component* c) noexcept;
 GameObject& ObjectOf(Transform* t) noexcept { return t->gameObject(); }
@@ -53,7 +55,7 @@ SlotId detail::IdOf(const Component* c) noexcept { return c ? World::IdOfCompone
 World::World() {
   previous_ = g_current;
   g_current = this;
-  objSlots_.push_back({});   // index 0 is never used: generation 0 means null
+  objSlots_.push_back({});  // index 0 is never used: generation 0 means null
   compSlots_.push_back({});
 }
 
@@ -102,7 +104,8 @@ GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplat
     go->transform_.parent_ = parent;
     parent->children_.push_back(&go->transform_);
   }
-  go->activeInHierarchy_ = go->activeSelf_ && !go->template_ && (!parent || parent->gameObject().activeInHierarchy_);
+  go->activeInHierarchy_ =
+      go->activeSelf_ && !go->template_ && (!parent || parent->gameObject().activeInHierarchy_);
   return *go;
 }
 
@@ -255,7 +258,8 @@ GameObject& World::Instantiate(const GameObject& source, Transform* parent, bool
       copy.transform().SetParent(parent, true);
     } else {
       copy.transform().SetParent(parent, false);
-      copy.transform().SetLocalPositionAndRotation(source.transform().localPosition(), source.transform().localRotation());
+      copy.transform().SetLocalPositionAndRotation(source.transform().localPosition(),
+                                                   source.transform().localRotation());
     }
   }
   return copy;
@@ -314,8 +318,9 @@ GameObject& World::Instantiate(const GameObject& source, const Vector3& position
       const Component& sc = *s->components_[k];
       if (!compIds[i][k].gen) {
         if (!sc.destroyed_)
-          Log("Instantiate: a component" + (sc.typeName_.empty() ? std::string() : " '" + sc.typeName_ + "'") +
-              " on '" + s->name_ + "' cannot be copied; the copy has none");
+          Log("Instantiate: a component" +
+              (sc.typeName_.empty() ? std::string() : " '" + sc.typeName_ + "'") + " on '" + s->name_ +
+              "' cannot be copied; the copy has none");
         continue;
       }
       made.emplace_back(copies[i], sc.cloner_(sc));
@@ -454,15 +459,18 @@ void World::DestroyComponentNow(Component& c) {
 void World::DestroyPending() {
   for (size_t i = 0; i < delayedDestroys_.size();) {
     if (delayedDestroys_[i].due <= clock_.time + kDueEpsilon) {
-      if (delayedDestroys_[i].object.gen) pendingDestroyObjects_.push_back(delayedDestroys_[i].object);
-      else pendingDestroyComponents_.push_back(delayedDestroys_[i].component);
+      if (delayedDestroys_[i].object.gen)
+        pendingDestroyObjects_.push_back(delayedDestroys_[i].object);
+      else
+        pendingDestroyComponents_.push_back(delayedDestroys_[i].component);
       delayedDestroys_.erase(delayedDestroys_.begin() + long(i));
     } else {
       ++i;
     }
   }
   // Destroying can make more destroy requests (an OnDestroy that destroys something else).
-  for (int round = 0; round < 16 && (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()); ++round) {
+  for (int round = 0; round < 16 && (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty());
+       ++round) {
     std::vector<SlotId> comps, objs;
     comps.swap(pendingDestroyComponents_);
     objs.swap(pendingDestroyObjects_);
@@ -790,16 +798,24 @@ bool World::StepRoutine(Coroutine::Handle h, bool fixedPhase) {
     const WaitState& w = p.wait;
     bool ready = false;
     switch (w.kind) {
-      case WaitKind::None: ready = !fixedPhase; break;
+      case WaitKind::None:
+        ready = !fixedPhase;
+        break;
       case WaitKind::GameSeconds:
         ready = !fixedPhase && clock_.frameCount > w.frame && clock_.time + kDueEpsilon >= w.until;
         break;
       case WaitKind::RealSeconds:
         ready = !fixedPhase && clock_.frameCount > w.frame && clock_.unscaledTime + kDueEpsilon >= w.until;
         break;
-      case WaitKind::NextFrame: ready = !fixedPhase && clock_.frameCount > w.frame; break;
-      case WaitKind::FixedStep: ready = fixedPhase && clock_.fixedStepCount > w.fixedStep; break;
-      case WaitKind::Child: ready = true; break;
+      case WaitKind::NextFrame:
+        ready = !fixedPhase && clock_.frameCount > w.frame;
+        break;
+      case WaitKind::FixedStep:
+        ready = fixedPhase && clock_.fixedStepCount > w.fixedStep;
+        break;
+      case WaitKind::Child:
+        ready = true;
+        break;
     }
     if (!ready) return false;
   }

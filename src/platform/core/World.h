@@ -33,11 +33,11 @@ namespace rl {
 class System {
  public:
   virtual ~System() = default;
-  virtual void OnFrameBegin() {}               // input gathering, before anything else
-  virtual void OnFixedStep(float /*dt*/) {}    // after FixedUpdate of components: the physics step
-  virtual void OnAnimate() {}                  // after LateUpdate: animation and IK passes
-  virtual void OnRender() {}                   // after animation
-  virtual void OnFrameEnd() {}                 // after deferred destruction
+  virtual void OnFrameBegin() {}                         // input gathering, before anything else
+  virtual void OnFixedStep(float /*dt*/) {}              // after FixedUpdate of components: the physics step
+  virtual void OnAnimate() {}                            // after LateUpdate: animation and IK passes
+  virtual void OnRender() {}                             // after animation
+  virtual void OnFrameEnd() {}                           // after deferred destruction
   virtual void OnObjectDestroyed(GameObject& /*go*/) {}  // before its components are freed
   virtual void OnSceneUnloaded() {}
   virtual void OnSceneLoaded() {}  // a scene's objects are built and awake: work best done while loading
@@ -95,8 +95,10 @@ class World {
   GameObject* Find(std::string_view nameOrPath) const;
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
-  template <class T> T* FindObjectOfType(bool includeInactive = false) const;
-  template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   // Every live, non-template object in creation order (roots and children).
   std::vector<GameObject*> AllObjects() const;
   std::vector<GameObject*> RootObjects() const;
@@ -137,7 +139,8 @@ class World {
   }
   // A system added while a frame runs joins at the start of the next frame.
   void AddSystemRaw(std::unique_ptr<System> s);
-  template <class T> T* GetSystem() const {
+  template <class T>
+  T* GetSystem() const {
     for (const auto& s : systems_)
       if (T* t = FastCast<T>(s.get())) return t;
     for (const auto& s : pendingSystems_)
@@ -146,7 +149,8 @@ class World {
   }
 
   // Every live component in creation order (for systems that scan, e.g. the physics layer).
-  template <class F> void ForEachComponent(F&& f) const {
+  template <class F>
+  void ForEachComponent(F&& f) const {
     for (size_t i = 0; i < components_.size(); ++i)
       if (components_[i] && !components_[i]->destroyed_) f(*components_[i]);
   }
@@ -157,10 +161,12 @@ class World {
 
   // ---- internals used by GameObject, Component and handles ----
   GameObject* ResolveObject(SlotId id) const noexcept {
-    return id.index < objSlots_.size() && objSlots_[id.index].gen == id.gen ? objSlots_[id.index].ptr : nullptr;
+    return id.index < objSlots_.size() && objSlots_[id.index].gen == id.gen ? objSlots_[id.index].ptr
+                                                                            : nullptr;
   }
   Component* ResolveComponent(SlotId id) const noexcept {
-    return id.index < compSlots_.size() && compSlots_[id.index].gen == id.gen ? compSlots_[id.index].ptr : nullptr;
+    return id.index < compSlots_.size() && compSlots_[id.index].gen == id.gen ? compSlots_[id.index].ptr
+                                                                              : nullptr;
   }
   void RegisterComponent(GameObject& go, Component& c, SlotId reserved = {});
   static SlotId IdOfComponent(const Component& c) noexcept;
@@ -225,8 +231,14 @@ class World {
   void StopRoutineEntry(Routine& r);
   void SweepRoutines();
 
-  struct ObjSlot { GameObject* ptr = nullptr; uint32_t gen = 0; };
-  struct CompSlot { Component* ptr = nullptr; uint32_t gen = 0; };
+  struct ObjSlot {
+    GameObject* ptr = nullptr;
+    uint32_t gen = 0;
+  };
+  struct CompSlot {
+    Component* ptr = nullptr;
+    uint32_t gen = 0;
+  };
   struct Timer {
     SlotId owner;
     std::string name;
@@ -256,9 +268,9 @@ class World {
   std::vector<uint32_t> freeObjSlots_;
   std::vector<CompSlot> compSlots_;
   std::vector<uint32_t> freeCompSlots_;
-  std::vector<GameObject*> objects_;       // live objects in creation order (owned by owned_)
+  std::vector<GameObject*> objects_;  // live objects in creation order (owned by owned_)
   std::unordered_map<GameObject*, std::unique_ptr<GameObject>> owned_;
-  std::vector<Component*> components_;     // live components in creation order
+  std::vector<Component*> components_;  // live components in creation order
   std::vector<SlotId> pendingStart_;
   std::vector<SlotId> pendingDestroyObjects_;
   std::vector<SlotId> pendingDestroyComponents_;

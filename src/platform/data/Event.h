@@ -46,8 +46,8 @@ struct EventBinding {
 };
 
 struct Event {
-  std::vector<EventBinding> bindings;                // from the scene file
-  std::vector<std::function<void()>> listeners;     // added from code
+  std::vector<EventBinding> bindings;            // from the scene file
+  std::vector<std::function<void()>> listeners;  // added from code
 
   void AddListener(std::function<void()> fn) { listeners.push_back(std::move(fn)); }
   void RemoveAllListeners() { listeners.clear(); }

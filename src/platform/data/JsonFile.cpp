@@ -10,7 +10,8 @@ namespace {
 // "[json.exception.parse_error.101] parse error at line 3, column 1: syntax error ..." → the reason.
 std::string ShortReason(const char* what) {
   std::string s = what;
-  if (size_t p = s.find("] "); p != std::string::npos && s.rfind("[json.exception", 0) == 0) s = s.substr(p + 2);
+  if (size_t p = s.find("] "); p != std::string::npos && s.rfind("[json.exception", 0) == 0)
+    s = s.substr(p + 2);
   if (size_t p = s.find(": "); p != std::string::npos && s.rfind("parse error", 0) == 0) s = s.substr(p + 2);
   return s;
 }
@@ -27,14 +28,16 @@ bool ParseJsonText(std::string_view text, const std::string& label, nlohmann::js
     const size_t line = 1 + size_t(std::count(begin, stop, '\n'));
     const size_t lineStart = text.rfind('\n', at == 0 ? 0 : at - 1);
     const size_t column = lineStart == std::string_view::npos || at == 0 ? at + 1 : at - lineStart;
-    error = label + ":" + std::to_string(line) + ":" + std::to_string(column) + ": malformed JSON: " + ShortReason(e.what());
+    error = label + ":" + std::to_string(line) + ":" + std::to_string(column) +
+            ": malformed JSON: " + ShortReason(e.what());
   } catch (const nlohmann::json::exception& e) {  // a number too large for a double, ...
     error = label + ": malformed JSON: " + ShortReason(e.what());
   }
   return false;
 }
 
-bool ReadDataFile(const std::filesystem::path& file, const std::string& label, std::string& text, std::string& error) {
+bool ReadDataFile(const std::filesystem::path& file, const std::string& label, std::string& text,
+                  std::string& error) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
   if (!ec && size > kMaxDataFileBytes) {
@@ -55,7 +58,8 @@ bool ReadDataFile(const std::filesystem::path& file, const std::string& label, s
   return true;
 }
 
-bool ReadJsonFile(const std::filesystem::path& file, const std::string& label, nlohmann::json& out, std::string& error) {
+bool ReadJsonFile(const std::filesystem::path& file, const std::string& label, nlohmann::json& out,
+                  std::string& error) {
   std::string text;
   return ReadDataFile(file, label, text, error) && ParseJsonText(text, label, out, error);
 }

@@ -19,8 +19,10 @@ inline constexpr size_t kMaxDataFileBytes = size_t(64) << 20;
 // Parses `text`; false with `error` ("<label>:<line>:<column>: malformed JSON: ...").
 bool ParseJsonText(std::string_view text, const std::string& label, nlohmann::json& out, std::string& error);
 // Reads the whole file into `text`; false with `error` naming `label` when it cannot be read or is too large.
-bool ReadDataFile(const std::filesystem::path& file, const std::string& label, std::string& text, std::string& error);
+bool ReadDataFile(const std::filesystem::path& file, const std::string& label, std::string& text,
+                  std::string& error);
 // ReadDataFile then ParseJsonText.
-bool ReadJsonFile(const std::filesystem::path& file, const std::string& label, nlohmann::json& out, std::string& error);
+bool ReadJsonFile(const std::filesystem::path& file, const std::string& label, nlohmann::json& out,
+                  std::string& error);
 
 }  // namespace rl

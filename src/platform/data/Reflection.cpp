@@ -12,12 +12,18 @@ std::filesystem::path AssetRef::FullPath() const { return Resources::FindAsset(p
 
 const char* ArgKindName(ArgKind k) noexcept {
   switch (k) {
-    case ArgKind::None: return "no";
-    case ArgKind::Int: return "an int";
-    case ArgKind::Float: return "a float";
-    case ArgKind::Bool: return "a bool";
-    case ArgKind::String: return "a string";
-    case ArgKind::Object: return "an object";
+    case ArgKind::None:
+      return "no";
+    case ArgKind::Int:
+      return "an int";
+    case ArgKind::Float:
+      return "a float";
+    case ArgKind::Bool:
+      return "a bool";
+    case ArgKind::String:
+      return "a string";
+    case ArgKind::Object:
+      return "an object";
   }
   return "?";
 }
@@ -40,9 +46,7 @@ const OperationInfo* ComponentType::FindOperation(std::string_view n) const noex
   return nullptr;
 }
 
-Component& ComponentType::AddTo(GameObject& go) const {
-  return go.AddComponentRaw(create_(), clone_, name_);
-}
+Component& ComponentType::AddTo(GameObject& go) const { return go.AddComponentRaw(create_(), clone_, name_); }
 
 namespace detail {
 std::string ShortTypeName(const std::type_info& t) {

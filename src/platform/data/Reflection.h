@@ -16,11 +16,13 @@
 //     f.Operation("StartRace", &RaceManager::StartRace);
 //   }
 //   RL_RECORD(BikeAttributes) { f.Field("speed", &BikeAttributes::speed); }
-//   RL_ENUM(RaceState) { e.Value("StartingGrid", RaceState::StartingGrid); e.Value("Racing", RaceState::Racing); }
+//   RL_ENUM(RaceState) { e.Value("StartingGrid", RaceState::StartingGrid); e.Value("Racing",
+//   RaceState::Racing); }
 //
 //   // RaceTypes.cpp: the subsystem's one registration function
 //   RL_DECLARE_REGISTRATION(RaceManager);   // (or include the header that declares it)
-//   void RegisterRaceTypes(rl::TypeRegistry& r) { RegisterRaceState(r); RegisterBikeAttributes(r); RegisterRaceManager(r); }
+//   void RegisterRaceTypes(rl::TypeRegistry& r) { RegisterRaceState(r); RegisterBikeAttributes(r);
+//   RegisterRaceManager(r); }
 //
 // RL_COMPONENT(X) defines `void RegisterX(rl::TypeRegistry&)` in the enclosing namespace; use it
 // there, with the type's plain name (the registered name is the name as written, letter for letter).
@@ -30,17 +32,18 @@
 // rl::Vector2/3/4, rl::Quaternion (euler degrees [x,y,z] or {"x","y","z","w"}), rl::Color,
 // registered records, std::vector<T> and std::array<T, N> / T[N] of any of these,
 // rl::Handle<GameObject>, rl::Handle<Transform>, rl::Handle<AnyComponentType> (references by id
-// within the file, type-checked; a handle of a base type narrowed with Refers("TypeName")), rl::AssetRef (a path under assets/, checked to exist), members
-// holding a loaded asset registered with TypeRegistry::LoadedAsset (a path in the file) and
-// rl::Event (button events, see Event.h). Fields of a base class may be registered on the derived
-// type directly (`f.Field("speed", &Base::speed)`), or copied from a registered base with
-// `f.Base<Base>()` (the base registers first).
+// within the file, type-checked; a handle of a base type narrowed with Refers("TypeName")), rl::AssetRef (a
+// path under assets/, checked to exist), members holding a loaded asset registered with
+// TypeRegistry::LoadedAsset (a path in the file) and rl::Event (button events, see Event.h). Fields of a base
+// class may be registered on the derived type directly (`f.Field("speed", &Base::speed)`), or copied from a
+// registered base with `f.Base<Base>()` (the base registers first).
 //
 // Operations: member functions with no argument or one int/float/bool/string argument, or one
 // object argument (Handle<GameObject>, GameObject*, GameObject&, Handle<Transform>, Transform*);
 // a return value is ignored.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -53,7 +56,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-#include <array>
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
@@ -78,11 +80,24 @@ struct EventBinding;
 class TypeRegistry;
 
 enum class ValueKind : uint8_t {
-  Int, Float, Bool, String, Enum,
-  Vector2, Vector3, Vector4, Quaternion, Color,
-  Record, List, FixedArray,
-  ObjectRef, TransformRef, ComponentRef,
-  Asset, Binding,
+  Int,
+  Float,
+  Bool,
+  String,
+  Enum,
+  Vector2,
+  Vector3,
+  Vector4,
+  Quaternion,
+  Color,
+  Record,
+  List,
+  FixedArray,
+  ObjectRef,
+  TransformRef,
+  ComponentRef,
+  Asset,
+  Binding,
 };
 
 struct FieldInfo;
@@ -137,8 +152,10 @@ struct FieldInfo {
   bool required = false;  // a reference that must name something wherever the component is written
   // An asset whose contents must read (a circuit file): "" when fine, else the fault.
   std::function<std::string(const std::filesystem::path& file, const std::string& path)> checkAsset;
-  bool HasRange() const noexcept { return min > -std::numeric_limits<double>::infinity() || minOpen ||
-                                          max < std::numeric_limits<double>::infinity(); }
+  bool HasRange() const noexcept {
+    return min > -std::numeric_limits<double>::infinity() || minOpen ||
+           max < std::numeric_limits<double>::infinity();
+  }
 };
 
 // The argument of a bindable operation or of a button event.
@@ -154,11 +171,36 @@ struct EventArg {
   Handle<GameObject> objectValue;
 
   static EventArg None() { return {}; }
-  static EventArg Int(int v) { EventArg a; a.kind = ArgKind::Int; a.intValue = v; return a; }
-  static EventArg Float(float v) { EventArg a; a.kind = ArgKind::Float; a.floatValue = v; return a; }
-  static EventArg Bool(bool v) { EventArg a; a.kind = ArgKind::Bool; a.boolValue = v; return a; }
-  static EventArg String(std::string v) { EventArg a; a.kind = ArgKind::String; a.stringValue = std::move(v); return a; }
-  static EventArg Object(Handle<GameObject> v) { EventArg a; a.kind = ArgKind::Object; a.objectValue = v; return a; }
+  static EventArg Int(int v) {
+    EventArg a;
+    a.kind = ArgKind::Int;
+    a.intValue = v;
+    return a;
+  }
+  static EventArg Float(float v) {
+    EventArg a;
+    a.kind = ArgKind::Float;
+    a.floatValue = v;
+    return a;
+  }
+  static EventArg Bool(bool v) {
+    EventArg a;
+    a.kind = ArgKind::Bool;
+    a.boolValue = v;
+    return a;
+  }
+  static EventArg String(std::string v) {
+    EventArg a;
+    a.kind = ArgKind::String;
+    a.stringValue = std::move(v);
+    return a;
+  }
+  static EventArg Object(Handle<GameObject> v) {
+    EventArg a;
+    a.kind = ArgKind::Object;
+    a.objectValue = v;
+    return a;
+  }
 };
 
 struct OperationInfo {
@@ -193,7 +235,8 @@ class ComponentType {
 
  private:
   friend class TypeRegistry;
-  template <class T> friend class FieldBuilder;
+  template <class T>
+  friend class FieldBuilder;
   std::string name_;
   std::vector<FieldInfo> fields_;
   std::vector<OperationInfo> operations_;
@@ -212,8 +255,12 @@ template <class T, class = void>
 struct ValueTypeOf;
 
 namespace detail {
-template <class T> [[noreturn]] void ThrowNull() { throw static_cast<T*>(nullptr); }
-template <class U> bool CatchAs(void (*thrower)()) {
+template <class T>
+[[noreturn]] void ThrowNull() {
+  throw static_cast<T*>(nullptr);
+}
+template <class U>
+bool CatchAs(void (*thrower)()) {
   try {
     thrower();
   } catch (U*) {
@@ -222,31 +269,49 @@ template <class U> bool CatchAs(void (*thrower)()) {
   }
   return false;
 }
-template <class T> ValueType& MutableRecordType();
-template <class T> ValueType& MutableEnumType();
+template <class T>
+ValueType& MutableRecordType();
+template <class T>
+ValueType& MutableEnumType();
 std::string ShortTypeName(const std::type_info& t);
 
-template <class T> struct IsVector : std::false_type {};
-template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Elem = T; };
-template <class T> struct IsStdArray : std::false_type {};
-template <class T, size_t N> struct IsStdArray<std::array<T, N>> : std::true_type {
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {
+  using Elem = T;
+};
+template <class T>
+struct IsStdArray : std::false_type {};
+template <class T, size_t N>
+struct IsStdArray<std::array<T, N>> : std::true_type {
   using Elem = T;
   static constexpr size_t kCount = N;
 };
-template <class T> struct IsHandle : std::false_type {};
-template <class T> struct IsHandle<Handle<T>> : std::true_type { using Target = T; };
+template <class T>
+struct IsHandle : std::false_type {};
+template <class T>
+struct IsHandle<Handle<T>> : std::true_type {
+  using Target = T;
+};
 
 template <class T>
 constexpr bool kPlainRecord = std::is_class_v<T> && !IsVector<T>::value && !IsStdArray<T>::value &&
                               !IsHandle<T>::value && !std::is_base_of_v<Component, T>;
 }  // namespace detail
 
-#define RL_DATA_SIMPLE_VALUE(Type, Kind, Name)                      \
-  template <> struct ValueTypeOf<Type> {                             \
-    static const ValueType& Get() {                                  \
-      static const ValueType t = [] { ValueType v; v.kind = ValueKind::Kind; v.name = Name; return v; }(); \
-      return t;                                                      \
-    }                                                                \
+#define RL_DATA_SIMPLE_VALUE(Type, Kind, Name) \
+  template <>                                  \
+  struct ValueTypeOf<Type> {                   \
+    static const ValueType& Get() {            \
+      static const ValueType t = [] {          \
+        ValueType v;                           \
+        v.kind = ValueKind::Kind;              \
+        v.name = Name;                         \
+        return v;                              \
+      }();                                     \
+      return t;                                \
+    }                                          \
   };
 RL_DATA_SIMPLE_VALUE(bool, Bool, "bool")
 RL_DATA_SIMPLE_VALUE(std::string, String, "string")
@@ -259,8 +324,14 @@ RL_DATA_SIMPLE_VALUE(AssetRef, Asset, "asset")
 #undef RL_DATA_SIMPLE_VALUE
 
 // Button events (defined in Event.cpp).
-template <> struct ValueTypeOf<EventBinding> { static const ValueType& Get(); };
-template <> struct ValueTypeOf<Event> { static const ValueType& Get(); };
+template <>
+struct ValueTypeOf<EventBinding> {
+  static const ValueType& Get();
+};
+template <>
+struct ValueTypeOf<Event> {
+  static const ValueType& Get();
+};
 
 template <class T>
 struct ValueTypeOf<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
@@ -373,7 +444,8 @@ struct ValueTypeOf<Handle<T>> {
         v.kind = ValueKind::TransformRef;
         v.name = "transform reference";
       } else {
-        static_assert(std::is_base_of_v<Component, T>, "Handle fields refer to objects, transforms or components");
+        static_assert(std::is_base_of_v<Component, T>,
+                      "Handle fields refer to objects, transforms or components");
         v.kind = ValueKind::ComponentRef;
         v.name = "component reference";
         v.accepts = &detail::CatchAs<T>;
@@ -404,9 +476,12 @@ namespace detail {
 template <class A>
 constexpr ArgKind ArgKindOf() {
   using D = std::remove_cv_t<std::remove_reference_t<A>>;
-  if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-  else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return ArgKind::Int;
-  else if constexpr (std::is_floating_point_v<D>) return ArgKind::Float;
+  if constexpr (std::is_same_v<D, bool>)
+    return ArgKind::Bool;
+  else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>)
+    return ArgKind::Int;
+  else if constexpr (std::is_floating_point_v<D>)
+    return ArgKind::Float;
   else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view> ||
                      std::is_same_v<D, const char*>)
     return ArgKind::String;
@@ -421,15 +496,24 @@ constexpr ArgKind ArgKindOf() {
 template <class A>
 decltype(auto) ArgValue(const EventArg& a) {
   using D = std::remove_cv_t<std::remove_reference_t<A>>;
-  if constexpr (std::is_same_v<D, bool>) return a.boolValue;
-  else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return D(a.intValue);
-  else if constexpr (std::is_floating_point_v<D>) return D(a.floatValue);
-  else if constexpr (std::is_same_v<D, std::string>) return (a.stringValue);
-  else if constexpr (std::is_same_v<D, std::string_view>) return std::string_view(a.stringValue);
-  else if constexpr (std::is_same_v<D, const char*>) return a.stringValue.c_str();
-  else if constexpr (std::is_same_v<D, Handle<GameObject>>) return a.objectValue;
-  else if constexpr (std::is_same_v<D, GameObject*>) return a.objectValue.get();
-  else if constexpr (std::is_same_v<D, GameObject>) return static_cast<GameObject&>(*a.objectValue.get());
+  if constexpr (std::is_same_v<D, bool>)
+    return a.boolValue;
+  else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>)
+    return D(a.intValue);
+  else if constexpr (std::is_floating_point_v<D>)
+    return D(a.floatValue);
+  else if constexpr (std::is_same_v<D, std::string>)
+    return (a.stringValue);
+  else if constexpr (std::is_same_v<D, std::string_view>)
+    return std::string_view(a.stringValue);
+  else if constexpr (std::is_same_v<D, const char*>)
+    return a.stringValue.c_str();
+  else if constexpr (std::is_same_v<D, Handle<GameObject>>)
+    return a.objectValue;
+  else if constexpr (std::is_same_v<D, GameObject*>)
+    return a.objectValue.get();
+  else if constexpr (std::is_same_v<D, GameObject>)
+    return static_cast<GameObject&>(*a.objectValue.get());
   else if constexpr (std::is_same_v<D, Handle<Transform>>)
     return a.objectValue ? Handle<Transform>(&a.objectValue->transform()) : Handle<Transform>();
   else if constexpr (std::is_same_v<D, Transform*>)
@@ -443,7 +527,8 @@ decltype(auto) ArgValue(const EventArg& a) {
 template <class T>
 class FieldBuilder {
  public:
-  FieldBuilder(std::vector<FieldInfo>& fields, std::vector<OperationInfo>* ops, std::vector<std::string>* needs = nullptr)
+  FieldBuilder(std::vector<FieldInfo>& fields, std::vector<OperationInfo>* ops,
+               std::vector<std::string>* needs = nullptr)
       : fields_(fields), ops_(ops), needs_(needs) {}
 
   // Registers a member (of T or of a base of T) under a file name, letter for letter.
@@ -499,7 +584,8 @@ class FieldBuilder {
   }
   // The asset registered last is read by `check` when its file is checked (a scene whose circuit
   // cannot be used is refused like a scene with a missing asset).
-  FieldBuilder& CheckAsset(std::function<std::string(const std::filesystem::path& file, const std::string& path)> check) {
+  FieldBuilder& CheckAsset(
+      std::function<std::string(const std::filesystem::path& file, const std::string& path)> check) {
     fields_.back().checkAsset = std::move(check);
     return *this;
   }
@@ -528,7 +614,8 @@ class FieldBuilder {
     } else {
       using A0 = std::tuple_element_t<0, std::tuple<A...>>;
       constexpr ArgKind k = detail::ArgKindOf<A0>();
-      static_assert(k != ArgKind::None, "operation argument: int, float, bool, string, or an object/transform");
+      static_assert(k != ArgKind::None,
+                    "operation argument: int, float, bool, string, or an object/transform");
       op.arg = k;
       op.call = [fn](Component& c, const EventArg& a) {
         if constexpr (std::is_same_v<std::remove_cv_t<std::remove_reference_t<A0>>, GameObject> ||
@@ -571,11 +658,15 @@ class TypeRegistry {
   // Registering the same type again is ignored.
   template <class M>
   void LoadedAsset(std::string name, std::string (*path)(const M&),
-                   bool (*load)(M&, const std::string& path, const std::filesystem::path& file, std::string& error));
+                   bool (*load)(M&, const std::string& path, const std::filesystem::path& file,
+                                std::string& error));
 
   const ComponentType* Find(std::string_view name) const noexcept;
   const ComponentType* Find(const std::type_info& t) const noexcept;
-  template <class T> const ComponentType* Find() const noexcept { return Find(typeid(T)); }
+  template <class T>
+  const ComponentType* Find() const noexcept {
+    return Find(typeid(T));
+  }
   // The registered type of a live component (by its type name, else by its C++ type).
   const ComponentType* TypeOf(const rl::Component& c) const noexcept;
   std::vector<const ComponentType*> All() const;
@@ -669,8 +760,10 @@ void TypeRegistry::Enum(std::string name, Describe&& describe) {
 
 template <class M>
 void TypeRegistry::LoadedAsset(std::string name, std::string (*path)(const M&),
-                               bool (*load)(M&, const std::string&, const std::filesystem::path&, std::string&)) {
-  static_assert(detail::kPlainRecord<M>, "a loaded asset member is a class type (a pointer to the loaded thing)");
+                               bool (*load)(M&, const std::string&, const std::filesystem::path&,
+                                            std::string&)) {
+  static_assert(detail::kPlainRecord<M>,
+                "a loaded asset member is a class type (a pointer to the loaded thing)");
   ValueType& v = detail::MutableRecordType<M>();
   if (v.registered) return;
   v.kind = ValueKind::Asset;
@@ -714,23 +807,23 @@ FieldBuilder<T>& FieldBuilder<T>::Base() {
 // Registration macros: use them in the type's own namespace, in a .cpp file.
 #define RL_DECLARE_REGISTRATION(Type) void Register##Type(::rl::TypeRegistry& registry)
 
-#define RL_COMPONENT(Type)                                                                       \
-  static void RlDescribe##Type(::rl::FieldBuilder<Type>& f);                                     \
-  void Register##Type(::rl::TypeRegistry& registry) {                                            \
-    registry.Component<Type>(#Type, [](::rl::FieldBuilder<Type>& b) { RlDescribe##Type(b); });   \
-  }                                                                                              \
+#define RL_COMPONENT(Type)                                                                     \
+  static void RlDescribe##Type(::rl::FieldBuilder<Type>& f);                                   \
+  void Register##Type(::rl::TypeRegistry& registry) {                                          \
+    registry.Component<Type>(#Type, [](::rl::FieldBuilder<Type>& b) { RlDescribe##Type(b); }); \
+  }                                                                                            \
   static void RlDescribe##Type([[maybe_unused]] ::rl::FieldBuilder<Type>& f)
 
-#define RL_RECORD(Type)                                                                          \
-  static void RlDescribe##Type(::rl::FieldBuilder<Type>& f);                                     \
-  void Register##Type(::rl::TypeRegistry& registry) {                                            \
-    registry.Record<Type>(#Type, [](::rl::FieldBuilder<Type>& b) { RlDescribe##Type(b); });      \
-  }                                                                                              \
+#define RL_RECORD(Type)                                                                     \
+  static void RlDescribe##Type(::rl::FieldBuilder<Type>& f);                                \
+  void Register##Type(::rl::TypeRegistry& registry) {                                       \
+    registry.Record<Type>(#Type, [](::rl::FieldBuilder<Type>& b) { RlDescribe##Type(b); }); \
+  }                                                                                         \
   static void RlDescribe##Type([[maybe_unused]] ::rl::FieldBuilder<Type>& f)
 
-#define RL_ENUM(Type)                                                                            \
-  static void RlDescribe##Type(::rl::EnumBuilder<Type>& e);                                      \
-  void Register##Type(::rl::TypeRegistry& registry) {                                            \
-    registry.Enum<Type>(#Type, [](::rl::EnumBuilder<Type>& b) { RlDescribe##Type(b); });         \
-  }                                                                                              \
+#define RL_ENUM(Type)                                                                    \
+  static void RlDescribe##Type(::rl::EnumBuilder<Type>& e);                              \
+  void Register##Type(::rl::TypeRegistry& registry) {                                    \
+    registry.Enum<Type>(#Type, [](::rl::EnumBuilder<Type>& b) { RlDescribe##Type(b); }); \
+  }                                                                                      \
   static void RlDescribe##Type([[maybe_unused]] ::rl::EnumBuilder<Type>& e)

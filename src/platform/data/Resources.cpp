@@ -97,7 +97,8 @@ std::string LoadText(std::string_view name) {
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    Log("Resources: text resource '" + std::string(name) + "' not found (resources/" + std::string(name) + ".txt)");
+    Log("Resources: text resource '" + std::string(name) + "' not found (resources/" + std::string(name) +
+        ".txt)");
     return {};
   }
   std::ostringstream ss;

@@ -63,8 +63,8 @@ class SceneDescription {
 class TemplateLibrary {
  public:
   // The checked template at resources/<path>.json, or null with `problem` set.
-  std::shared_ptr<const SceneDescription> Get(const std::string& path, const std::filesystem::path& assetsRoot,
-                                              std::string& problem);
+  std::shared_ptr<const SceneDescription> Get(const std::string& path,
+                                              const std::filesystem::path& assetsRoot, std::string& problem);
   std::vector<std::string> errors;  // faults found inside templates
 
  private:

@@ -15,7 +15,6 @@
 #include "platform/data/Event.h"
 #include "platform/data/Reflection.h"
 #include "platform/data/Resources.h"
-#include "platform/data/Resources.h"
 #include "platform/data/SceneDescription.h"
 
 namespace rl {
@@ -58,15 +57,23 @@ constexpr const char* kLinksOutside = "links to a file outside the assets folder
 
 const char* JsonKindName(const json& j) {
   switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "a boolean";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "an integer";
-    case json::value_t::number_float: return "a number";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "something else";
+    case json::value_t::number_unsigned:
+      return "an integer";
+    case json::value_t::number_float:
+      return "a number";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::object:
+      return "an object";
+    default:
+      return "something else";
   }
 }
 
@@ -100,7 +107,9 @@ bool IdKey(const json& j, std::string& key) {
   return false;
 }
 
-std::string IdText(const json& j) { return j.is_string() ? "'" + j.get_ref<const std::string&>() + "'" : j.dump(); }
+std::string IdText(const json& j) {
+  return j.is_string() ? "'" + j.get_ref<const std::string&>() + "'" : j.dump();
+}
 
 int LineOfOffset(std::string_view text, size_t byte) {
   if (byte > text.size()) byte = text.size();
@@ -154,10 +163,10 @@ struct BuildScope;
 // Where a value is read from and what a reference means while reading it.
 struct ValueCtx {
   const SceneDescription* desc = nullptr;
-  Checker* checker = nullptr;      // checking: report faults here
-  BuildScope* scope = nullptr;     // building: resolve references here
-  int object = -1;                 // object index in desc, for messages
-  std::string prefix;              // "RaceManager" / "overrides 'Body' WheelCollider"
+  Checker* checker = nullptr;   // checking: report faults here
+  BuildScope* scope = nullptr;  // building: resolve references here
+  int object = -1;              // object index in desc, for messages
+  std::string prefix;           // "RaceManager" / "overrides 'Body' WheelCollider"
   std::vector<Seg> segs;
   const std::string* refersTo = nullptr;  // the field being read narrows its component references
 
@@ -248,7 +257,8 @@ class Checker {
   }
   size_t count() const { return count_; }
 
-  std::shared_ptr<SceneDescription> Run(const json& doc, SceneFile::Kind kind, std::shared_ptr<const json> owner);
+  std::shared_ptr<SceneDescription> Run(const json& doc, SceneFile::Kind kind,
+                                        std::shared_ptr<const json> owner);
 
   const fs::path& root() const { return root_; }
 
@@ -343,7 +353,8 @@ bool WrongType(ValueCtx& c, const char* expected, const json& j) {
   return false;
 }
 
-bool ReadFloats(const json& j, float* out, int n, const char* const* keys, const char* expected, ValueCtx& c) {
+bool ReadFloats(const json& j, float* out, int n, const char* const* keys, const char* expected,
+                ValueCtx& c) {
   if (j.is_array()) {
     if (int(j.size()) != n) return WrongType(c, expected, j);
     for (int i = 0; i < n; ++i) {
@@ -377,7 +388,8 @@ bool FiniteAll(const float* v, int n) {
 
 bool ReadVector(const json& j, float* out, int n, ValueCtx& c) {
   static const char* const keys[] = {"x", "y", "z", "w"};
-  static const char* const names[] = {"", "", "a Vector2 [x, y]", "a Vector3 [x, y, z]", "a Vector4 [x, y, z, w]"};
+  static const char* const names[] = {"", "", "a Vector2 [x, y]", "a Vector3 [x, y, z]",
+                                      "a Vector4 [x, y, z, w]"};
   if (!ReadFloats(j, out, n, keys, names[n], c)) return false;
   if (!FiniteAll(out, n)) {
     Fault(c, "number out of range");
@@ -398,7 +410,8 @@ bool ReadRotation(const json& j, Quaternion& q, ValueCtx& c) {
     return true;
   }
   if (!ReadFloats(j, v, 4, keys, expected, c)) return false;
-  double len = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2] + double(v[3]) * v[3]);
+  double len =
+      std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2] + double(v[3]) * v[3]);
   if (!FiniteAll(v, 4) || !std::isfinite(len) || len < 1e-6) {
     Fault(c, "not a rotation (the quaternion has no length)");
     return false;
@@ -411,8 +424,9 @@ bool ReadColor(const json& j, Color& col, ValueCtx& c) {
   const char* expected = "a colour [r, g, b(, a)], {\"r\", \"g\", \"b\", \"a\"} or \"#RRGGBB(AA)\"";
   if (j.is_string()) {
     const std::string& s = j.get_ref<const std::string&>();
-    if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
-        std::all_of(s.begin() + 1, s.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); })) {
+    if ((s.size() == 7 || s.size() == 9) && s[0] == '#' && std::all_of(s.begin() + 1, s.end(), [](char ch) {
+          return std::isxdigit(static_cast<unsigned char>(ch));
+        })) {
       auto byte = [&](size_t at) { return float(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f; };
       col = Color(byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f);
       return true;
@@ -445,7 +459,7 @@ bool ReadColor(const json& j, Color& col, ValueCtx& c) {
 
 // What a reference in the file points at, found while checking.
 struct RefFound {
-  DescLoc loc;            // the object (for an object reference or an object given to a component field)
+  DescLoc loc;  // the object (for an object reference or an object given to a component field)
   const CompDesc* comp = nullptr;  // set when the id is a component's
 };
 
@@ -483,8 +497,8 @@ bool ReadReference(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
     bool any = false;
     ForEachEffectiveComponent(f.loc, [&](const CompDesc& cd) { any = any || fits(cd); });
     if (!any) {
-      Fault(c, "reference " + IdText(j.at("ref")) + " ('" + ObjectPath(*f.loc.desc, f.loc.object) + "') has no " +
-                   wanted + " component");
+      Fault(c, "reference " + IdText(j.at("ref")) + " ('" + ObjectPath(*f.loc.desc, f.loc.object) +
+                   "') has no " + wanted + " component");
       return false;
     }
   }
@@ -497,7 +511,8 @@ fs::path AssetFile(const fs::path& root, const std::string& p) {
   std::error_code ec;
   const fs::path inAssets = root / p;
   const fs::path& generated = Resources::GeneratedRoot();
-  if (generated.empty() || fs::is_regular_file(inAssets, ec)) return InsideFolder(inAssets, root) ? inAssets : fs::path();
+  if (generated.empty() || fs::is_regular_file(inAssets, ec))
+    return InsideFolder(inAssets, root) ? inAssets : fs::path();
   fs::path inGenerated = generated / p;
   if (!fs::is_regular_file(inGenerated, ec)) return inAssets;
   return InsideFolder(inGenerated, generated) ? inGenerated : fs::path();
@@ -554,17 +569,22 @@ bool ReadAsset(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
 }
 
 bool ReadBinding(const json& j, void* dst, ValueCtx& c) {
-  if (!j.is_object()) return WrongType(c, "an event call {\"target\", \"component\", \"operation\", \"arg\"}", j);
+  if (!j.is_object())
+    return WrongType(c, "an event call {\"target\", \"component\", \"operation\", \"arg\"}", j);
   const json* target = nullptr;
   const json* comp = nullptr;
   const json* op = nullptr;
   const json* arg = nullptr;
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
-    if (k == "target") target = &it.value();
-    else if (k == "component") comp = &it.value();
-    else if (k == "operation") op = &it.value();
-    else if (k == "arg") arg = &it.value();
+    if (k == "target")
+      target = &it.value();
+    else if (k == "component")
+      comp = &it.value();
+    else if (k == "operation")
+      op = &it.value();
+    else if (k == "arg")
+      arg = &it.value();
     else {
       Fault(c, "unknown key '" + k + "' in an event call");
       return false;
@@ -598,11 +618,13 @@ bool ReadBinding(const json& j, void* dst, ValueCtx& c) {
       }
       break;
     case ArgKind::Int: {
-      bool integral = arg && (arg->is_number_integer() || arg->is_number_unsigned() ||
-                              (arg->is_number_float() && std::floor(arg->get<double>()) == arg->get<double>()));
+      bool integral =
+          arg && (arg->is_number_integer() || arg->is_number_unsigned() ||
+                  (arg->is_number_float() && std::floor(arg->get<double>()) == arg->get<double>()));
       double v = integral ? arg->get<double>() : 0;
       if (!integral || v < -2147483648.0 || v > 2147483647.0) {
-        Fault(c, typeName + "." + opName + " takes an int argument, got " + (arg ? Describe(*arg) : std::string("none")));
+        Fault(c, typeName + "." + opName + " takes an int argument, got " +
+                     (arg ? Describe(*arg) : std::string("none")));
         return false;
       }
       a.intValue = int(v);
@@ -610,21 +632,24 @@ bool ReadBinding(const json& j, void* dst, ValueCtx& c) {
     }
     case ArgKind::Float:
       if (!arg || !arg->is_number()) {
-        Fault(c, typeName + "." + opName + " takes a float argument, got " + (arg ? Describe(*arg) : std::string("none")));
+        Fault(c, typeName + "." + opName + " takes a float argument, got " +
+                     (arg ? Describe(*arg) : std::string("none")));
         return false;
       }
       a.floatValue = arg->get<float>();
       break;
     case ArgKind::Bool:
       if (!arg || !arg->is_boolean()) {
-        Fault(c, typeName + "." + opName + " takes a bool argument, got " + (arg ? Describe(*arg) : std::string("none")));
+        Fault(c, typeName + "." + opName + " takes a bool argument, got " +
+                     (arg ? Describe(*arg) : std::string("none")));
         return false;
       }
       a.boolValue = arg->get<bool>();
       break;
     case ArgKind::String:
       if (!arg || !arg->is_string()) {
-        Fault(c, typeName + "." + opName + " takes a string argument, got " + (arg ? Describe(*arg) : std::string("none")));
+        Fault(c, typeName + "." + opName + " takes a string argument, got " +
+                     (arg ? Describe(*arg) : std::string("none")));
         return false;
       }
       a.stringValue = arg->get<std::string>();
@@ -656,7 +681,8 @@ bool ReadBinding(const json& j, void* dst, ValueCtx& c) {
     if (f.loc) ForEachEffectiveComponent(f.loc, [&](const CompDesc& cd) { has = has || cd.type == type; });
     if (!has) {
       c.segs.pop_back();
-      Fault(c, "the target '" + ObjectPath(*f.loc.desc, f.loc.object) + "' has no " + typeName + " component");
+      Fault(c,
+            "the target '" + ObjectPath(*f.loc.desc, f.loc.object) + "' has no " + typeName + " component");
       return false;
     }
   }
@@ -724,8 +750,10 @@ bool ReadValue(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
         return false;
       }
       if (dst) {
-        if (t.isDouble) *static_cast<double*>(dst) = d;
-        else *static_cast<float*>(dst) = float(d);
+        if (t.isDouble)
+          *static_cast<double*>(dst) = d;
+        else
+          *static_cast<float*>(dst) = float(d);
       }
       return true;
     }
@@ -828,9 +856,12 @@ bool ParseRefObject(const json& j, ValueCtx& c, const json*& id, const json*& pa
   path = nullptr;
   if (!j.is_object()) return WrongType(c, "a reference {\"ref\": id} or null", j);
   for (auto it = j.begin(); it != j.end(); ++it) {
-    if (it.key() == "ref") id = &it.value();
-    else if (it.key() == "path") path = &it.value();
-    else return WrongType(c, "a reference {\"ref\": id} or null", j);
+    if (it.key() == "ref")
+      id = &it.value();
+    else if (it.key() == "path")
+      path = &it.value();
+    else
+      return WrongType(c, "a reference {\"ref\": id} or null", j);
   }
   if (!id) return WrongType(c, "a reference {\"ref\": id} or null", j);
   if (path && !path->is_string()) return WrongType(c, "a path string in the reference", *path);
@@ -861,8 +892,8 @@ bool CheckRef(const json& j, ValueCtx& c, RefFound& found) {
   if (path) {
     DescLoc at = WalkDescPath(found.loc, path->get_ref<const std::string&>());
     if (!at) {
-      Fault(c, "reference " + IdText(*id) + ": no object '" + path->get_ref<const std::string&>() + "' inside '" +
-                   ObjectPath(*c.desc, t.object) + "'");
+      Fault(c, "reference " + IdText(*id) + ": no object '" + path->get_ref<const std::string&>() +
+                   "' inside '" + ObjectPath(*c.desc, t.object) + "'");
       return false;
     }
     found.loc = at;
@@ -878,8 +909,8 @@ namespace {
 
 struct BuildScope {
   const SceneDescription* desc = nullptr;
-  std::vector<GameObject*> objects;              // by object index
-  std::vector<std::vector<SlotId>> components;   // by object index, then component index
+  std::vector<GameObject*> objects;             // by object index
+  std::vector<std::vector<SlotId>> components;  // by object index, then component index
 };
 
 bool BuildRef(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
@@ -969,8 +1000,8 @@ GameObject* BuildObject(BuildScope& s, int index, Transform* parent, bool asTemp
   return go;
 }
 
-void ApplyFields(const SceneDescription& d, BuildScope& s, int object, Component& comp, const ComponentType& type,
-                 const json& fields, const std::string& prefixLabel) {
+void ApplyFields(const SceneDescription& d, BuildScope& s, int object, Component& comp,
+                 const ComponentType& type, const json& fields, const std::string& prefixLabel) {
   ValueCtx c;
   c.desc = &d;
   c.scope = &s;
@@ -997,7 +1028,8 @@ void ApplyOverrides(BuildScope& s, int index) {
     if (auto n = ov.find("name"); n != ov.end()) go.set_name(n->get<std::string>());
     if (auto n = ov.find("tag"); n != ov.end()) go.set_tag(n->get<std::string>());
     if (auto n = ov.find("layer"); n != ov.end())
-      go.set_layer(n->is_string() ? TypeRegistry::Instance().LayerNumber(n->get_ref<const std::string&>()) : n->get<int>());
+      go.set_layer(n->is_string() ? TypeRegistry::Instance().LayerNumber(n->get_ref<const std::string&>())
+                                  : n->get<int>());
     if (auto n = ov.find("transform"); n != ov.end()) {
       ValueCtx c;
       c.desc = s.desc;
@@ -1055,7 +1087,8 @@ GameObject* BuildAll(const SceneDescription& d, World& w, bool asTemplate, std::
       for (size_t k = 0; k < o.comps.size(); ++k) {
         if (!o.comps[k].fields) continue;
         Component* comp = detail::ResolveComponent(s.components[i][k]);
-        if (comp) ApplyFields(sd, s, int(i), *comp, *o.comps[k].type, *o.comps[k].fields, o.comps[k].type->name());
+        if (comp)
+          ApplyFields(sd, s, int(i), *comp, *o.comps[k].type, *o.comps[k].fields, o.comps[k].type->name());
       }
       if (o.overrides) ApplyOverrides(s, int(i));
     }
@@ -1077,7 +1110,8 @@ void Checker::AddId(const json& id, RefTarget t, int object) {
     Error(object, "", "id must be an integer or a string, got " + Describe(id));
     return;
   }
-  if (!desc_->ids.emplace(key, t).second) Error(object, "", "id " + IdText(id) + " is used twice in the file");
+  if (!desc_->ids.emplace(key, t).second)
+    Error(object, "", "id " + IdText(id) + " is used twice in the file");
 }
 
 void Checker::ReadTransform(const json& j, ObjDesc& o, int index) {
@@ -1093,10 +1127,14 @@ void Checker::ReadTransform(const json& j, ObjDesc& o, int index) {
   for (auto it = j.begin(); it != j.end(); ++it) {
     c.segs.clear();
     c.segs.push_back({it.key()});
-    if (it.key() == "position") ReadValue(it.value(), ValueTypeOf<Vector3>::Get(), &o.position, c);
-    else if (it.key() == "rotation") ReadRotation(it.value(), o.rotation, c);
-    else if (it.key() == "scale") ReadValue(it.value(), ValueTypeOf<Vector3>::Get(), &o.scale, c);
-    else Error(index, "transform", "unknown key '" + it.key() + "'");
+    if (it.key() == "position")
+      ReadValue(it.value(), ValueTypeOf<Vector3>::Get(), &o.position, c);
+    else if (it.key() == "rotation")
+      ReadRotation(it.value(), o.rotation, c);
+    else if (it.key() == "scale")
+      ReadValue(it.value(), ValueTypeOf<Vector3>::Get(), &o.scale, c);
+    else
+      Error(index, "transform", "unknown key '" + it.key() + "'");
   }
   o.hasTransform = true;
 }
@@ -1116,8 +1154,10 @@ bool ReadLayer(const json& v, int& layer) {
 
 void Checker::ReadObject(const json& j, int parent, int depth) {
   if (!j.is_object()) {
-    if (parent >= 0) Error(parent, "children", "expected an object, got " + Describe(j));
-    else FileError("expected an object, got " + Describe(j));
+    if (parent >= 0)
+      Error(parent, "children", "expected an object, got " + Describe(j));
+    else
+      FileError("expected an object, got " + Describe(j));
     return;
   }
   if (depth > SceneFile::kMaxDepth) {
@@ -1127,8 +1167,10 @@ void Checker::ReadObject(const json& j, int parent, int depth) {
   const int index = int(desc_->objects.size());
   desc_->objects.emplace_back();
   desc_->objects.back().parent = parent;
-  if (parent >= 0) desc_->objects[size_t(parent)].children.push_back(index);
-  else desc_->roots.push_back(index);
+  if (parent >= 0)
+    desc_->objects[size_t(parent)].children.push_back(index);
+  else
+    desc_->roots.push_back(index);
 
   const json* components = nullptr;
   const json* children = nullptr;
@@ -1157,8 +1199,10 @@ void Checker::ReadObject(const json& j, int parent, int depth) {
         Error(index, "tag", "expected a string, got " + Describe(v));
       }
     } else if (k == "layer") {
-      if (ReadLayer(v, o.layer)) o.hasLayer = true;
-      else Error(index, "layer", "expected a layer number 0…31 or a known layer name, got " + Describe(v));
+      if (ReadLayer(v, o.layer))
+        o.hasLayer = true;
+      else
+        Error(index, "layer", "expected a layer number 0…31 or a known layer name, got " + Describe(v));
     } else if (k == "active") {
       if (v.is_boolean()) {
         o.active = v.get<bool>();
@@ -1169,17 +1213,25 @@ void Checker::ReadObject(const json& j, int parent, int depth) {
     } else if (k == "transform") {
       ReadTransform(v, o, index);
     } else if (k == "components") {
-      if (v.is_array()) components = &v;
-      else Error(index, "components", "expected a list, got " + Describe(v));
+      if (v.is_array())
+        components = &v;
+      else
+        Error(index, "components", "expected a list, got " + Describe(v));
     } else if (k == "children") {
-      if (v.is_array()) children = &v;
-      else Error(index, "children", "expected a list, got " + Describe(v));
+      if (v.is_array())
+        children = &v;
+      else
+        Error(index, "children", "expected a list, got " + Describe(v));
     } else if (k == "template") {
-      if (v.is_string()) templ = &v;
-      else Error(index, "template", "expected a template path, got " + Describe(v));
+      if (v.is_string())
+        templ = &v;
+      else
+        Error(index, "template", "expected a template path, got " + Describe(v));
     } else if (k == "overrides") {
-      if (v.is_object()) o.overrides = &v;
-      else Error(index, "overrides", "expected an object of paths, got " + Describe(v));
+      if (v.is_object())
+        o.overrides = &v;
+      else
+        Error(index, "overrides", "expected an object of paths, got " + Describe(v));
     } else {
       Error(index, "", "unknown key '" + k + "'");
     }
@@ -1227,11 +1279,16 @@ void Checker::ReadObject(const json& j, int parent, int depth) {
         } else if (k == "id") {
           id = &it.value();
         } else if (k == "enabled") {
-          if (it.value().is_boolean()) cd.enabled = it.value().get<bool>();
-          else Error(index, where + ".enabled", "expected true or false, got " + Describe(it.value()));
+          if (it.value().is_boolean())
+            cd.enabled = it.value().get<bool>();
+          else
+            Error(index, where + ".enabled", "expected true or false, got " + Describe(it.value()));
         } else if (k == "fields") {
-          if (it.value().is_object()) cd.fields = &it.value();
-          else Error(index, where + ".fields", "expected an object of field values, got " + Describe(it.value()));
+          if (it.value().is_object())
+            cd.fields = &it.value();
+          else
+            Error(index, where + ".fields",
+                  "expected an object of field values, got " + Describe(it.value()));
         } else {
           Error(index, where, "unknown key '" + k + "'");
         }
@@ -1272,7 +1329,9 @@ void Checker::CheckOverrides(int index) {
         if (!v.is_string()) Error(index, where + "." + k, "expected a string, got " + Describe(v));
       } else if (k == "layer") {
         int layer;
-        if (!ReadLayer(v, layer)) Error(index, where + ".layer", "expected a layer number 0…31 or a known layer name, got " + Describe(v));
+        if (!ReadLayer(v, layer))
+          Error(index, where + ".layer",
+                "expected a layer number 0…31 or a known layer name, got " + Describe(v));
       } else if (k == "active") {
         if (!v.is_boolean()) Error(index, where + ".active", "expected true or false, got " + Describe(v));
       } else if (k == "transform") {
@@ -1296,7 +1355,8 @@ void Checker::CheckOverrides(int index) {
             continue;
           }
           if (!ct.value().is_object()) {
-            Error(index, where + " " + ct.key(), "expected an object of field values, got " + Describe(ct.value()));
+            Error(index, where + " " + ct.key(),
+                  "expected an object of field values, got " + Describe(ct.value()));
             continue;
           }
           ValueCtx c;
@@ -1350,7 +1410,8 @@ void Checker::CheckComponents() {
   }
 }
 
-std::shared_ptr<SceneDescription> Checker::Run(const json& doc, SceneFile::Kind kind, std::shared_ptr<const json> owner) {
+std::shared_ptr<SceneDescription> Checker::Run(const json& doc, SceneFile::Kind kind,
+                                               std::shared_ptr<const json> owner) {
   baseErrors_ = errors_.size();
   desc_ = std::make_shared<SceneDescription>();
   desc_->label = label_;
@@ -1399,13 +1460,15 @@ void Checker::CheckNeeds() {
   for (size_t i = 0; i < desc_->objects.size(); ++i)
     ForEachEffectiveComponent(DescLoc{desc_.get(), int(i)}, [&](const CompDesc& cd) {
       for (const std::string& need : cd.type->needsInScene())
-        if (!holds(need)) Error(int(i), cd.type->name(), "needs a " + need + " in the scene, and the scene has none");
+        if (!holds(need))
+          Error(int(i), cd.type->name(), "needs a " + need + " in the scene, and the scene has none");
     });
 }
 
 std::string ShortParseMessage(const char* what) {
   std::string s = what;
-  if (size_t p = s.find("] "); p != std::string::npos && s.rfind("[json.exception", 0) == 0) s = s.substr(p + 2);
+  if (size_t p = s.find("] "); p != std::string::npos && s.rfind("[json.exception", 0) == 0)
+    s = s.substr(p + 2);
   return s;
 }
 
@@ -1470,7 +1533,8 @@ std::shared_ptr<const SceneDescription> TemplateLibrary::Get(const std::string& 
 
 // ---------------- public entry points ----------------
 
-ParseResult SceneFile::Parse(std::string_view text, std::string label, Kind kind, const fs::path& assetsRoot) {
+ParseResult SceneFile::Parse(std::string_view text, std::string label, Kind kind,
+                             const fs::path& assetsRoot) {
   TemplateLibrary lib;
   ParseResult r = ParseWith(text, std::move(label), kind, assetsRoot, lib);
   // Faults inside templates first: the scene's own message points at them.
@@ -1482,7 +1546,8 @@ ParseResult SceneFile::Parse(std::string_view text, std::string label, Kind kind
   return r;
 }
 
-ParseResult SceneFile::ParseFile(const fs::path& file, std::string label, Kind kind, const fs::path& assetsRoot) {
+ParseResult SceneFile::ParseFile(const fs::path& file, std::string label, Kind kind,
+                                 const fs::path& assetsRoot) {
   std::string text;
   if (!InsideFolder(file, assetsRoot)) {
     ParseResult r;
@@ -1539,10 +1604,14 @@ json Ref(const std::unordered_map<uint64_t, int>& ids, SlotId id) {
 
 json WriteValue(const void* src, const ValueType& t, const SaveCtx& s) {
   switch (t.kind) {
-    case ValueKind::Int: return t.getInt(src);
-    case ValueKind::Float: return t.isDouble ? *static_cast<const double*>(src) : double(*static_cast<const float*>(src));
-    case ValueKind::Bool: return *static_cast<const bool*>(src);
-    case ValueKind::String: return *static_cast<const std::string*>(src);
+    case ValueKind::Int:
+      return t.getInt(src);
+    case ValueKind::Float:
+      return t.isDouble ? *static_cast<const double*>(src) : double(*static_cast<const float*>(src));
+    case ValueKind::Bool:
+      return *static_cast<const bool*>(src);
+    case ValueKind::String:
+      return *static_cast<const std::string*>(src);
     case ValueKind::Enum: {
       int64_t v = t.getInt(src);
       for (const auto& [n, x] : t.enumValues)
@@ -1567,7 +1636,8 @@ json WriteValue(const void* src, const ValueType& t, const SaveCtx& s) {
     }
     case ValueKind::Record: {
       json o = json::object();
-      for (const FieldInfo& f : t.fields) o[f.name] = WriteValue(f.access(const_cast<void*>(src)), *f.type, s);
+      for (const FieldInfo& f : t.fields)
+        o[f.name] = WriteValue(f.access(const_cast<void*>(src)), *f.type, s);
       return o;
     }
     case ValueKind::List:
@@ -1578,22 +1648,36 @@ json WriteValue(const void* src, const ValueType& t, const SaveCtx& s) {
       return a;
     }
     case ValueKind::ObjectRef:
-    case ValueKind::TransformRef: return Ref(s.objects, t.getRef(src));
-    case ValueKind::ComponentRef: return Ref(s.components, t.getRef(src));
+    case ValueKind::TransformRef:
+      return Ref(s.objects, t.getRef(src));
+    case ValueKind::ComponentRef:
+      return Ref(s.components, t.getRef(src));
     case ValueKind::Asset: {
       const std::string path = t.assetPath ? t.assetPath(src) : static_cast<const AssetRef*>(src)->path;
       return path.empty() ? json(nullptr) : json(path);
     }
     case ValueKind::Binding: {
       const EventBinding& b = *static_cast<const EventBinding*>(src);
-      json o{{"target", Ref(s.objects, b.target.id())}, {"component", b.component}, {"operation", b.operation}};
+      json o{
+          {"target", Ref(s.objects, b.target.id())}, {"component", b.component}, {"operation", b.operation}};
       switch (b.arg.kind) {
-        case ArgKind::None: break;
-        case ArgKind::Int: o["arg"] = b.arg.intValue; break;
-        case ArgKind::Float: o["arg"] = double(b.arg.floatValue); break;
-        case ArgKind::Bool: o["arg"] = b.arg.boolValue; break;
-        case ArgKind::String: o["arg"] = b.arg.stringValue; break;
-        case ArgKind::Object: o["arg"] = Ref(s.objects, b.arg.objectValue.id()); break;
+        case ArgKind::None:
+          break;
+        case ArgKind::Int:
+          o["arg"] = b.arg.intValue;
+          break;
+        case ArgKind::Float:
+          o["arg"] = double(b.arg.floatValue);
+          break;
+        case ArgKind::Bool:
+          o["arg"] = b.arg.boolValue;
+          break;
+        case ArgKind::String:
+          o["arg"] = b.arg.stringValue;
+          break;
+        case ArgKind::Object:
+          o["arg"] = Ref(s.objects, b.arg.objectValue.id());
+          break;
       }
       return o;
     }
@@ -1628,7 +1712,8 @@ json WriteObject(const GameObject& go, const SaveCtx& s) {
     if (!c->enabled()) cj["enabled"] = false;
     json fields = json::object();
     const void* self = type->Self(*c);
-    for (const FieldInfo& f : type->fields()) fields[f.name] = WriteValue(f.access(const_cast<void*>(self)), *f.type, s);
+    for (const FieldInfo& f : type->fields())
+      fields[f.name] = WriteValue(f.access(const_cast<void*>(self)), *f.type, s);
     if (!fields.empty()) cj["fields"] = std::move(fields);
     comps.push_back(std::move(cj));
   }
@@ -1658,7 +1743,8 @@ std::string SceneFile::SaveWorld(const World& world) {
 
 // ---------------- the build list and the data check ----------------
 
-bool ReadBuildList(const fs::path& assetsRoot, std::vector<std::string>& names, std::vector<std::string>& errors) {
+bool ReadBuildList(const fs::path& assetsRoot, std::vector<std::string>& names,
+                   std::vector<std::string>& errors) {
   const std::string label = "scenes/index.json";
   std::string text;
   names.clear();
@@ -1686,7 +1772,8 @@ bool ReadBuildList(const fs::path& assetsRoot, std::vector<std::string>& names, 
   for (size_t i = 0; i < it->size(); ++i) {
     const json& n = (*it)[i];
     if (!n.is_string() || !SafeAssetPath(n.get_ref<const std::string&>())) {
-      errors.push_back(label + ": scenes[" + std::to_string(i) + "]: expected a scene name, got " + Describe(n));
+      errors.push_back(label + ": scenes[" + std::to_string(i) + "]: expected a scene name, got " +
+                       Describe(n));
       ok = false;
       continue;
     }
@@ -1724,12 +1811,13 @@ size_t CheckOtherFiles(const fs::path& assetsDir, std::vector<std::string>& mess
     for (const fs::path& root : {assetsDir, Resources::GeneratedRoot()}) {
       std::error_code ec;
       if (root.empty() || !fs::is_directory(root / rc.folder, ec)) continue;
-      for (auto it = fs::recursive_directory_iterator(root / rc.folder, ec); !ec && it != fs::recursive_directory_iterator();
-           it.increment(ec)) {
+      for (auto it = fs::recursive_directory_iterator(root / rc.folder, ec);
+           !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        const bool wanted = std::any_of(rc.extensions.begin(), rc.extensions.end(), [&](const std::string& e) {
-          return name.size() >= e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
-        });
+        const bool wanted =
+            std::any_of(rc.extensions.begin(), rc.extensions.end(), [&](const std::string& e) {
+              return name.size() >= e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
+            });
         if (!wanted || !it->is_regular_file(ec)) continue;
         std::string label = it->path().lexically_relative(root).generic_string();
         if (!InsideFolder(it->path(), root)) {

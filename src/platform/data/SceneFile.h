@@ -20,8 +20,8 @@
 // needs no World, so it may run on a background thread. Build() then creates the objects in the
 // current World on the main thread; every field is set before any Awake runs, and it cannot fail.
 // Messages are single lines naming the file, the object path and the field:
-//   "scenes/MainMenu.json: Canvas/Panel/StartButton: Button.onClick[0]: operation 'Pausegame' is not an operation of RaceUI"
-//   "scenes/MainMenu.json:14: malformed JSON: ..."   (parse errors carry the line)
+//   "scenes/MainMenu.json: Canvas/Panel/StartButton: Button.onClick[0]: operation 'Pausegame' is not an
+//   operation of RaceUI" "scenes/MainMenu.json:14: malformed JSON: ..."   (parse errors carry the line)
 #pragma once
 
 #include <filesystem>
@@ -39,7 +39,7 @@ class SceneDescription;  // a checked file, ready to build (immutable, shareable
 
 struct ParseResult {
   std::shared_ptr<const SceneDescription> description;  // null when there were errors
-  std::vector<std::string> errors;                       // one line per fault
+  std::vector<std::string> errors;                      // one line per fault
   bool ok() const noexcept { return description != nullptr && errors.empty(); }
 };
 
@@ -49,7 +49,8 @@ enum class Kind { Scene, Template };
 
 // Parses and checks file text. `label` names the file in messages ("scenes/MainMenu.json");
 // asset and template paths resolve against `assetsRoot`.
-ParseResult Parse(std::string_view text, std::string label, Kind kind, const std::filesystem::path& assetsRoot);
+ParseResult Parse(std::string_view text, std::string label, Kind kind,
+                  const std::filesystem::path& assetsRoot);
 ParseResult ParseFile(const std::filesystem::path& file, std::string label, Kind kind,
                       const std::filesystem::path& assetsRoot);
 
@@ -75,7 +76,8 @@ inline constexpr int kMaxDepth = 200;
 
 // A check of data files that are neither scenes nor templates (circuits, catalogues, sound clips):
 // one message per fault, each starting with `label` (the file's path under assets/).
-using DataFileCheck = std::function<std::vector<std::string>(const std::filesystem::path& file, const std::string& label)>;
+using DataFileCheck =
+    std::function<std::vector<std::string>(const std::filesystem::path& file, const std::string& label)>;
 // CheckAllData passes `check` every file under assets/<folder> (and the generated folder's
 // <folder>) whose name ends in one of `extensions` (".json"). Register before checking.
 void RegisterDataFileCheck(std::string folder, std::vector<std::string> extensions, DataFileCheck check);

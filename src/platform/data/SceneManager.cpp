@@ -113,8 +113,8 @@ bool SceneManager::Request(const Target& t) {
 }
 
 bool SceneManager::LoadNow(const Target& t) {
-  ParseResult r = SceneFile::ParseFile(Resources::AssetsRoot() / "scenes" / (t.name + ".json"), SceneLabel(t.name),
-                                       SceneFile::Kind::Scene, Resources::AssetsRoot());
+  ParseResult r = SceneFile::ParseFile(Resources::AssetsRoot() / "scenes" / (t.name + ".json"),
+                                       SceneLabel(t.name), SceneFile::Kind::Scene, Resources::AssetsRoot());
   for (const std::string& e : r.errors) Log(e);
   if (!r.ok()) {
     Log("SceneManager: scene '" + t.name + "' not loaded; '" + active_.name + "' keeps running");

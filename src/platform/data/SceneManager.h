@@ -11,9 +11,9 @@
 // A load requested while the World runs a frame (input dispatch, a button handler, a hook, a timed
 // call, a coroutine, whichever system runs first) is carried out at the end of that frame, after
 // its deferred destruction; one requested while input is dispatched between frames
-// (World::EventScope) when that dispatch ends; otherwise (start-up, tests between frames) at once. LoadSceneAsync reads and checks the file on a worker
-// thread, then creates the objects on the main thread at the end of the first frame after it is
-// ready; its AsyncOperation reports progress for a loading bar.
+// (World::EventScope) when that dispatch ends; otherwise (start-up, tests between frames) at once.
+// LoadSceneAsync reads and checks the file on a worker thread, then creates the objects on the main thread at
+// the end of the first frame after it is ready; its AsyncOperation reports progress for a loading bar.
 //
 // One SceneManager per World, as a System: the app calls SceneManager::Install(world) before the
 // first frame (it adds itself on first use otherwise). The static functions act on the current

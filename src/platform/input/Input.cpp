@@ -52,13 +52,13 @@ struct Finger {
   bool beganPending = true;     // Began not yet reported
   bool lifted = false;          // ended or cancelled by an event
   bool canceled = false;
-  bool endReported = false;     // Ended/Canceled reported: removed at the next frame
+  bool endReported = false;  // Ended/Canceled reported: removed at the next frame
 };
 
 struct State {
   Button keys[kKeyCount];
   Button mouse[Input::kMouseButtons];
-  bool mouseLeftLive = false;    // the real left button
+  bool mouseLeftLive = false;  // the real left button
   bool primaryFingerLive = false;
   bool hasPrimary = false;
   int64_t primaryKey = 0;
@@ -76,18 +76,18 @@ struct State {
   bool touchScreen = false;
   bool mouseActsAsTouch = true;
 
-  float kbH = 0, kbV = 0;        // smoothed keyboard axes
+  float kbH = 0, kbV = 0;  // smoothed keyboard axes
   float kbRawH = 0, kbRawV = 0;
-  Vector2 stickLive{0, 0};       // after the dead zone
+  Vector2 stickLive{0, 0};  // after the dead zone
   Vector2 stickFrame{0, 0};
 
   bool hasAccelerometer = false;
   Vector3 accelLive{0, 0, -1};
   Vector3 accelFrame{0, 0, -1};
-  Vector2 tilt{0, 0};            // emulated x, y
+  Vector2 tilt{0, 0};  // emulated x, y
 
   glm::ivec2 screen{1280, 720};
-  float pointScale = 1;          // pixels per window point
+  float pointScale = 1;  // pixels per window point
 
   bool sdlDevicesOpened = false;
   SDL_GameController* controller = nullptr;
@@ -189,7 +189,8 @@ void AdvanceTouches(float dt) {
       t.phase = f.canceled ? TouchPhase::Canceled : TouchPhase::Ended;
       f.endReported = true;
     } else {
-      t.phase = (t.deltaPosition.x != 0 || t.deltaPosition.y != 0) ? TouchPhase::Moved : TouchPhase::Stationary;
+      t.phase =
+          (t.deltaPosition.x != 0 || t.deltaPosition.y != 0) ? TouchPhase::Moved : TouchPhase::Stationary;
     }
   }
 }
@@ -243,45 +244,75 @@ KeyCode FromSdlKey(SDL_Keycode k) noexcept {
   if (k >= SDLK_0 && k <= SDLK_9) return KeyCode(int(KeyCode::Alpha0) + (k - SDLK_0));
   if (k >= SDLK_F1 && k <= SDLK_F12) return KeyCode(int(KeyCode::F1) + (k - SDLK_F1));
   switch (k) {
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_ESCAPE: return KeyCode::Escape;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_LSHIFT: return KeyCode::LeftShift;
-    case SDLK_RSHIFT: return KeyCode::RightShift;
-    case SDLK_LCTRL: return KeyCode::LeftControl;
-    case SDLK_RCTRL: return KeyCode::RightControl;
-    case SDLK_LALT: return KeyCode::LeftAlt;
-    case SDLK_RALT: return KeyCode::RightAlt;
-    default: return KeyCode::None;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_ESCAPE:
+      return KeyCode::Escape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return KeyCode::Return;
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_LSHIFT:
+      return KeyCode::LeftShift;
+    case SDLK_RSHIFT:
+      return KeyCode::RightShift;
+    case SDLK_LCTRL:
+      return KeyCode::LeftControl;
+    case SDLK_RCTRL:
+      return KeyCode::RightControl;
+    case SDLK_LALT:
+      return KeyCode::LeftAlt;
+    case SDLK_RALT:
+      return KeyCode::RightAlt;
+    default:
+      return KeyCode::None;
   }
 }
 
 KeyCode FromControllerButton(uint8_t b) noexcept {
   switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return KeyCode::JoystickButton0;
-    case SDL_CONTROLLER_BUTTON_B: return KeyCode::JoystickButton1;
-    case SDL_CONTROLLER_BUTTON_X: return KeyCode::JoystickButton2;
-    case SDL_CONTROLLER_BUTTON_Y: return KeyCode::JoystickButton3;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::JoystickButton4;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::JoystickButton5;
-    case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::JoystickButton6;
-    case SDL_CONTROLLER_BUTTON_START: return KeyCode::JoystickButton7;
-    default: return KeyCode::None;
+    case SDL_CONTROLLER_BUTTON_A:
+      return KeyCode::JoystickButton0;
+    case SDL_CONTROLLER_BUTTON_B:
+      return KeyCode::JoystickButton1;
+    case SDL_CONTROLLER_BUTTON_X:
+      return KeyCode::JoystickButton2;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return KeyCode::JoystickButton3;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return KeyCode::JoystickButton4;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return KeyCode::JoystickButton5;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return KeyCode::JoystickButton6;
+    case SDL_CONTROLLER_BUTTON_START:
+      return KeyCode::JoystickButton7;
+    default:
+      return KeyCode::None;
   }
 }
 
 int FromSdlMouseButton(uint8_t b) noexcept {
   switch (b) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
   }
 }
 
@@ -339,8 +370,10 @@ void MouseButton(int button, bool down, Vector2 pos) {
     g.mouseLeftLive = down;
     UpdatePointer0();
     if (g.mouseActsAsTouch) {
-      if (down) FingerBegin(kMouseFingerKey, pos);
-      else FingerEnd(kMouseFingerKey, pos, false);
+      if (down)
+        FingerBegin(kMouseFingerKey, pos);
+      else
+        FingerEnd(kMouseFingerKey, pos, false);
     }
   } else {
     g.mouse[button].Set(down);
@@ -363,13 +396,17 @@ bool Input::GetKeyDown(KeyCode key) noexcept { return Valid(key) && Key(key).dow
 bool Input::GetKeyUp(KeyCode key) noexcept { return Valid(key) && Key(key).up; }
 
 bool Input::anyKey() noexcept {
-  for (const auto& k : g.keys) if (k.held) return true;
-  for (const auto& m : g.mouse) if (m.held) return true;
+  for (const auto& k : g.keys)
+    if (k.held) return true;
+  for (const auto& m : g.mouse)
+    if (m.held) return true;
   return false;
 }
 bool Input::anyKeyDown() noexcept {
-  for (const auto& k : g.keys) if (k.down) return true;
-  for (const auto& m : g.mouse) if (m.down) return true;
+  for (const auto& k : g.keys)
+    if (k.down) return true;
+  for (const auto& m : g.mouse)
+    if (m.down) return true;
   return false;
 }
 
@@ -392,17 +429,23 @@ void Input::set_mouseActsAsTouch(bool on) noexcept {
 
 float Input::GetAxis(std::string_view name) noexcept {
   switch (AxisOf(name)) {
-    case AxisId::Horizontal: return Pick(g.kbH, g.stickFrame.x);
-    case AxisId::Vertical: return Pick(g.kbV, g.stickFrame.y);
-    default: return 0;
+    case AxisId::Horizontal:
+      return Pick(g.kbH, g.stickFrame.x);
+    case AxisId::Vertical:
+      return Pick(g.kbV, g.stickFrame.y);
+    default:
+      return 0;
   }
 }
 
 float Input::GetAxisRaw(std::string_view name) noexcept {
   switch (AxisOf(name)) {
-    case AxisId::Horizontal: return Pick(g.kbRawH, g.stickFrame.x);
-    case AxisId::Vertical: return Pick(g.kbRawV, g.stickFrame.y);
-    default: return 0;
+    case AxisId::Horizontal:
+      return Pick(g.kbRawH, g.stickFrame.x);
+    case AxisId::Vertical:
+      return Pick(g.kbRawV, g.stickFrame.y);
+    default:
+      return 0;
   }
 }
 
@@ -497,15 +540,19 @@ void Input::HandleSdlEvent(const void* sdlEvent) {
       RefreshWindow(e.tfinger.windowID);
       Vector2 p = FromNormalised(e.tfinger.x, e.tfinger.y);
       int64_t key = FingerKey(e.tfinger);
-      if (e.type == SDL_FINGERDOWN) FingerBegin(key, p);
-      else if (e.type == SDL_FINGERMOTION) FingerMove(key, p);
-      else FingerEnd(key, p, false);
+      if (e.type == SDL_FINGERDOWN)
+        FingerBegin(key, p);
+      else if (e.type == SDL_FINGERMOTION)
+        FingerMove(key, p);
+      else
+        FingerEnd(key, p, false);
       break;
     }
     case SDL_CONTROLLERDEVICEADDED:
       if (!g.controller) {
         g.controller = SDL_GameControllerOpen(e.cdevice.which);
-        if (g.controller) g.controllerId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g.controller));
+        if (g.controller)
+          g.controllerId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g.controller));
       }
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -514,7 +561,8 @@ void Input::HandleSdlEvent(const void* sdlEvent) {
         g.controller = nullptr;
         g.controllerId = -1;
         g.stickLive = {0, 0};
-        for (int k = int(KeyCode::JoystickButton0); k <= int(KeyCode::JoystickButton7); ++k) g.keys[k].Set(false);
+        for (int k = int(KeyCode::JoystickButton0); k <= int(KeyCode::JoystickButton7); ++k)
+          g.keys[k].Set(false);
       }
       break;
     case SDL_CONTROLLERBUTTONDOWN:
@@ -534,7 +582,8 @@ void Input::HandleSdlEvent(const void* sdlEvent) {
       if (g.accelSensor && e.sensor.which == SDL_SensorGetInstanceID(g.accelSensor)) {
         // SDL reports the reaction to gravity in m/s²; we report the pull, in g.
         g.hasAccelerometer = true;
-        g.accelLive = Vector3{e.sensor.data[0], e.sensor.data[1], e.sensor.data[2]} * (-1.0f / SDL_STANDARD_GRAVITY);
+        g.accelLive =
+            Vector3{e.sensor.data[0], e.sensor.data[1], e.sensor.data[2]} * (-1.0f / SDL_STANDARD_GRAVITY);
       }
       break;
     case SDL_WINDOWEVENT:
@@ -546,8 +595,12 @@ void Input::HandleSdlEvent(const void* sdlEvent) {
   }
 }
 
-void Input::SimulateKeyDown(KeyCode key) { if (Valid(key)) Key(key).Set(true); }
-void Input::SimulateKeyUp(KeyCode key) { if (Valid(key)) Key(key).Set(false); }
+void Input::SimulateKeyDown(KeyCode key) {
+  if (Valid(key)) Key(key).Set(true);
+}
+void Input::SimulateKeyUp(KeyCode key) {
+  if (Valid(key)) Key(key).Set(false);
+}
 void Input::SimulateMouseDown(int button, Vector2 pixel) { MouseButton(button, true, pixel); }
 void Input::SimulateMouseMove(Vector2 pixel) { MouseMove(pixel); }
 void Input::SimulateMouseUp(int button, Vector2 pixel) { MouseButton(button, false, pixel); }
@@ -559,8 +612,10 @@ const std::string& Input::inputString() noexcept { return g.textFrame; }
 void Input::SetTextInputActive(bool active) {
   // Only a running video system has a keyboard to open (headless runs have none).
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-  if (active) SDL_StartTextInput();
-  else SDL_StopTextInput();
+  if (active)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
 }
 void Input::SimulateTouchBegin(int64_t key, Vector2 pixel) { FingerBegin(key, pixel); }
 void Input::SimulateTouchMove(int64_t key, Vector2 pixel) { FingerMove(key, pixel); }
@@ -575,9 +630,14 @@ void Input::SimulateStick(Vector2 value) { SetStick(value); }
 void Input::SimulateAxisRaw(std::string_view name, float value) {
   value = Mathf::Clamp(value, -1.0f, 1.0f);
   switch (AxisOf(name)) {
-    case AxisId::Horizontal: g.stickLive.x = value; break;
-    case AxisId::Vertical: g.stickLive.y = value; break;
-    default: break;
+    case AxisId::Horizontal:
+      g.stickLive.x = value;
+      break;
+    case AxisId::Vertical:
+      g.stickLive.y = value;
+      break;
+    default:
+      break;
   }
 }
 void Input::SimulateScreenSize(glm::ivec2 pixels) {

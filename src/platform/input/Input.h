@@ -27,10 +27,10 @@
 //   - Button "Jump": Space or the controller's A button (KeyCode::JoystickButton0).
 //   - acceleration is in g (1 = 9.81 m/s²) in the device's frame: x towards the right of the
 //     screen, y towards its top, z out of the screen towards the player, pointing the way gravity
-//     pulls, so a phone lying face up reads (0, 0, -1) and one held upright reads (0, -1, 0). SDL's accelerometer is used where there is one. On a desktop the tilt is
-//     emulated: x moves towards 0.5 × the horizontal input (A/D, arrow keys or the stick) and y
-//     towards 0.5 × the vertical input, at 2 g per second, and z = -sqrt(1 - x² - y²), so tilt
-//     steering is playable with keys or a stick.
+//     pulls, so a phone lying face up reads (0, 0, -1) and one held upright reads (0, -1, 0). SDL's
+//     accelerometer is used where there is one. On a desktop the tilt is emulated: x moves towards 0.5 × the
+//     horizontal input (A/D, arrow keys or the stick) and y towards 0.5 × the vertical input, at 2 g per
+//     second, and z = -sqrt(1 - x² - y²), so tilt steering is playable with keys or a stick.
 //   - mouseScrollDelta is the wheel movement since the last frame (y > 0: scrolled up/away).
 #pragma once
 
@@ -47,16 +47,79 @@ class World;
 
 enum class KeyCode : uint8_t {
   None = 0,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-  UpArrow, DownArrow, LeftArrow, RightArrow,
-  Space, Escape, Return, Backspace, Tab,
-  LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Alpha0,
+  Alpha1,
+  Alpha2,
+  Alpha3,
+  Alpha4,
+  Alpha5,
+  Alpha6,
+  Alpha7,
+  Alpha8,
+  Alpha9,
+  UpArrow,
+  DownArrow,
+  LeftArrow,
+  RightArrow,
+  Space,
+  Escape,
+  Return,
+  Backspace,
+  Tab,
+  LeftShift,
+  RightShift,
+  LeftControl,
+  RightControl,
+  LeftAlt,
+  RightAlt,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
   // Game controller buttons, in the usual layout: 0 A, 1 B, 2 X, 3 Y, 4 left shoulder,
   // 5 right shoulder, 6 back, 7 start.
-  JoystickButton0, JoystickButton1, JoystickButton2, JoystickButton3,
-  JoystickButton4, JoystickButton5, JoystickButton6, JoystickButton7,
+  JoystickButton0,
+  JoystickButton1,
+  JoystickButton2,
+  JoystickButton3,
+  JoystickButton4,
+  JoystickButton5,
+  JoystickButton6,
+  JoystickButton7,
   Count
 };
 
@@ -88,7 +151,7 @@ class Input {
   static bool GetMouseButton(int button) noexcept;
   static bool GetMouseButtonDown(int button) noexcept;
   static bool GetMouseButtonUp(int button) noexcept;
-  static Vector2 mousePosition() noexcept;   // pixels, bottom-left origin
+  static Vector2 mousePosition() noexcept;  // pixels, bottom-left origin
   static Vector2 mouseScrollDelta() noexcept;
   // Text typed since the last frame (UTF-8), from the keyboard's text input; empty most frames.
   static const std::string& inputString() noexcept;

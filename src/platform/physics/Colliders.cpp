@@ -9,17 +9,21 @@
 namespace rl {
 
 const PhysicMaterial& PhysicMaterial::Default() {
-  static const PhysicMaterial m{"Default", 0.6f, 0.6f, 0.0f, PhysicMaterialCombine::Average,
-                                PhysicMaterialCombine::Average};
+  static const PhysicMaterial m{
+      "Default", 0.6f, 0.6f, 0.0f, PhysicMaterialCombine::Average, PhysicMaterialCombine::Average};
   return m;
 }
 
 float PhysicMaterial::Combine(float a, PhysicMaterialCombine ma, float b, PhysicMaterialCombine mb) {
   switch (std::max(ma, mb)) {
-    case PhysicMaterialCombine::Average: return 0.5f * (a + b);
-    case PhysicMaterialCombine::Minimum: return std::min(a, b);
-    case PhysicMaterialCombine::Multiply: return a * b;
-    case PhysicMaterialCombine::Maximum: return std::max(a, b);
+    case PhysicMaterialCombine::Average:
+      return 0.5f * (a + b);
+    case PhysicMaterialCombine::Minimum:
+      return std::min(a, b);
+    case PhysicMaterialCombine::Multiply:
+      return a * b;
+    case PhysicMaterialCombine::Maximum:
+      return std::max(a, b);
   }
   return 0.5f * (a + b);
 }

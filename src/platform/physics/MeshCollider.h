@@ -36,7 +36,8 @@ class MeshCollider : public Collider {
   bool convex = false;
 
   void SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices) {
-    sharedMesh = std::make_shared<const CollisionMesh>(CollisionMesh{std::move(vertices), std::move(indices)});
+    sharedMesh =
+        std::make_shared<const CollisionMesh>(CollisionMesh{std::move(vertices), std::move(indices)});
   }
 };
 

@@ -27,7 +27,8 @@ namespace {
 constexpr float kStaticSlideSpeed = 0.1f;  // m/s: below it a contact holds with static friction
 constexpr float kGroundFacing = 0.5f;      // the up part of a triangle's facing that makes it ground (60°)
 constexpr float kGroundShare = 0.9f;       // the share of a mesh's area that must face up for it to be ground
-constexpr float kOverEdge = 0.001f;        // metres outside a ground triangle's edge a point still counts as over it
+constexpr float kOverEdge =
+    0.001f;  // metres outside a ground triangle's edge a point still counts as over it
 constexpr float kMaxRayLength = 1.0e5f;
 constexpr int kJointIterations = 30;  // solver passes for islands that hold joints (others: 10)
 
@@ -47,20 +48,24 @@ const PhysicMaterial& MaterialOf(const btCollisionObject* o, int child) {
   return c ? c->material() : PhysicMaterial::Default();
 }
 
-void CombineMaterials(btManifoldPoint& cp, const btCollisionObject* o0, int child0, const btCollisionObject* o1,
-                      int child1) {
+void CombineMaterials(btManifoldPoint& cp, const btCollisionObject* o0, int child0,
+                      const btCollisionObject* o1, int child1) {
   const PhysicMaterial& m0 = MaterialOf(o0, child0);
   const PhysicMaterial& m1 = MaterialOf(o1, child1);
   btVector3 v(0, 0, 0);
-  if (const btRigidBody* b = btRigidBody::upcast(o0)) v += b->getVelocityInLocalPoint(cp.getPositionWorldOnA() - b->getCenterOfMassPosition());
-  if (const btRigidBody* b = btRigidBody::upcast(o1)) v -= b->getVelocityInLocalPoint(cp.getPositionWorldOnB() - b->getCenterOfMassPosition());
+  if (const btRigidBody* b = btRigidBody::upcast(o0))
+    v += b->getVelocityInLocalPoint(cp.getPositionWorldOnA() - b->getCenterOfMassPosition());
+  if (const btRigidBody* b = btRigidBody::upcast(o1))
+    v -= b->getVelocityInLocalPoint(cp.getPositionWorldOnB() - b->getCenterOfMassPosition());
   const btVector3& n = cp.m_normalWorldOnB;
   btVector3 tangential = v - n * n.dot(v);
   bool sliding = tangential.length2() > kStaticSlideSpeed * kStaticSlideSpeed;
-  cp.m_combinedFriction = sliding
-      ? PhysicMaterial::Combine(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction, m1.frictionCombine)
-      : PhysicMaterial::Combine(m0.staticFriction, m0.frictionCombine, m1.staticFriction, m1.frictionCombine);
-  cp.m_combinedRestitution = PhysicMaterial::Combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
+  cp.m_combinedFriction = sliding ? PhysicMaterial::Combine(m0.dynamicFriction, m0.frictionCombine,
+                                                            m1.dynamicFriction, m1.frictionCombine)
+                                  : PhysicMaterial::Combine(m0.staticFriction, m0.frictionCombine,
+                                                            m1.staticFriction, m1.frictionCombine);
+  cp.m_combinedRestitution =
+      PhysicMaterial::Combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
 }
 
 bool ContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
@@ -101,8 +106,8 @@ btMatrix3x3 BasisFrom(const btVector3& first, const btVector3& hint, int firstAx
   cols[firstAxis] = a;
   cols[(firstAxis + 1) % 3] = h;
   cols[(firstAxis + 2) % 3] = c;
-  return btMatrix3x3(cols[0].x(), cols[1].x(), cols[2].x(), cols[0].y(), cols[1].y(), cols[2].y(), cols[0].z(),
-                     cols[1].z(), cols[2].z());
+  return btMatrix3x3(cols[0].x(), cols[1].x(), cols[2].x(), cols[0].y(), cols[1].y(), cols[2].y(),
+                     cols[0].z(), cols[1].z(), cols[2].z());
 }
 
 }  // namespace
@@ -143,8 +148,8 @@ const RayGuard* detail::RayGuardOf(const btCollisionObject* o) {
   ColliderRec& r = *t->collider;
   if (!r.rayGuardTried) {
     r.rayGuardTried = true;
-    if (r.object.get() == o && r.shape && r.shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && r.meshArray &&
-        r.meshArray->getIndexedMeshArray().size() > 0 &&
+    if (r.object.get() == o && r.shape && r.shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
+        r.meshArray && r.meshArray->getIndexedMeshArray().size() > 0 &&
         r.meshArray->getIndexedMeshArray()[0].m_numTriangles >= kGuardedTriangles)
       r.rayGuard = std::make_unique<RayGuard>(static_cast<const btBvhTriangleMeshShape&>(*r.shape));
   }
@@ -171,7 +176,8 @@ bool detail::RayOntoMeshGrid(const btCollisionObject* o, const btVector3& from, 
                            btCollisionWorld::LocalShapeInfo info;
                            info.m_shapePart = part;
                            info.m_triangleIndex = triangle;
-                           btCollisionWorld::LocalRayResult hit(o, &info, world.getBasis() * normal, fraction);
+                           btCollisionWorld::LocalRayResult hit(o, &info, world.getBasis() * normal,
+                                                                fraction);
                            return cb.addSingleResult(hit, true);
                          });
 }
@@ -218,10 +224,12 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
   PhysicsSystem* s = CurrentSystem();
   return s && s->Raycast(origin, direction, nullptr, maxDistance, layerMask, triggers);
 }
-std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
-                                            int layerMask, QueryTriggerInteraction triggers) {
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction,
+                                            float maxDistance, int layerMask,
+                                            QueryTriggerInteraction triggers) {
   std::vector<RaycastHit> out;
-  if (PhysicsSystem* s = CurrentSystem()) s->RaycastAll(origin, direction, maxDistance, layerMask, triggers, out);
+  if (PhysicsSystem* s = CurrentSystem())
+    s->RaycastAll(origin, direction, maxDistance, layerMask, triggers, out);
   return out;
 }
 void Physics::RaycastBatch(std::span<BatchRay> rays, const Transform* passThrough, int layerMask,
@@ -272,7 +280,8 @@ namespace {
 constexpr float kMeshClearance = 0.1f;
 
 // True when `mesh` has a height map that proves the world box lies clear above all its triangles.
-bool ClearAboveMesh(const btCollisionObject* mesh, const btVector3& lo, const btVector3& hi, float clearance) {
+bool ClearAboveMesh(const btCollisionObject* mesh, const btVector3& lo, const btVector3& hi,
+                    float clearance) {
   const RayGuard* guard = RayGuardOf(mesh);
   if (!guard) return false;
   btVector3 localLo, localHi;
@@ -331,9 +340,11 @@ class GroundResult : public btManifoldResult {
 
   // Points and normals come as Bullet's algorithms give them: A is the manifold's first body
   // (whichever of this result's two sides that is), the normal points from B to A.
-  void addContactPoint(const btVector3& normalOnBInWorld, const btVector3& pointInWorld, btScalar depth) override {
-    const btCollisionObjectWrapper* tri = IsGroundTriangle(m_body0Wrap) ? m_body0Wrap
-                                          : IsGroundTriangle(m_body1Wrap) ? m_body1Wrap : nullptr;
+  void addContactPoint(const btVector3& normalOnBInWorld, const btVector3& pointInWorld,
+                       btScalar depth) override {
+    const btCollisionObjectWrapper* tri = IsGroundTriangle(m_body0Wrap)   ? m_body0Wrap
+                                          : IsGroundTriangle(m_body1Wrap) ? m_body1Wrap
+                                                                          : nullptr;
     const btCollisionObjectWrapper* other = tri == m_body0Wrap ? m_body1Wrap : m_body0Wrap;
     if (!tri || !m_manifoldPtr ||
         !FromAbove(tri, *other, m_manifoldPtr->getBody0() == tri->getCollisionObject()))
@@ -349,7 +360,8 @@ class GroundResult : public btManifoldResult {
 
   // Adds the contacts from above; false when the triangle is no ground or the shape is of
   // another kind (Bullet's contact stands).
-  bool FromAbove(const btCollisionObjectWrapper* tri, const btCollisionObjectWrapper& other, bool triangleIsA) {
+  bool FromAbove(const btCollisionObjectWrapper* tri, const btCollisionObjectWrapper& other,
+                 bool triangleIsA) {
     const auto& t = *static_cast<const btTriangleShape*>(tri->getCollisionShape());
     const btTransform& tt = tri->getWorldTransform();
     const btVector3 a = tt * t.m_vertices1[0], b = tt * t.m_vertices1[1], c = tt * t.m_vertices1[2];
@@ -357,7 +369,8 @@ class GroundResult : public btManifoldResult {
     if (face.length2() < 1e-12f) return false;
     face.normalize();
     const btCollisionShape* whole = tri->getCollisionObject()->getCollisionShape();
-    if (whole->getShapeType() == TERRAIN_SHAPE_PROXYTYPE && (tt.getBasis().transpose() * face).y() < 0) face = -face;
+    if (whole->getShapeType() == TERRAIN_SHAPE_PROXYTYPE && (tt.getBasis().transpose() * face).y() < 0)
+      face = -face;
     if (face.y() < kGroundFacing) return false;
 
     btVector3 low[8];
@@ -404,8 +417,10 @@ class GroundResult : public btManifoldResult {
       }
       if (!over) continue;
       const btVector3 onFace = p - face * depth;
-      if (triangleIsA) btManifoldResult::addContactPoint(-face, p, depth);
-      else btManifoldResult::addContactPoint(face, onFace, depth);
+      if (triangleIsA)
+        btManifoldResult::addContactPoint(-face, p, depth);
+      else
+        btManifoldResult::addContactPoint(face, onFace, depth);
     }
     return true;
   }
@@ -418,7 +433,8 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
   if (!dispatcher.needsCollision(o0, o1)) return;
   btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
   btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
-  if (!pair.m_algorithm) pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  if (!pair.m_algorithm)
+    pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
   if (!pair.m_algorithm) return;
   GroundResult result(&w0, &w1);
   if (info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE) {
@@ -434,12 +450,14 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 // height map (or the merged one) proves the other object's bounds (the broadphase's, widened by
 // the contact threshold) lie clear above every triangle under them, the pair is passed over and
 // its contact points are dropped, as Bullet drops points that far apart.
-void GuardedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+void GuardedNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                         const btDispatcherInfo& info) {
   const btBroadphaseProxy* sides[2] = {pair.m_pProxy0, pair.m_pProxy1};
   for (int i = 0; i < 2; ++i) {
     const auto* mesh = static_cast<const btCollisionObject*>(sides[i]->m_clientObject);
     const btBroadphaseProxy* other = sides[1 - i];
-    if (!ClearOfSharedMap(mesh, other) && !ClearAboveMesh(mesh, other->m_aabbMin, other->m_aabbMax, kMeshClearance))
+    if (!ClearOfSharedMap(mesh, other) &&
+        !ClearAboveMesh(mesh, other->m_aabbMin, other->m_aabbMax, kMeshClearance))
       continue;
     if (pair.m_algorithm) {
       static thread_local btManifoldArray manifolds;
@@ -485,7 +503,8 @@ PhysicsSystem::Impl::~Impl() {
   }
 }
 
-bool PhysicsSystem::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+bool PhysicsSystem::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0,
+                                                          btBroadphaseProxy* p1) const {
   const ObjectTag* a = TagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
   const ObjectTag* b = TagOf(static_cast<btCollisionObject*>(p1->m_clientObject));
   if (!a || !b) return false;
@@ -536,7 +555,8 @@ void PhysicsSystem::IgnoreCollision(Rigidbody& a, Rigidbody& b, bool ignore) {
   BodyRec* ra = a.rec_.p;
   BodyRec* rb = b.rec_.p;
   if (!ra || !rb) {
-    Log("Physics.IgnoreCollision: both bodies must be enabled (" + a.gameObject().name() + ", " + b.gameObject().name() + ")");
+    Log("Physics.IgnoreCollision: both bodies must be enabled (" + a.gameObject().name() + ", " +
+        b.gameObject().name() + ")");
     return;
   }
   if (ra == rb || ra->PassesThrough(rb) == ignore) return;
@@ -573,7 +593,8 @@ void PhysicsSystem::Register(Rigidbody& rb) {
   b.tag.id = I.nextId++;
   b.tag.dynamic = !rb.isKinematic;
   b.tag.layer = rb.gameObject().layer();
-  btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-4f), nullptr, &b.empty, btVector3(1, 1, 1));
+  btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-4f), nullptr, &b.empty,
+                                                btVector3(1, 1, 1));
   b.body = std::make_unique<btRigidBody>(info);
   b.body->setUserPointer(&b.tag);
   b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
@@ -624,7 +645,8 @@ void PhysicsSystem::Register(Collider& c) {
   auto& I = *impl_;
   auto rec = std::make_unique<ColliderRec>();
   rec->comp = &c;
-  rec->key.fill(std::nanf(""));  // matches no real key (the trigger entry is 0 or 1): the first flush builds the shape
+  rec->key.fill(
+      std::nanf(""));  // matches no real key (the trigger entry is 0 or 1): the first flush builds the shape
   c.rec_.p = rec.get();
   c.system_.p = this;
   if (c.kind() == Collider::Kind::Wheel) I.wheels.push_back(static_cast<WheelCollider*>(&c));
@@ -729,8 +751,10 @@ template <class F>
       auto& b = static_cast<const CapsuleCollider&>(c);
       return three(4, b.center) && f(7, b.radius) && f(8, b.height) && f(9, float(b.direction));
     }
-    case Collider::Kind::Mesh: return f(10, static_cast<const MeshCollider&>(c).convex ? 1.0f : 0.0f);
-    default: return true;
+    case Collider::Kind::Mesh:
+      return f(10, static_cast<const MeshCollider&>(c).convex ? 1.0f : 0.0f);
+    default:
+      return true;
   }
 }
 }  // namespace
@@ -748,7 +772,8 @@ ShapeKey PhysicsSystem::Impl::KeyOf(ColliderRec& r) const {
 // query checks every collider (a NaN field matches itself and does not rebuild the shape each time).
 [[gnu::always_inline]] inline bool PhysicsSystem::Impl::KeyHolds(ColliderRec& r) const {
   const ShapeKey& k = r.key;
-  return ForEachKeyField(r, [&k](size_t i, float v) { return std::bit_cast<uint32_t>(v) == std::bit_cast<uint32_t>(k[i]); });
+  return ForEachKeyField(
+      r, [&k](size_t i, float v) { return std::bit_cast<uint32_t>(v) == std::bit_cast<uint32_t>(k[i]); });
 }
 
 void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
@@ -760,7 +785,9 @@ void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
   r.volume = 0;
   r.ground = false;
   const Vector3 s = glm::abs(Vector3(r.key[0], r.key[1], r.key[2]));
-  auto offset = [&](const Vector3& center) { r.shapeOffset.setOrigin(ToBt(center * Vector3(r.key[0], r.key[1], r.key[2]))); };
+  auto offset = [&](const Vector3& center) {
+    r.shapeOffset.setOrigin(ToBt(center * Vector3(r.key[0], r.key[1], r.key[2])));
+  };
   switch (c.kind()) {
     case Collider::Kind::Box: {
       auto& b = static_cast<BoxCollider&>(c);
@@ -785,9 +812,12 @@ void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
       float radScale = std::max(s[(dir + 1) % 3], s[(dir + 2) % 3]);
       float rad = std::max(std::fabs(b.radius) * radScale, 1e-3f);
       float cyl = std::max(std::fabs(b.height) * axisScale - 2 * rad, 0.0f);
-      if (dir == 0) r.shape = std::make_unique<btCapsuleShapeX>(rad, cyl);
-      else if (dir == 1) r.shape = std::make_unique<btCapsuleShape>(rad, cyl);
-      else r.shape = std::make_unique<btCapsuleShapeZ>(rad, cyl);
+      if (dir == 0)
+        r.shape = std::make_unique<btCapsuleShapeX>(rad, cyl);
+      else if (dir == 1)
+        r.shape = std::make_unique<btCapsuleShape>(rad, cyl);
+      else
+        r.shape = std::make_unique<btCapsuleShapeZ>(rad, cyl);
       r.volume = 3.14159265f * rad * rad * cyl + 4.18879f * rad * rad * rad;
       offset(b.center);
       break;
@@ -800,7 +830,8 @@ void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
       bool hull = m.convex || FindOwner(c) != nullptr;
       if (hull && !m.convex && !r.hullWarned) {
         r.hullWarned = true;
-        Log("MeshCollider on '" + c.gameObject().name() + "': a triangle mesh cannot move with a Rigidbody; using its convex hull");
+        Log("MeshCollider on '" + c.gameObject().name() +
+            "': a triangle mesh cannot move with a Rigidbody; using its convex hull");
       }
       Vector3 scale(r.key[0], r.key[1], r.key[2]);
       if (hull) {
@@ -813,7 +844,8 @@ void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
         if (mesh.indices.size() < 3) break;
         // Bullet reads indices unchecked: a mesh pointing past its vertices gets no shape.
         const size_t vertexCount = mesh.vertices.size();
-        if (std::any_of(mesh.indices.begin(), mesh.indices.end(), [&](uint32_t i) { return i >= vertexCount; })) {
+        if (std::any_of(mesh.indices.begin(), mesh.indices.end(),
+                        [&](uint32_t i) { return i >= vertexCount; })) {
           Log("MeshCollider on '" + c.gameObject().name() + "': a triangle index points past the " +
               std::to_string(vertexCount) + " vertices; the collider is ignored");
           break;
@@ -833,21 +865,25 @@ void PhysicsSystem::Impl::BuildShape(ColliderRec& r) {
       const HeightFieldData* d = tc.terrainData.get();
       if (!d) break;
       if (d->width < 2 || d->length < 2 || d->heights.size() != size_t(d->width) * size_t(d->length)) {
-        Log("TerrainCollider on '" + c.gameObject().name() + "': the height grid needs width x length samples (at least 2 x 2)");
+        Log("TerrainCollider on '" + c.gameObject().name() +
+            "': the height grid needs width x length samples (at least 2 x 2)");
         break;
       }
       auto [lo, hi] = std::minmax_element(d->heights.begin(), d->heights.end());
       float mn = *lo, mx = std::max(*hi, *lo + 1e-4f);
       r.keepAlive = tc.terrainData;
-      auto shape = std::make_unique<btHeightfieldTerrainShape>(d->width, d->length, d->heights.data(), mn, mx, 1, false);
-      shape->setLocalScaling(btVector3(d->size.x / float(d->width - 1), d->size.y, d->size.z / float(d->length - 1)));
+      auto shape = std::make_unique<btHeightfieldTerrainShape>(d->width, d->length, d->heights.data(), mn, mx,
+                                                               1, false);
+      shape->setLocalScaling(
+          btVector3(d->size.x / float(d->width - 1), d->size.y, d->size.z / float(d->length - 1)));
       // Bullet centres the grid on its middle and on (min + max) / 2 of the heights.
       r.shapeOffset.setOrigin(btVector3(d->size.x * 0.5f, (mn + mx) * 0.5f * d->size.y, d->size.z * 0.5f));
       r.shape = std::move(shape);
       r.ground = true;
       break;
     }
-    case Collider::Kind::Wheel: break;
+    case Collider::Kind::Wheel:
+      break;
   }
 }
 
@@ -878,7 +914,8 @@ void PhysicsSystem::Impl::AddStandalone(ColliderRec& r) {
     r.object->setWorldTransform(ToBt(t.position(), t.rotation()) * r.shapeOffset);
     r.version = t.version();
   }
-  dynamics.addCollisionObject(r.object.get(), int(1u << unsigned(r.tag.layer)), int(collideMask[size_t(r.tag.layer)]));
+  dynamics.addCollisionObject(r.object.get(), int(1u << unsigned(r.tag.layer)),
+                              int(collideMask[size_t(r.tag.layer)]));
   r.inWorld = true;
   ++stillEpoch;
 }
@@ -889,7 +926,8 @@ void PhysicsSystem::Impl::ReaddStandalone(ColliderRec& r) {
   if (r.inWorld) dynamics.removeCollisionObject(r.object.get());
   r.tag.layer = r.comp->gameObject().layer() & 31;
   r.tag.dynamic = r.owner && !r.owner->kinematic();
-  dynamics.addCollisionObject(r.object.get(), int(1u << unsigned(r.tag.layer)), int(collideMask[size_t(r.tag.layer)]));
+  dynamics.addCollisionObject(r.object.get(), int(1u << unsigned(r.tag.layer)),
+                              int(collideMask[size_t(r.tag.layer)]));
   r.inWorld = true;
 }
 
@@ -970,7 +1008,8 @@ void PhysicsSystem::Impl::Flush() {
 void PhysicsSystem::Impl::AddBodyToWorld(BodyRec& b) {
   if (b.inWorld) return;
   b.tag.layer = b.comp->gameObject().layer() & 31;
-  dynamics.addRigidBody(b.body.get(), int(1u << unsigned(b.tag.layer)), int(collideMask[size_t(b.tag.layer)]));
+  dynamics.addRigidBody(b.body.get(), int(1u << unsigned(b.tag.layer)),
+                        int(collideMask[size_t(b.tag.layer)]));
   b.inWorld = true;
 }
 
@@ -1103,8 +1142,10 @@ void PhysicsSystem::Impl::ApplySettings(BodyRec& b) {
       // Bullet's implicit gyroscopic term inverts the inertia: a locked axis (zero inverse) would
       // feed it a singular tensor and spin the body about that very axis (a roll-locked box on
       // two wheels rolled past 90° in 20 steps). The term comes back when the locks are lifted.
-      if (fx || fy || fz) body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
-      else body.setFlags(body.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+      if (fx || fy || fz)
+        body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+      else
+        body.setFlags(body.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
       body.updateInertiaTensor();
       if (fx || fy || fz) {
         btVector3 w = body.getAngularVelocity() * body.getWorldTransform().getBasis();  // to local
@@ -1177,8 +1218,10 @@ void PhysicsSystem::Impl::SyncBeforeStep() {
         body.activate(true);
         b.prevPos = b.curPos = p;
         b.prevRot = b.curRot = q;
-        if (movePos || moveRot) WritePose(b, p, q);
-        else b.writtenVersion = t.version();
+        if (movePos || moveRot)
+          WritePose(b, p, q);
+        else
+          b.writtenVersion = t.version();
       }
       float maxW = std::max(b.comp->maxAngularVelocity, 0.0f);
       btVector3 w = body.getAngularVelocity();
@@ -1232,8 +1275,9 @@ void PhysicsSystem::Impl::SortWriteOrder() {
   }
   auto shallower = [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; };
   if (!std::is_sorted(writeOrder.begin(), writeOrder.end(), shallower))
-    std::sort(writeOrder.begin(), writeOrder.end(),
-              [](const BodyRec* x, const BodyRec* y) { return x->depth != y->depth ? x->depth < y->depth : x->tag.id < y->tag.id; });
+    std::sort(writeOrder.begin(), writeOrder.end(), [](const BodyRec* x, const BodyRec* y) {
+      return x->depth != y->depth ? x->depth < y->depth : x->tag.id < y->tag.id;
+    });
 }
 
 namespace {
@@ -1288,7 +1332,8 @@ void PhysicsSystem::Impl::SyncAfterStep() {
       b.curPos = p;
       b.curRot = q;
       // Written when it moved, or when a parent's write moved its Transform.
-      if (body.isActive() || b.prevPos != p || b.prevRot != q || b.comp->transform().version() != b.writtenVersion)
+      if (body.isActive() || b.prevPos != p || b.prevRot != q ||
+          b.comp->transform().version() != b.writtenVersion)
         WritePose(b, p, q);
     } else if (b.kinematicMoved) {
       WritePose(b, b.curPos, b.curRot);
@@ -1305,7 +1350,12 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   btVector3 sweptLo, sweptHi;  // world bounds of everything the swept shape passes through
   SweepCallback(const btVector3& a, const btVector3& b, const BodyRec* s, const std::array<uint32_t, 32>* m,
                 const btVector3& lo, const btVector3& hi)
-      : ClosestConvexResultCallback(a, b), self(s), matrix(m), dir((b - a).normalized()), sweptLo(lo), sweptHi(hi) {}
+      : ClosestConvexResultCallback(a, b),
+        self(s),
+        matrix(m),
+        dir((b - a).normalized()),
+        sweptLo(lo),
+        sweptHi(hi) {}
   bool needsCollision(btBroadphaseProxy* p) const override {
     const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
     const ObjectTag* t = TagOf(o);
@@ -1333,7 +1383,8 @@ namespace {
 // farther than its bounds reach along the motion. (The depth along the motion alone, as was used
 // for all, let a level bike landing nose first at 25 m/s pass the road: its long axis made it deep
 // along the motion while its short one crossed the road in one step.)
-bool SweepNeeded(const btCollisionShape& shape, const btMatrix3x3& basis, const btVector3& motion, float distance) {
+bool SweepNeeded(const btCollisionShape& shape, const btMatrix3x3& basis, const btVector3& motion,
+                 float distance) {
   const btVector3 local = basis.transpose() * motion;
   switch (shape.getShapeType()) {
     case BOX_SHAPE_PROXYTYPE: {
@@ -1348,7 +1399,8 @@ bool SweepNeeded(const btCollisionShape& shape, const btMatrix3x3& basis, const 
       btVector3 mn, mx;
       shape.getAabb(btTransform(basis), mn, mx);
       const btVector3 half = (mx - mn) * 0.5f, dir = motion / distance;
-      return distance >= std::fabs(dir.x()) * half.x() + std::fabs(dir.y()) * half.y() + std::fabs(dir.z()) * half.z();
+      return distance >=
+             std::fabs(dir.x()) * half.x() + std::fabs(dir.y()) * half.y() + std::fabs(dir.z()) * half.z();
     }
   }
 }
@@ -1385,7 +1437,8 @@ float PhysicsSystem::Impl::FirstHit(const BodyRec& b) {
     btScalar radius = 0;
     c->shape->getBoundingSphere(centre, radius);
     const btQuaternion turn = a.getRotation().inverse() * z.getRotation();
-    const btScalar stray = (centre.length() + radius) * (btScalar(1) - std::min(std::fabs(turn.getW()), btScalar(1)));
+    const btScalar stray =
+        (centre.length() + radius) * (btScalar(1) - std::min(std::fabs(turn.getW()), btScalar(1)));
     const btVector3 pad(stray + 1e-3f, stray + 1e-3f, stray + 1e-3f);
     lo -= pad;
     hi += pad;
@@ -1424,11 +1477,13 @@ void PhysicsSystem::Impl::Interpolate(float alpha) {
   for (BodyRec* bp : writeOrder) {
     BodyRec& b = *bp;
     if (!b.untouched) continue;  // moved by game code: it teleports next step
-    const bool shown = b.comp->interpolation != RigidbodyInterpolation::None && (!b.kinematic() || b.kinematicMoved);
+    const bool shown =
+        b.comp->interpolation != RigidbodyInterpolation::None && (!b.kinematic() || b.kinematicMoved);
     if (!shown) {
       // A simulated body keeps its own pose when an interpolated parent moves; an animated
       // (kinematic) one follows its parent.
-      if (!b.kinematic() && b.comp->transform().version() != b.writtenVersion) WritePose(b, b.curPos, b.curRot);
+      if (!b.kinematic() && b.comp->transform().version() != b.writtenVersion)
+        WritePose(b, b.curPos, b.curRot);
       continue;
     }
     if (b.comp->interpolation == RigidbodyInterpolation::Interpolate) {
@@ -1680,8 +1735,14 @@ void PhysicsSystem::Impl::ProcessContacts() {
     const ObjectTag* tb = TagOf(p.b);
     e.colliderA = ColliderOf(p.a, -1);
     e.colliderB = ColliderOf(p.b, -1);
-    if (ta && ta->body) { e.bodyA = ta->body->comp; e.velocityA = FromBt(ta->body->preVelocity); }
-    if (tb && tb->body) { e.bodyB = tb->body->comp; e.velocityB = FromBt(tb->body->preVelocity); }
+    if (ta && ta->body) {
+      e.bodyA = ta->body->comp;
+      e.velocityA = FromBt(ta->body->preVelocity);
+    }
+    if (tb && tb->body) {
+      e.bodyB = tb->body->comp;
+      e.velocityB = FromBt(tb->body->preVelocity);
+    }
     events.push_back(e);
   };
   for (size_t i = 0; i < manifoldRefs.size();) {
@@ -1703,8 +1764,14 @@ void PhysicsSystem::Impl::ProcessContacts() {
     Event e{};
     e.type = stay ? 1 : 0;
     e.trigger = ps.trigger;
-    if (ta->body) { e.bodyA = ta->body->comp; e.velocityA = FromBt(ta->body->preVelocity); }
-    if (tb->body) { e.bodyB = tb->body->comp; e.velocityB = FromBt(tb->body->preVelocity); }
+    if (ta->body) {
+      e.bodyA = ta->body->comp;
+      e.velocityA = FromBt(ta->body->preVelocity);
+    }
+    if (tb->body) {
+      e.bodyB = tb->body->comp;
+      e.velocityB = FromBt(tb->body->preVelocity);
+    }
     e.firstContact = uint32_t(contactBuffer.size());
     btVector3 impulse(0, 0, 0);
     for (size_t r = i; r < end; ++r) {
@@ -1781,9 +1848,12 @@ void PhysicsSystem::Impl::Dispatch() {
           CallObject(target, [&](Component& c) {
             Collider* o = other.get();
             if (!o) return;
-            if (e.type == 0) c.OnTriggerEnter(*o);
-            else if (e.type == 1) c.OnTriggerStay(*o);
-            else c.OnTriggerExit(*o);
+            if (e.type == 0)
+              c.OnTriggerEnter(*o);
+            else if (e.type == 1)
+              c.OnTriggerStay(*o);
+            else
+              c.OnTriggerExit(*o);
           });
         }
         continue;
@@ -1808,9 +1878,12 @@ void PhysicsSystem::Impl::Dispatch() {
       for (const auto& target : targets) {
         if (!target) continue;
         CallObject(target, [&](Component& c) {
-          if (e.type == 0) c.OnCollisionEnter(col);
-          else if (e.type == 1) c.OnCollisionStay(col);
-          else c.OnCollisionExit(col);
+          if (e.type == 0)
+            c.OnCollisionEnter(col);
+          else if (e.type == 1)
+            c.OnCollisionStay(col);
+          else
+            c.OnCollisionExit(col);
         });
       }
     }
@@ -1902,13 +1975,14 @@ struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
 };
 
 bool HitTriggers(const PhysicsSystem& s, QueryTriggerInteraction q) {
-  return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && s.queriesHitTriggers);
+  return q == QueryTriggerInteraction::Collide ||
+         (q == QueryTriggerInteraction::UseGlobal && s.queriesHitTriggers);
 }
 
 }  // namespace
 
-bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
-                            int layerMask, QueryTriggerInteraction triggers) {
+bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
+                            float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
   impl_->Flush();
   Vector3 dir = Vec3::Normalized(direction);
   if (dir == Vector3(0) || !(maxDistance > 0)) return false;
@@ -1918,12 +1992,15 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
   impl_->dynamics.rayTest(from, to, cb);
   cb.Finish();
   if (!cb.hasHit()) return false;
-  if (hit) FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * len, *hit);
+  if (hit)
+    FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+            cb.m_closestHitFraction * len, *hit);
   return true;
 }
 
-void PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
-                               QueryTriggerInteraction triggers, std::vector<RaycastHit>& out) {
+void PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                               int layerMask, QueryTriggerInteraction triggers,
+                               std::vector<RaycastHit>& out) {
   out.clear();
   impl_->Flush();
   Vector3 dir = Vec3::Normalized(direction);
@@ -1932,7 +2009,8 @@ void PhysicsSystem::RaycastAll(const Vector3& origin, const Vector3& direction, 
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * len);
   AllRays cb(from, to, QueryFilter{layerMask, HitTriggers(*this, triggers), nullptr});
   impl_->dynamics.rayTest(from, to, cb);
-  std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
+  std::sort(cb.hits.begin(), cb.hits.end(),
+            [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
   for (size_t i = 0; i < cb.hits.size(); ++i) {
     const auto& h = cb.hits[i];
     Collider* c = ColliderOf(h.o, h.child);
@@ -1964,8 +2042,9 @@ bool Unrotated(const btTransform& t) { return t.getBasis() == btMatrix3x3::getId
 
 }  // namespace
 
-void PhysicsSystem::Impl::GatherRayCandidates(const btVector3& lo, const btVector3& hi, const QueryFilter& filter,
-                                              const Transform* passThrough, std::vector<BatchCandidate>& out) {
+void PhysicsSystem::Impl::GatherRayCandidates(const btVector3& lo, const btVector3& hi,
+                                              const QueryFilter& filter, const Transform* passThrough,
+                                              std::vector<BatchCandidate>& out) {
   // Wide enough for the rounding between the bundle's rays and in the broadphase's own ray test.
   const btScalar extent = std::max({std::abs(lo.x()), std::abs(lo.y()), std::abs(lo.z()), std::abs(hi.x()),
                                     std::abs(hi.y()), std::abs(hi.z())});
@@ -1978,7 +2057,7 @@ void PhysicsSystem::Impl::GatherRayCandidates(const btVector3& lo, const btVecto
   auto ownHierarchy = [passThrough](const btCollisionObject* o) {
     if (!passThrough) return false;
     const ObjectTag* t = TagOf(o);
-    const Component* owner = !t ? nullptr
+    const Component* owner = !t            ? nullptr
                              : t->collider ? static_cast<const Component*>(t->collider->comp)
                              : t->body     ? static_cast<const Component*>(t->body->comp)
                                            : nullptr;
@@ -1994,7 +2073,8 @@ void PhysicsSystem::Impl::GatherRayCandidates(const btVector3& lo, const btVecto
   }
 }
 
-void PhysicsSystem::Impl::FillCandidate(btCollisionObject* o, const btBroadphaseProxy* proxy, BatchCandidate& c) const {
+void PhysicsSystem::Impl::FillCandidate(btCollisionObject* o, const btBroadphaseProxy* proxy,
+                                        BatchCandidate& c) const {
   c = BatchCandidate{};
   c.object = o;
   const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
@@ -2016,7 +2096,8 @@ void PhysicsSystem::Impl::GatherWheelCandidates() {
     BodyRec& b = *bp;
     b.wheelCandidatesReady = false;
     if (b.wheels.empty() || !b.inWorld || b.kinematic()) continue;
-    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT),
+        hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
     bool any = false;
     for (WheelCollider* w : b.wheels) {
       if (!w->PrepareMount()) continue;
@@ -2045,19 +2126,19 @@ void PhysicsSystem::Impl::GatherWheelCandidates() {
 }
 
 void PhysicsSystem::Impl::GatherNear(StillCandidates& still, const btVector3& lo, const btVector3& hi,
-                                     const btVector3& reach, const QueryFilter& filter, const Transform* passThrough,
-                                     std::vector<BatchCandidate>& out) {
+                                     const btVector3& reach, const QueryFilter& filter,
+                                     const Transform* passThrough, std::vector<BatchCandidate>& out) {
   auto inside = [&] {
-    return still.lo.x() <= lo.x() && still.lo.y() <= lo.y() && still.lo.z() <= lo.z() && hi.x() <= still.hi.x() &&
-           hi.y() <= still.hi.y() && hi.z() <= still.hi.z();
+    return still.lo.x() <= lo.x() && still.lo.y() <= lo.y() && still.lo.z() <= lo.z() &&
+           hi.x() <= still.hi.x() && hi.y() <= still.hi.y() && hi.z() <= still.hi.z();
   };
   if (!still.ready || still.epoch != stillEpoch || still.layerMask != filter.layerMask ||
       still.triggers != filter.hitTriggers || !inside()) {
     still.lo = lo - reach;
     still.hi = hi + reach;
     // (Kept by the caller for one hierarchy to look past: none of its own are among them.)
-    GatherRayCandidates(still.lo, still.hi, QueryFilter{filter.layerMask, filter.hitTriggers, nullptr}, passThrough,
-                        still.list);
+    GatherRayCandidates(still.lo, still.hi, QueryFilter{filter.layerMask, filter.hitTriggers, nullptr},
+                        passThrough, still.list);
     std::erase_if(still.list, [](const BatchCandidate& c) {
       const ObjectTag* t = TagOf(c.object);
       return !t || t->body;  // bodies and their triggers move: looked at below, each time
@@ -2081,7 +2162,8 @@ void PhysicsSystem::Impl::GatherNear(StillCandidates& still, const btVector3& lo
     const btBroadphaseProxy* proxy = o ? o->getBroadphaseHandle() : nullptr;
     if (!proxy) return;
     const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
-    if (!TestAabbAgainstAabb2(leaf->volume.Mins(), leaf->volume.Maxs(), qLo, qHi) || !filter.Accepts(o)) return;
+    if (!TestAabbAgainstAabb2(leaf->volume.Mins(), leaf->volume.Maxs(), qLo, qHi) || !filter.Accepts(o))
+      return;
     FillCandidate(o, proxy, out.emplace_back());
   };
   for (auto& op : bodies) {
@@ -2090,7 +2172,8 @@ void PhysicsSystem::Impl::GatherNear(StillCandidates& still, const btVector3& lo
     if (passThrough && &other.comp->transform().root() == passThrough) continue;
     consider(other.body.get());
     for (ColliderRec* t : other.triggers)
-      if (t->inWorld && !(passThrough && &t->comp->transform().root() == passThrough)) consider(t->object.get());
+      if (t->inWorld && !(passThrough && &t->comp->transform().root() == passThrough))
+        consider(t->object.get());
   }
 }
 
@@ -2156,7 +2239,8 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
   };
 
   // One broadphase pass over the bounds of every ray (a ray's later casts lie on its first).
-  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT),
+      hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
   bool any = false;
   for (BatchRay& r : rays) {
     r.hit = false;
@@ -2189,8 +2273,8 @@ void PhysicsSystem::RaycastBatch(std::span<BatchRay> rays, const Transform* pass
     CastAmong(candidates, from, to, cb, shared);
     cb.Finish();
     if (!cb.hasHit()) continue;
-    FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * len,
-            r.result);
+    FillHit(cb.m_collisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+            cb.m_closestHitFraction * len, r.result);
     r.hit = true;
   }
 }
@@ -2204,10 +2288,13 @@ bool PhysicsSystem::SphereCast(const Vector3& origin, float radius, const Vector
   btSphereShape sphere(radius);
   btTransform from(btQuaternion::getIdentity(), ToBt(origin));
   btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * len));
-  ClosestSweep cb(from.getOrigin(), to.getOrigin(), QueryFilter{layerMask, HitTriggers(*this, triggers), nullptr});
+  ClosestSweep cb(from.getOrigin(), to.getOrigin(),
+                  QueryFilter{layerMask, HitTriggers(*this, triggers), nullptr});
   impl_->dynamics.convexSweepTest(&sphere, from, to, cb);
   if (!cb.hasHit()) return false;
-  if (hit) FillHit(cb.m_hitCollisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld, cb.m_closestHitFraction * len, *hit);
+  if (hit)
+    FillHit(cb.m_hitCollisionObject, cb.child, cb.m_hitPointWorld, cb.m_hitNormalWorld,
+            cb.m_closestHitFraction * len, *hit);
   return true;
 }
 

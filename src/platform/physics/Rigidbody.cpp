@@ -29,7 +29,9 @@ void Rigidbody::OnDisable() {
   if (system_) system_->Unregister(*this);
 }
 
-Vector3 Rigidbody::velocity() const { return rec_ ? FromBt(rec_->body->getLinearVelocity()) : pendingVelocity_; }
+Vector3 Rigidbody::velocity() const {
+  return rec_ ? FromBt(rec_->body->getLinearVelocity()) : pendingVelocity_;
+}
 
 void Rigidbody::set_velocity(const Vector3& v) {
   pendingVelocity_ = v;
@@ -132,10 +134,18 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
   if (!b || rec_->kinematic()) return;
   btVector3 f = ToBt(force);
   switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(f); break;
-    case ForceMode::Acceleration: b->applyCentralForce(f / b->getInvMass()); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor()); break;
+    case ForceMode::Force:
+      b->applyCentralForce(f);
+      break;
+    case ForceMode::Acceleration:
+      b->applyCentralForce(f / b->getInvMass());
+      break;
+    case ForceMode::Impulse:
+      b->applyCentralImpulse(f);
+      break;
+    case ForceMode::VelocityChange:
+      b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor());
+      break;
   }
   if (force != Vector3(0)) b->activate();
 }
@@ -155,15 +165,25 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     return R * scaled;
   };
   switch (mode) {
-    case ForceMode::Force: b->applyTorque(t); break;
-    case ForceMode::Acceleration: b->applyTorque(inertiaTimes(t)); break;
-    case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
-    case ForceMode::VelocityChange: b->applyTorqueImpulse(inertiaTimes(t)); break;
+    case ForceMode::Force:
+      b->applyTorque(t);
+      break;
+    case ForceMode::Acceleration:
+      b->applyTorque(inertiaTimes(t));
+      break;
+    case ForceMode::Impulse:
+      b->applyTorqueImpulse(t);
+      break;
+    case ForceMode::VelocityChange:
+      b->applyTorqueImpulse(inertiaTimes(t));
+      break;
   }
   if (torque != Vector3(0)) b->activate();
 }
 
-void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) { AddTorque(rotation() * torque, mode); }
+void Rigidbody::AddRelativeTorque(const Vector3& torque, ForceMode mode) {
+  AddTorque(rotation() * torque, mode);
+}
 
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode) {
   btRigidBody* b = Live(*this, rec_.p, system_.p);
@@ -171,10 +191,18 @@ void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPoi
   btVector3 f = ToBt(force);
   btVector3 rel = ToBt(worldPoint) - b->getCenterOfMassPosition();
   switch (mode) {
-    case ForceMode::Force: b->applyForce(f, rel); break;
-    case ForceMode::Acceleration: b->applyForce(f / b->getInvMass(), rel); break;
-    case ForceMode::Impulse: b->applyImpulse(f, rel); break;
-    case ForceMode::VelocityChange: b->applyImpulse(f / b->getInvMass(), rel); break;
+    case ForceMode::Force:
+      b->applyForce(f, rel);
+      break;
+    case ForceMode::Acceleration:
+      b->applyForce(f / b->getInvMass(), rel);
+      break;
+    case ForceMode::Impulse:
+      b->applyImpulse(f, rel);
+      break;
+    case ForceMode::VelocityChange:
+      b->applyImpulse(f / b->getInvMass(), rel);
+      break;
   }
   if (force != Vector3(0)) b->activate();
 }

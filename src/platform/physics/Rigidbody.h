@@ -70,7 +70,9 @@ enum class RigidbodyConstraints : int {
 constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
   return RigidbodyConstraints(int(a) | int(b));
 }
-constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) { return (int(set) & int(flag)) != 0; }
+constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
+  return (int(set) & int(flag)) != 0;
+}
 
 class Rigidbody : public Component {
  public:
@@ -80,8 +82,8 @@ class Rigidbody : public Component {
 
   // ---- tunable fields ----
   float mass = 1.0f;
-  float drag = 0.0f;          // 1/s: linear velocity loses drag·dt of itself each step
-  float angularDrag = 0.05f;  // 1/s, the same for angular velocity
+  float drag = 0.0f;                // 1/s: linear velocity loses drag·dt of itself each step
+  float angularDrag = 0.05f;        // 1/s, the same for angular velocity
   float maxAngularVelocity = 7.0f;  // rad/s
   bool useGravity = true;
   bool isKinematic = false;
@@ -104,7 +106,7 @@ class Rigidbody : public Component {
 
   Vector3 centerOfMass() const;  // local space
   void set_centerOfMass(const Vector3& local);
-  void ResetCenterOfMass();       // back to the colliders' centre
+  void ResetCenterOfMass();  // back to the colliders' centre
   Vector3 worldCenterOfMass() const;
   Vector3 inertiaTensor() const;  // kg·m², diagonal along the body's axes
   void set_inertiaTensor(const Vector3& diagonal);

@@ -1,7 +1,7 @@
 #include "platform/physics/internal/TriangleMeshShape.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -67,8 +67,9 @@ std::shared_ptr<std::vector<uint8_t>> g_offered;  // a saved tree not used yet
 bool ReadHead(const std::vector<uint8_t>& bytes, SavedHead& head) {
   if (bytes.size() < kTreeOffset) return false;
   std::memcpy(&head, bytes.data(), sizeof(head));
-  return std::memcmp(head.magic, kMagic, sizeof(kMagic)) == 0 && head.bulletVersion == unsigned(btGetVersion()) &&
-         head.scalarBytes == sizeof(btScalar) && head.treeBytes == bytes.size() - kTreeOffset;
+  return std::memcmp(head.magic, kMagic, sizeof(kMagic)) == 0 &&
+         head.bulletVersion == unsigned(btGetVersion()) && head.scalarBytes == sizeof(btScalar) &&
+         head.treeBytes == bytes.size() - kTreeOffset;
 }
 
 // The offered tree, when it was made for this mesh and scale (then it is used up; another mesh
@@ -81,8 +82,8 @@ std::shared_ptr<btOptimizedBvh> TakeOffered(const CollisionMesh& mesh, const Vec
     bytes = g_offered;
   }
   SavedHead head;
-  if (!ReadHead(*bytes, head) || head.triangles != mesh.indices.size() / 3 || head.vertices != mesh.vertices.size() ||
-      head.fingerprint != Fingerprint(mesh, scale))
+  if (!ReadHead(*bytes, head) || head.triangles != mesh.indices.size() / 3 ||
+      head.vertices != mesh.vertices.size() || head.fingerprint != Fingerprint(mesh, scale))
     return nullptr;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -90,7 +91,8 @@ std::shared_ptr<btOptimizedBvh> TakeOffered(const CollisionMesh& mesh, const Vec
   }
   // The tree is laid out in the bytes themselves, which therefore live as long as it does.
   if (reinterpret_cast<uintptr_t>(bytes->data() + kTreeOffset) % 16 != 0) return nullptr;
-  btOptimizedBvh* tree = btOptimizedBvh::deSerializeInPlace(bytes->data() + kTreeOffset, unsigned(head.treeBytes), false);
+  btOptimizedBvh* tree =
+      btOptimizedBvh::deSerializeInPlace(bytes->data() + kTreeOffset, unsigned(head.treeBytes), false);
   if (!tree || !tree->isQuantized()) return nullptr;
   return std::shared_ptr<btOptimizedBvh>(bytes, tree);
 }
@@ -104,7 +106,8 @@ std::unique_ptr<btTriangleIndexVertexArray> ArrayOver(const CollisionMesh& mesh)
 
 // A large mesh's shape without its tree, its bounds taken from the (scaled) mesh exactly as when
 // it builds its own.
-std::unique_ptr<btBvhTriangleMeshShape> TreelessShape(btTriangleIndexVertexArray& array, const Vector3& scale) {
+std::unique_ptr<btBvhTriangleMeshShape> TreelessShape(btTriangleIndexVertexArray& array,
+                                                      const Vector3& scale) {
   if (scale != Vector3(1)) array.setScaling(Bt(scale));
   // The bounds of the scaled corners of every triangle, found in one pass: what the shape would
   // find by six support-point searches over all its triangles (a third of loading a terrain).
@@ -115,7 +118,8 @@ std::unique_ptr<btBvhTriangleMeshShape> TreelessShape(btTriangleIndexVertexArray
                                          numFaces, indexType, 0);
   if (array.getNumSubParts() == 1 && vertexType == PHY_FLOAT && indexType == PHY_INTEGER && numFaces > 0) {
     const btVector3 s = array.getScaling();
-    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT),
+        hi(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
     bool finite = true;
     for (int f = 0; f < numFaces && finite; ++f) {
       const auto* idx = reinterpret_cast<const uint32_t*>(indices + size_t(f) * size_t(indexStride));
@@ -133,7 +137,8 @@ std::unique_ptr<btBvhTriangleMeshShape> TreelessShape(btTriangleIndexVertexArray
   return std::make_unique<btBvhTriangleMeshShape>(&array, true, false);
 }
 
-std::shared_ptr<btOptimizedBvh> BuildTree(btTriangleIndexVertexArray& array, const btBvhTriangleMeshShape& shape) {
+std::shared_ptr<btOptimizedBvh> BuildTree(btTriangleIndexVertexArray& array,
+                                          const btBvhTriangleMeshShape& shape) {
   auto tree = std::shared_ptr<btOptimizedBvh>(new btOptimizedBvh());
   tree->build(&array, true, shape.getLocalAabbMin(), shape.getLocalAabbMax());
   return tree;
@@ -171,7 +176,8 @@ std::unique_ptr<btCollisionShape> BuildTriangleMeshShape(const std::shared_ptr<c
     // A tree offered for this same mesh (read again with its circuit) is not needed after all.
     std::lock_guard<std::mutex> lock(g_mutex);
     SavedHead head;
-    if (g_offered && ReadHead(*g_offered, head) && head.triangles == triangles && head.vertices == mesh.vertices.size())
+    if (g_offered && ReadHead(*g_offered, head) && head.triangles == triangles &&
+        head.vertices == mesh.vertices.size())
       g_offered.reset();
   } else {
     mine->tree = TakeOffered(mesh, scale);
@@ -192,7 +198,8 @@ bool SaveMeshTree(const CollisionMesh& mesh, const Vector3& scale, std::vector<u
   out.clear();
   const size_t triangles = mesh.indices.size() / 3;
   if (triangles <= detail::kKeepTreeAbove || mesh.vertices.empty()) return false;
-  if (std::any_of(mesh.indices.begin(), mesh.indices.end(), [&](uint32_t i) { return i >= mesh.vertices.size(); }))
+  if (std::any_of(mesh.indices.begin(), mesh.indices.end(),
+                  [&](uint32_t i) { return i >= mesh.vertices.size(); }))
     return false;
   auto array = detail::ArrayOver(mesh);
   auto shape = detail::TreelessShape(*array, scale);

@@ -59,7 +59,8 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
 }
 
 namespace {
-constexpr float kSteepestGround = 0.34f;  // up·n of the steepest face a wheel rolls on (70°), to its up and the world's
+constexpr float kSteepestGround =
+    0.34f;  // up·n of the steepest face a wheel rolls on (70°), to its up and the world's
 float Sign(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
 }  // namespace
 
@@ -113,8 +114,10 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   // its load.
   ClosestRay ray(from, to, QueryFilter{layerMask, false, b});
   // Among what the body's wheels may meet, gathered for all of them this step.
-  if (b->wheelCandidatesReady) CastAmong(b->wheelCandidates, from, to, ray, nullptr);
-  else impl.dynamics.rayTest(from, to, ray);
+  if (b->wheelCandidatesReady)
+    CastAmong(b->wheelCandidates, from, to, ray, nullptr);
+  else
+    impl.dynamics.rayTest(from, to, ray);
   ray.Finish();
   Vector3 normal = ray.hasHit() ? Vec3::Normalized(FromBt(ray.m_hitNormalWorld)) : up;
   if (normal == Vector3(0)) normal = up;
@@ -124,7 +127,8 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   // and threw the bike metres into the air.
   const Vector3 pull = system.gravity();
   const Vector3 worldUp = glm::length(pull) > 0 ? -Vec3::Normalized(pull) : up;
-  if (!ray.hasHit() || Vec3::Dot(up, normal) < kSteepestGround || Vec3::Dot(worldUp, normal) < kSteepestGround) {
+  if (!ray.hasHit() || Vec3::Dot(up, normal) < kSteepestGround ||
+      Vec3::Dot(worldUp, normal) < kSteepestGround) {
     ClearContact();
     spinFreely(0);
     spinAngle_ = std::fmod(spinAngle_ + omega_ * dt * Mathf::Rad2Deg, 360.0f);
@@ -145,10 +149,12 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   // body's up would count the road speed itself as compression whenever the body pitches: at
   // 40 m/s a nose-up degree reads 0.7 m/s, lifting the bike off the road.)
   Vector3 mountV = FromBt(body.getVelocityInLocalPoint(ToBt(origin - com)));
-  if (ground) mountV -= FromBt(ground->getVelocityInLocalPoint(ToBt(origin) - ground->getCenterOfMassPosition()));
+  if (ground)
+    mountV -= FromBt(ground->getVelocityInLocalPoint(ToBt(origin) - ground->getCenterOfMassPosition()));
   const float compressionRate = -Vec3::Dot(mountV, normal) / std::max(Vec3::Dot(up, normal), 0.2f);
   const float rest = Mathf::Clamp01(suspensionSpring.targetPosition) * travel;
-  const float load = std::max(0.0f, suspensionSpring.spring * (compression_ - rest) + suspensionSpring.damper * compressionRate);
+  const float load = std::max(
+      0.0f, suspensionSpring.spring * (compression_ - rest) + suspensionSpring.damper * compressionRate);
 
   // Directions on the ground.
   Vector3 rolling = hq * (Quat::AngleAxis(steerAngle, Vec3::up) * Vec3::forward);
@@ -183,7 +189,8 @@ void WheelCollider::Step(PhysicsSystem& system, float dt) {
   float fy = -Sign(sidewaysSlip) * sidewaysFriction.Evaluate(sidewaysSlip) * load;
   fy = Mathf::Clamp(fy, -gripY, gripY);
   // Friction circle.
-  const float limit = std::max(forwardFriction.Evaluate(forwardSlip), sidewaysFriction.Evaluate(sidewaysSlip)) * load;
+  const float limit =
+      std::max(forwardFriction.Evaluate(forwardSlip), sidewaysFriction.Evaluate(sidewaysSlip)) * load;
   const float total = std::sqrt(fx * fx + fy * fy);
   if (total > limit && total > 0) {
     fx *= limit / total;

@@ -13,18 +13,17 @@
 //
 // The model, each step of dt:
 //   Suspension. A ray leaves the wheel's top point `center` (holder local) along down, length
-//   suspensionDistance + radius (a static box collider is met by an exact slab test). Travel from full extension: compression c = suspensionDistance −
-//   (hitDistance − radius), clamped at 0 (it can exceed suspensionDistance only as far as the ray
-//   starts). The spring is unloaded at c0 = targetPosition × suspensionDistance (targetPosition 0 =
-//   full extension, 1 = full compression). Load Fz = max(0, spring·(c − c0) + damper·ċ) newtons,
-//   ċ = rate of compression: −(u·n)/(up·n), u the velocity of the wheel's top point relative to
-//   the ground and n the ground's normal (travel along the road is no compression, whatever the
-//   body's pitch; up·n counts at least 0.2). A face steeper than 70° to the holder's up or to the
-//   world's (against gravity): up·n < 0.34, a barrier's side, is no ground: the wheel is in the
-//   air and the body's colliders meet it. At rest under a
-//   load L the spring sits at c − c0 = L / spring. Fz pushes the body along the holder's up.
-//   Directions at the contact. forwardDir = the wheel's rolling direction projected on the ground
-//   plane; sidewaysDir = normal × forwardDir (the wheel's right). v = contact velocity relative to
+//   suspensionDistance + radius (a static box collider is met by an exact slab test). Travel from full
+//   extension: compression c = suspensionDistance − (hitDistance − radius), clamped at 0 (it can exceed
+//   suspensionDistance only as far as the ray starts). The spring is unloaded at c0 = targetPosition ×
+//   suspensionDistance (targetPosition 0 = full extension, 1 = full compression). Load Fz = max(0, spring·(c
+//   − c0) + damper·ċ) newtons, ċ = rate of compression: −(u·n)/(up·n), u the velocity of the wheel's top
+//   point relative to the ground and n the ground's normal (travel along the road is no compression, whatever
+//   the body's pitch; up·n counts at least 0.2). A face steeper than 70° to the holder's up or to the world's
+//   (against gravity): up·n < 0.34, a barrier's side, is no ground: the wheel is in the air and the body's
+//   colliders meet it. At rest under a load L the spring sits at c − c0 = L / spring. Fz pushes the body
+//   along the holder's up. Directions at the contact. forwardDir = the wheel's rolling direction projected on
+//   the ground plane; sidewaysDir = normal × forwardDir (the wheel's right). v = contact velocity relative to
 //   the ground, vx = v·forwardDir, vy = v·sidewaysDir.
 //   Slip (signs: braking positive, wheelspin negative, skidding right positive).
 //     forwardSlip  = (vx − ω·radius) / max(|vx|, |ω·radius|, 0.1 m/s), in −1…1: 1 = locked wheel

@@ -6,7 +6,9 @@
 
 namespace rl::career {
 
-int UnlockedLevel(const PrefStore& prefs) { return prefs.GetIntInRange(keys::UnlockedLevel, 0, 0, kLevelCount - 1); }
+int UnlockedLevel(const PrefStore& prefs) {
+  return prefs.GetIntInRange(keys::UnlockedLevel, 0, 0, kLevelCount - 1);
+}
 
 int CurrentLevel(const PrefStore& prefs) {
   const int held = prefs.GetInt(keys::CurrentLevel, 0);
@@ -37,8 +39,11 @@ struct Dropped {
 size_t SequenceAt(std::string_view s, size_t i) {
   const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
   const unsigned char c = b(0);
-  const size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+  const size_t n = c < 0x80                   ? 1
+                   : (c >= 0xC2 && c <= 0xDF) ? 2
+                   : (c >= 0xE0 && c <= 0xEF) ? 3
+                   : (c >= 0xF0 && c <= 0xF4) ? 4
+                                              : 0;
   if (n == 0 || i + n > s.size()) return 0;
   for (size_t k = 1; k < n; ++k)
     if ((b(k) & 0xC0) != 0x80) return 0;

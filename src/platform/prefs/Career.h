@@ -15,8 +15,8 @@
 
 namespace rl::career {
 
-inline constexpr int kLevelCount = 40;        // levels 0…39
-inline constexpr int kPlayerNameLimit = 16;   // characters, as the profile's name field takes them
+inline constexpr int kLevelCount = 40;       // levels 0…39
+inline constexpr int kPlayerNameLimit = 16;  // characters, as the profile's name field takes them
 
 // "UnlockedLevel" (default 0) in 0…39.
 int UnlockedLevel(const PrefStore& prefs);

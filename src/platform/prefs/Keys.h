@@ -40,21 +40,21 @@ struct TrackKey {
 };
 
 // Career and wallet.
-inline constexpr std::string_view TotalCoins = "TotalCoins";          // int: the coin total
-inline constexpr std::string_view UnlockedLevel = "UnlockedLevel";    // int: career frontier
-inline constexpr std::string_view CurrentLevel = "CurrentLevel";      // int: level to race, 0…39
-inline constexpr std::string_view FirstInstall = "FirstInstall";      // string: "NO" after first menu
-inline constexpr std::string_view PlayerName = "PlayerName";          // string: profile name
-inline constexpr std::string_view CurrentAvataar = "CurrentAvataar";  // int: avatar picture
+inline constexpr std::string_view TotalCoins = "TotalCoins";              // int: the coin total
+inline constexpr std::string_view UnlockedLevel = "UnlockedLevel";        // int: career frontier
+inline constexpr std::string_view CurrentLevel = "CurrentLevel";          // int: level to race, 0…39
+inline constexpr std::string_view FirstInstall = "FirstInstall";          // string: "NO" after first menu
+inline constexpr std::string_view PlayerName = "PlayerName";              // string: profile name
+inline constexpr std::string_view CurrentAvataar = "CurrentAvataar";      // int: avatar picture
 inline constexpr std::string_view SignUpRewardOwed = "SignUpRewardOwed";  // int: 1 = not yet claimed
 
 // Garage; the index is the bike's place in the garage catalogue.
 inline constexpr std::string_view CurrentBike = "CurrentBike";                  // int: bike that races
 inline constexpr std::string_view CurrentSelectedBike = "CurrentSelectedBike";  // int: garage opens on it
-inline constexpr IndexedKey Speed{"Speed"};                  // int: speed value (Km/h)
-inline constexpr IndexedKey Breaking{"Breaking"};            // int: braking value
-inline constexpr IndexedKey Handling{"Handling"};            // int: handling value
-inline constexpr IndexedKey Torque{"Torque"};                // int: torque value
+inline constexpr IndexedKey Speed{"Speed"};                                     // int: speed value (Km/h)
+inline constexpr IndexedKey Breaking{"Breaking"};                               // int: braking value
+inline constexpr IndexedKey Handling{"Handling"};                               // int: handling value
+inline constexpr IndexedKey Torque{"Torque"};                                   // int: torque value
 inline constexpr IndexedKey SpeedLevel{"SpeedLevel"};        // int: upgrade level, 1 = never upgraded
 inline constexpr IndexedKey BreakingLevel{"BreakingLevel"};  // int: upgrade level
 inline constexpr IndexedKey HandlingLevel{"HandlingLevel"};  // int: upgrade level
@@ -78,15 +78,15 @@ inline constexpr std::string_view MasterVolume = "MasterVolume";  // real: liste
 inline constexpr std::string_view selectedBike = "selectedBike";                // int
 inline constexpr std::string_view selectedEnvironment = "selectedEnvironment";  // int
 inline constexpr std::string_view selectedLevel = "selectedLevel";              // int
-inline constexpr std::string_view Control = "Control";        // int: 1 = buttons, 2 = tilt
-inline constexpr std::string_view playername = "playername";  // string: not "PlayerName"
-inline constexpr IndexedKey QuickPlayBikeUnlock{"QuickPlayBikeUnlock"};  // int: 1 = bought
-inline constexpr IndexedKey QuickPlayBikeLevel{"QuickPlayBikeLevel"};    // int: applied upgrades, 0…3
+inline constexpr std::string_view Control = "Control";                          // int: 1 = buttons, 2 = tilt
+inline constexpr std::string_view playername = "playername";                    // string: not "PlayerName"
+inline constexpr IndexedKey QuickPlayBikeUnlock{"QuickPlayBikeUnlock"};         // int: 1 = bought
+inline constexpr IndexedKey QuickPlayBikeLevel{"QuickPlayBikeLevel"};  // int: applied upgrades, 0…3
 
 // Race records.
-inline constexpr std::string_view BestTime = "BestTime";        // real: best time, no track suffix
-inline constexpr TrackKey BestTimeFloat{"BestTimeFloat"};       // real: best lap on a track, seconds
-inline constexpr TrackKey BestTimeText{BestTime};               // string: the same lap as text
+inline constexpr std::string_view BestTime = "BestTime";   // real: best time, no track suffix
+inline constexpr TrackKey BestTimeFloat{"BestTimeFloat"};  // real: best lap on a track, seconds
+inline constexpr TrackKey BestTimeText{BestTime};          // string: the same lap as text
 
 // Race reward markers: a vehicle's or track's name from a level's reward list, used unchanged as
 // the key (int: 1 once granted).
@@ -94,30 +94,49 @@ inline std::string RewardMarker(std::string_view name) { return std::string(name
 
 // Every fixed key above, for tools and checks.
 inline constexpr std::array kFixed{
-    TotalCoins,       UnlockedLevel, CurrentLevel,  FirstInstall, PlayerName,   CurrentAvataar, SignUpRewardOwed,
-    CurrentBike,      CurrentSelectedBike,          CurrentCharacter,           CurrentHelmet,
-    SoundSetting,     MusicSetting,  QualityLevel,  ControlsType, MasterVolume, selectedBike,
-    selectedEnvironment,             selectedLevel, Control,      playername,   BestTime,
+    TotalCoins,     UnlockedLevel,    CurrentLevel,        FirstInstall,        PlayerName,
+    CurrentAvataar, SignUpRewardOwed, CurrentBike,         CurrentSelectedBike, CurrentCharacter,
+    CurrentHelmet,  SoundSetting,     MusicSetting,        QualityLevel,        ControlsType,
+    MasterVolume,   selectedBike,     selectedEnvironment, selectedLevel,       Control,
+    playername,     BestTime,
 };
 
 // Every prefix above.
 inline constexpr std::array kPrefixes{
-    Speed.prefix,      Breaking.prefix,      Handling.prefix,      Torque.prefix,
-    SpeedLevel.prefix, BreakingLevel.prefix, HandlingLevel.prefix, TorqueLvel.prefix,
-    LockStatus.prefix, CharacterLock.prefix, HelmetLock.prefix,    BestTimeFloat.prefix,
-    BestTimeText.prefix, QuickPlayBikeUnlock.prefix, QuickPlayBikeLevel.prefix,
+    Speed.prefix,
+    Breaking.prefix,
+    Handling.prefix,
+    Torque.prefix,
+    SpeedLevel.prefix,
+    BreakingLevel.prefix,
+    HandlingLevel.prefix,
+    TorqueLvel.prefix,
+    LockStatus.prefix,
+    CharacterLock.prefix,
+    HelmetLock.prefix,
+    BestTimeFloat.prefix,
+    BestTimeText.prefix,
+    QuickPlayBikeUnlock.prefix,
+    QuickPlayBikeLevel.prefix,
 };
 
 // Names held back for the racing framework's own menus: no key of the game may take them.
 inline constexpr std::array kReserved{
-    std::string_view("GraphicLevel"), std::string_view("SelectedVehicle"),
-    std::string_view("AutoAcceleration"), std::string_view("MobileControlType"),
-    std::string_view("RaceType"), std::string_view("AiDifficulty"), std::string_view("PlayerVehicle"),
-    std::string_view("Opponents"), std::string_view("Laps"),
+    std::string_view("GraphicLevel"),
+    std::string_view("SelectedVehicle"),
+    std::string_view("AutoAcceleration"),
+    std::string_view("MobileControlType"),
+    std::string_view("RaceType"),
+    std::string_view("AiDifficulty"),
+    std::string_view("PlayerVehicle"),
+    std::string_view("Opponents"),
+    std::string_view("Laps"),
 };
 // Reserved families: these prefixes followed by a vehicle's name, and any name + "Unlocked".
 inline constexpr std::array kReservedPrefixes{
-    std::string_view("BodyColor"), std::string_view("VehicleRim"), std::string_view("CurrentBodyColor"),
+    std::string_view("BodyColor"),
+    std::string_view("VehicleRim"),
+    std::string_view("CurrentBodyColor"),
     std::string_view("CurrentRim"),
 };
 inline constexpr std::string_view kReservedSuffix = "Unlocked";
@@ -128,7 +147,8 @@ constexpr bool IsReserved(std::string_view key) {
     if (key == r) return true;
   for (std::string_view p : kReservedPrefixes)
     if (key.size() > p.size() && key.substr(0, p.size()) == p) return true;
-  return key.size() > kReservedSuffix.size() && key.substr(key.size() - kReservedSuffix.size()) == kReservedSuffix;
+  return key.size() > kReservedSuffix.size() &&
+         key.substr(key.size() - kReservedSuffix.size()) == kReservedSuffix;
 }
 
 }  // namespace rl::keys

@@ -26,9 +26,12 @@ enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };  // the value's variant i
 
 const char* KindName(std::size_t kind) {
   switch (kind) {
-    case kInt: return "an integer";
-    case kFloat: return "a real";
-    default: return "a string";
+    case kInt:
+      return "an integer";
+    case kFloat:
+      return "a real";
+    default:
+      return "a string";
   }
 }
 
@@ -90,7 +93,8 @@ Fault MakeFault(sqlite3* db, int code, bool readingSchema) {
 }
 
 // Runs one statement to completion; `rows` receives the first column of each row (the first 20).
-Fault Exec(sqlite3* db, const char* sql, bool readingSchema = false, std::vector<std::string>* rows = nullptr) {
+Fault Exec(sqlite3* db, const char* sql, bool readingSchema = false,
+           std::vector<std::string>* rows = nullptr) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
   if (rc != SQLITE_OK) {
@@ -195,7 +199,7 @@ struct PrefStore::Backing {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
 
-    if (struct stat st {}; ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (struct stat st{}; ::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       return Fault{SQLITE_CANTOPEN, "not a regular file", true};
     }
     if (!loaded) {
@@ -203,8 +207,8 @@ struct PrefStore::Backing {
       loaded = true;
     }
     MatchSideFilePermissions(file);
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                      SQLITE_OPEN_EXRESCODE;
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) return MakeFault(db, rc, false);
     sqlite3_extended_result_codes(db, 1);
@@ -213,7 +217,8 @@ struct PrefStore::Backing {
     if (sqlite3_db_readonly(db, "main") == 1) return Fault{SQLITE_READONLY, "the file is read-only"};
     std::vector<std::string> mode;
     if (Fault f = Exec(db, "PRAGMA journal_mode=WAL", false, &mode)) return f;
-    if (mode.empty() || mode[0] != "wal") return Fault{SQLITE_CANTOPEN, "could not switch to write-ahead logging"};
+    if (mode.empty() || mode[0] != "wal")
+      return Fault{SQLITE_CANTOPEN, "could not switch to write-ahead logging"};
     if (Fault f = Exec(db, "PRAGMA synchronous=FULL")) return f;
     if (Fault f = Exec(db,
                        "CREATE TABLE IF NOT EXISTS prefs ("
@@ -290,7 +295,8 @@ struct PrefStore::Backing {
     if (!f && !(verdict.size() == 1 && verdict[0] == "ok")) {
       std::string what;
       for (std::string v : verdict) {
-        if (v.rfind("*** in database main ***", 0) == 0) v.erase(0, 24);  // SQLite's heading, on a line of its own
+        if (v.rfind("*** in database main ***", 0) == 0)
+          v.erase(0, 24);  // SQLite's heading, on a line of its own
         what += (what.empty() ? "" : "; ") + OneLine(v);
       }
       f = Fault{SQLITE_CORRUPT, "integrity check: " + OneLine(what), true};
@@ -298,8 +304,8 @@ struct PrefStore::Backing {
     if (!f) f = LoadRows(reader, "SELECT key, kind, value FROM prefs", entries, nullptr);
     if (f && f.damaged) {
       // Keep every row that still reads: from the front until the damage, then from the back.
-      for (const char* sql : {"SELECT key, kind, value FROM prefs",
-                              "SELECT key, kind, value FROM prefs ORDER BY key DESC"}) {
+      for (const char* sql :
+           {"SELECT key, kind, value FROM prefs", "SELECT key, kind, value FROM prefs ORDER BY key DESC"}) {
         LoadRows(reader, sql, entries, &salvaged);
       }
     }
@@ -371,8 +377,12 @@ struct PrefStore::Backing {
     sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(upsert, 2, static_cast<int>(value.index()));
     switch (value.index()) {
-      case kInt: sqlite3_bind_int(upsert, 3, std::get<int>(value)); break;
-      case kFloat: sqlite3_bind_double(upsert, 3, std::get<float>(value)); break;
+      case kInt:
+        sqlite3_bind_int(upsert, 3, std::get<int>(value));
+        break;
+      case kFloat:
+        sqlite3_bind_double(upsert, 3, std::get<float>(value));
+        break;
       default: {
         const std::string& s = std::get<std::string>(value);
         sqlite3_bind_text(upsert, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
@@ -429,7 +439,8 @@ struct PrefStore::Backing {
       if (!failing) {
         Log("prefs: " + file.string() + " could not be read as a database (" + fault.what +
             ") and could not be moved aside (" + ec.message() +
-            "); progress cannot be saved, changes are kept in memory and saved with the next change that can be");
+            "); progress cannot be saved, changes are kept in memory and saved with the next change that can "
+            "be");
       }
       failing = true;
       return false;
@@ -440,12 +451,13 @@ struct PrefStore::Backing {
     if (Exists(journal)) fs::rename(journal, WithSuffix(aside, "-journal"), ec);
     fs::remove(WithSuffix(file, "-shm"), ec);
 
-    const std::string started = salvaged > 0 ? " and kept the " + std::to_string(salvaged) +
-                                                   " entries that could still be read"
-                                : entries.empty() ? std::string(" and started with an empty store")
-                                                  : std::string(" and started a new one from the entries in memory");
+    const std::string started =
+        salvaged > 0      ? " and kept the " + std::to_string(salvaged) + " entries that could still be read"
+        : entries.empty() ? std::string(" and started with an empty store")
+                          : std::string(" and started a new one from the entries in memory");
     if (fault.foreign) {
-      Log("prefs: " + file.string() + " is " + fault.what + "; moved it, untouched, to " + aside.string() + started);
+      Log("prefs: " + file.string() + " is " + fault.what + "; moved it, untouched, to " + aside.string() +
+          started);
     } else {
       Log("prefs: " + file.string() + " could not be read as a database (" + fault.what + "); moved it to " +
           aside.string() + started);
@@ -459,7 +471,8 @@ struct PrefStore::Backing {
   void ReportFailure(const Fault& fault) {
     if (!failing) {
       Log("prefs: progress cannot be saved to " + file.string() + " (" + fault.what +
-          "); playing on with what was saved, changes are kept in memory and saved with the next change that can be");
+          "); playing on with what was saved, changes are kept in memory and saved with the next change that "
+          "can be");
     }
     failing = true;
   }
@@ -600,8 +613,8 @@ void PrefStore::ReportUnusable(std::string_view key, std::string_view held, std:
                                std::string_view used) const {
   if (valueWarned_.find(key) != valueWarned_.end()) return;
   valueWarned_.emplace(key);
-  Log("prefs: \"" + std::string(key) + "\" holds " + std::string(held) + ", " + std::string(why) + "; using " +
-      std::string(used));
+  Log("prefs: \"" + std::string(key) + "\" holds " + std::string(held) + ", " + std::string(why) +
+      "; using " + std::string(used));
 }
 float PrefStore::GetFloat(std::string_view key, float def) const { return Read<float>(key, def); }
 
@@ -623,7 +636,9 @@ bool PrefStore::HasKey(std::string_view key) const noexcept { return entries_.fi
 PrefStore::Kind PrefStore::KindOf(std::string_view key) const noexcept {
   const auto it = entries_.find(key);
   if (it == entries_.end()) return Kind::None;
-  return std::holds_alternative<int>(it->second) ? Kind::Int : std::holds_alternative<float>(it->second) ? Kind::Float : Kind::String;
+  return std::holds_alternative<int>(it->second)     ? Kind::Int
+         : std::holds_alternative<float>(it->second) ? Kind::Float
+                                                     : Kind::String;
 }
 
 fs::path PrefStore::File() const { return backing_ ? backing_->file : fs::path(); }

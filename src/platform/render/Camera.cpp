@@ -12,7 +12,9 @@ namespace rl {
 namespace {
 uint64_t g_nextOrder = 1;
 
-bool Live(Camera* c) { return &c->world() == World::Current() && c->isActiveAndEnabled() && !c->gameObject().isTemplate(); }
+bool Live(Camera* c) {
+  return &c->world() == World::Current() && c->isActiveAndEnabled() && !c->gameObject().isTemplate();
+}
 }  // namespace
 
 void Camera::Awake() {

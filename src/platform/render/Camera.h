@@ -30,11 +30,11 @@ class Camera : public Component {
   float fieldOfView = 60.0f;   // vertical, degrees
   float nearClipPlane = 0.3f;  // metres
   float farClipPlane = 1000.0f;
-  float depth = 0.0f;          // draw order: lower first
-  Rect rect{0, 0, 1, 1};       // normalised viewport
+  float depth = 0.0f;     // draw order: lower first
+  Rect rect{0, 0, 1, 1};  // normalised viewport
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
-  bool renderShadows = true;   // false: this camera draws no shadows (and pays for none)
+  bool renderShadows = true;  // false: this camera draws no shadows (and pays for none)
 
   // The first enabled camera tagged "MainCamera" (else the first enabled camera); null if none.
   static Camera* main();

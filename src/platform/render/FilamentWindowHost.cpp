@@ -31,7 +31,8 @@ class FilamentWindowHost final : public WindowHost {
     sdlStarted_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::string(driver) != "x11") {
-      error = std::string("the renderer needs an X11 display, but the video driver is ") + (driver ? driver : "none");
+      error = std::string("the renderer needs an X11 display, but the video driver is ") +
+              (driver ? driver : "none");
       return false;
     }
     window_ = SDL_CreateWindow("Redline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
@@ -72,7 +73,8 @@ class FilamentWindowHost final : public WindowHost {
         case SDL_KEYDOWN:
           if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
             const bool full = !Screen::fullScreen();
-            if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) Screen::SetFullScreen(full);
+            if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+              Screen::SetFullScreen(full);
           }
           break;
         case SDL_WINDOWEVENT:

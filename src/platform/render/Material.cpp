@@ -22,7 +22,8 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path) {
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
   if (!data) {
-    Log("Texture not loaded from " + path + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unreadable"));
+    Log("Texture not loaded from " + path + ": " +
+        (stbi_failure_reason() ? stbi_failure_reason() : "unreadable"));
     return nullptr;
   }
   auto tex = std::make_shared<Texture2D>(w, h);
@@ -64,7 +65,8 @@ std::shared_ptr<Material> Material::Create(MaterialShader shader, const Color& c
 }
 
 const std::shared_ptr<Material>& Material::Default() {
-  static const std::shared_ptr<Material> m = Create(MaterialShader::Lit, {0.8f, 0.8f, 0.8f, 1}, "Default-Material");
+  static const std::shared_ptr<Material> m =
+      Create(MaterialShader::Lit, {0.8f, 0.8f, 0.8f, 1}, "Default-Material");
   return m;
 }
 

@@ -89,7 +89,9 @@ struct Builder {
   }
   // Revolves a profile (radius, height, normal in the radius/height plane) about +Y. Consecutive
   // profile points at the same place make a hard edge (no band between them).
-  struct ProfilePoint { float r, y, nr, ny; };
+  struct ProfilePoint {
+    float r, y, nr, ny;
+  };
   void Lathe(const std::vector<ProfilePoint>& profile, int segments) {
     std::vector<uint32_t> prevRing, ring;
     for (size_t k = 0; k < profile.size(); ++k) {
@@ -140,7 +142,8 @@ std::shared_ptr<Mesh> Build(PrimitiveType type) {
   switch (type) {
     case PrimitiveType::Cube: {
       mesh->name = "Cube";
-      const std::array<Vector3, 6> normals{Vec3::right, Vec3::left, Vec3::up, Vec3::down, Vec3::forward, Vec3::back};
+      const std::array<Vector3, 6> normals{Vec3::right, Vec3::left,    Vec3::up,
+                                           Vec3::down,  Vec3::forward, Vec3::back};
       for (const Vector3& n : normals) {
         const Vector3 v = std::abs(n.y) > 0.5f ? Vec3::forward : Vec3::up;
         b.Face(n * 0.5f, n, glm::cross(n, v) * 0.5f, v * 0.5f);
@@ -157,7 +160,13 @@ std::shared_ptr<Mesh> Build(PrimitiveType type) {
       break;
     case PrimitiveType::Cylinder:
       mesh->name = "Cylinder";
-      b.Lathe({{0, -1, 0, -1}, {0.5f, -1, 0, -1}, {0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}, {0.5f, 1, 0, 1}, {0, 1, 0, 1}}, 24);
+      b.Lathe({{0, -1, 0, -1},
+               {0.5f, -1, 0, -1},
+               {0.5f, -1, 1, 0},
+               {0.5f, 1, 1, 0},
+               {0.5f, 1, 0, 1},
+               {0, 1, 0, 1}},
+              24);
       break;
     case PrimitiveType::Plane: {
       mesh->name = "Plane";

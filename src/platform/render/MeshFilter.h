@@ -19,7 +19,10 @@ class MeshFilter : public Component {
 
   // This filter's own mesh (copied from the shared one on first call).
   const std::shared_ptr<Mesh>& mesh();
-  void set_mesh(std::shared_ptr<Mesh> m) { sharedMesh = std::move(m); ownsMesh_ = true; }
+  void set_mesh(std::shared_ptr<Mesh> m) {
+    sharedMesh = std::move(m);
+    ownsMesh_ = true;
+  }
 
   bool WantsUpdate() const override { return false; }
 

@@ -7,7 +7,8 @@
 //
 //   auto& go = world.CreateObject("Crate");
 //   go.AddComponent<rl::MeshFilter>().sharedMesh = rl::Mesh::Primitive(rl::PrimitiveType::Cube);
-//   go.AddComponent<rl::MeshRenderer>().sharedMaterial = rl::Material::Create(rl::MaterialShader::Lit, {1, 0, 0});
+//   go.AddComponent<rl::MeshRenderer>().sharedMaterial = rl::Material::Create(rl::MaterialShader::Lit, {1, 0,
+//   0});
 #pragma once
 
 #include <memory>

@@ -26,7 +26,8 @@ ParticleSystem::~ParticleSystem() { LeaveRenderer(); }
 void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
 
 const std::shared_ptr<Material>& ParticleSystem::drawMaterial() const {
-  static const std::shared_ptr<Material> builtIn = Material::Create(MaterialShader::Particle, Color::White(), "Particle");
+  static const std::shared_ptr<Material> builtIn =
+      Material::Create(MaterialShader::Particle, Color::White(), "Particle");
   return material ? material : builtIn;
 }
 
@@ -93,7 +94,8 @@ void ParticleSystem::Simulate(float dt) {
   if (dt <= 0) return;
   // Age and move what is out, then emit, so a new particle starts at the emitter.
   Vector3 g(0, -kGravity * main.gravityModifier, 0);
-  if (main.simulationSpace == ParticleSystemSimulationSpace::Local) g = transform().InverseTransformDirection(g);
+  if (main.simulationSpace == ParticleSystemSimulationSpace::Local)
+    g = transform().InverseTransformDirection(g);
   for (size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];
     p.age += dt;
@@ -153,8 +155,12 @@ void ParticleSystem::BuildQuads(const Vector3& cameraRight, const Vector3& camer
     m.uv[v + 3] = {1, 0};
     const uint32_t b = uint32_t(v);
     uint32_t* tri = &m.triangles[i * 6];
-    tri[0] = b; tri[1] = b + 1; tri[2] = b + 2;
-    tri[3] = b; tri[4] = b + 2; tri[5] = b + 3;
+    tri[0] = b;
+    tri[1] = b + 1;
+    tri[2] = b + 2;
+    tri[3] = b;
+    tri[4] = b + 2;
+    tri[5] = b + 3;
     mn = glm::min(mn, c - Vector3(half));
     mx = glm::max(mx, c + Vector3(half));
   }

@@ -44,8 +44,8 @@ class ParticleSystem : public Component, public detail::Drawable {
     int maxParticles = 1000;
     bool playOnAwake = true;
     ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::World;
-    float endSizeMultiplier = 1.5f;  // size at the end of life, relative to the start size
-    float endAlphaMultiplier = 0.0f; // alpha at the end of life (fades out)
+    float endSizeMultiplier = 1.5f;   // size at the end of life, relative to the start size
+    float endAlphaMultiplier = 0.0f;  // alpha at the end of life (fades out)
   };
   struct EmissionModule {
     bool enabled = true;
@@ -53,8 +53,8 @@ class ParticleSystem : public Component, public detail::Drawable {
   };
   struct ShapeModule {
     ParticleSystemShapeType shapeType = ParticleSystemShapeType::Cone;
-    float angle = 25.0f;   // cone half angle, degrees
-    float radius = 0.2f;   // metres: cone base or sphere
+    float angle = 25.0f;  // cone half angle, degrees
+    float radius = 0.2f;  // metres: cone base or sphere
   };
   struct Particle {
     Vector3 position;  // world or local, as simulationSpace
@@ -68,7 +68,7 @@ class ParticleSystem : public Component, public detail::Drawable {
   MainModule main;
   EmissionModule emission;
   ShapeModule shape;
-  uint32_t randomSeed = 0;  // 0: picked from the order systems are created in
+  uint32_t randomSeed = 0;             // 0: picked from the order systems are created in
   std::shared_ptr<Material> material;  // null: the built-in particle material
 
   void Play();
@@ -95,7 +95,9 @@ class ParticleSystem : public Component, public detail::Drawable {
   bool drawCastShadows() const override { return false; }
   bool drawReceiveShadows() const override { return false; }
   const World* drawWorld() const override { return &world(); }
-  void drawPrepare(const Vector3& cameraRight, const Vector3& cameraUp) override { BuildQuads(cameraRight, cameraUp); }
+  void drawPrepare(const Vector3& cameraRight, const Vector3& cameraUp) override {
+    BuildQuads(cameraRight, cameraUp);
+  }
   // Rebuilds the quads to face a camera with these world axes (the renderer calls it).
   void BuildQuads(const Vector3& cameraRight, const Vector3& cameraUp);
 

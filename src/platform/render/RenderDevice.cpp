@@ -29,13 +29,13 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -74,8 +74,8 @@ struct GpuVertex {
 };
 static_assert(sizeof(GpuVertex) == 52);
 
-constexpr uint8_t kSceneLayer = 0x1;  // every renderable
-constexpr uint8_t kSkyLayer = 0x2;    // the sky dome (cameras that clear to a colour hide it)
+constexpr uint8_t kSceneLayer = 0x1;           // every renderable
+constexpr uint8_t kSkyLayer = 0x2;             // the sky dome (cameras that clear to a colour hide it)
 constexpr uint8_t kPostProcessingSamples = 2;  // see SyncCamera
 
 float ToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
@@ -95,11 +95,16 @@ mat4f ToFl(const Matrix4& m) {
 
 const char* BlobName(MaterialShader s) {
   switch (s) {
-    case MaterialShader::Lit: return "lit";
-    case MaterialShader::LitVertexColor: return "lit_vertex_color";
-    case MaterialShader::Unlit: return "unlit";
-    case MaterialShader::TransparentVertexColor: return "transparent_vertex_color";
-    case MaterialShader::Particle: return "particle";
+    case MaterialShader::Lit:
+      return "lit";
+    case MaterialShader::LitVertexColor:
+      return "lit_vertex_color";
+    case MaterialShader::Unlit:
+      return "unlit";
+    case MaterialShader::TransparentVertexColor:
+      return "transparent_vertex_color";
+    case MaterialShader::Particle:
+      return "particle";
   }
   return "lit";
 }
@@ -109,7 +114,8 @@ bool HasTexture(MaterialShader s) {
   return s == MaterialShader::Lit || s == MaterialShader::LitVertexColor || s == MaterialShader::Unlit;
 }
 bool IsLit(MaterialShader s) {
-  return s == MaterialShader::Lit || s == MaterialShader::LitVertexColor || s == MaterialShader::TransparentVertexColor;
+  return s == MaterialShader::Lit || s == MaterialShader::LitVertexColor ||
+         s == MaterialShader::TransparentVertexColor;
 }
 
 void FreeBuffer(void* buffer, size_t, void*) { std::free(buffer); }
@@ -120,7 +126,8 @@ class SkyDome final : public detail::Drawable {
  public:
   SkyDome() {
     mesh_ = Mesh::CreatePrimitive(PrimitiveType::Sphere);
-    for (size_t i = 0; i + 2 < mesh_->triangles.size(); i += 3) std::swap(mesh_->triangles[i + 1], mesh_->triangles[i + 2]);
+    for (size_t i = 0; i + 2 < mesh_->triangles.size(); i += 3)
+      std::swap(mesh_->triangles[i + 1], mesh_->triangles[i + 2]);
     for (Vector3& n : mesh_->normals) n = -n;
     material_ = Material::Create(MaterialShader::Unlit, Color::White(), "Sky");
     JoinRenderer();
@@ -240,8 +247,8 @@ struct RenderDevice::Impl {
   fl::ColorGrading* linearGrading = nullptr;
   fl::Material* materials[kShaderCount] = {};
   fl::Texture* white = nullptr;
-  fl::TextureSampler sampler{fl::TextureSampler::MinFilter::LINEAR_MIPMAP_LINEAR, fl::TextureSampler::MagFilter::LINEAR,
-                             fl::TextureSampler::WrapMode::REPEAT};
+  fl::TextureSampler sampler{fl::TextureSampler::MinFilter::LINEAR_MIPMAP_LINEAR,
+                             fl::TextureSampler::MagFilter::LINEAR, fl::TextureSampler::WrapMode::REPEAT};
   int width = 1, height = 1;
   uint64_t frame = 0;
   bool skipWhenBehind = true;
@@ -311,17 +318,26 @@ bool RenderDevice::Impl::Init(void* nativeWindow, std::string& error) {
     for (int b = 0; b < detail::kMaterialBlobCount; ++b) {
       const detail::MaterialBlob& blob = detail::kMaterialBlobs[b];
       if (std::strcmp(blob.name, name) == 0)
-        materials[i] = fl::Material::Builder().package(blob.begin, size_t(blob.end - blob.begin)).build(*engine);
+        materials[i] =
+            fl::Material::Builder().package(blob.begin, size_t(blob.end - blob.begin)).build(*engine);
     }
     if (!materials[i]) {
       error = std::string("the material ") + name + " is missing from this build";
       return false;
     }
   }
-  white = fl::Texture::Builder().width(1).height(1).levels(1).format(fl::Texture::InternalFormat::SRGB8_A8).build(*engine);
+  white = fl::Texture::Builder()
+              .width(1)
+              .height(1)
+              .levels(1)
+              .format(fl::Texture::InternalFormat::SRGB8_A8)
+              .build(*engine);
   static const uint8_t kWhite[4] = {255, 255, 255, 255};
-  white->setImage(*engine, 0, fl::Texture::PixelBufferDescriptor(kWhite, 4, fl::Texture::Format::RGBA, fl::Texture::Type::UBYTE));
-  linearGrading = fl::ColorGrading::Builder().toneMapping(fl::ColorGrading::ToneMapping::LINEAR).build(*engine);
+  white->setImage(
+      *engine, 0,
+      fl::Texture::PixelBufferDescriptor(kWhite, 4, fl::Texture::Format::RGBA, fl::Texture::Type::UBYTE));
+  linearGrading =
+      fl::ColorGrading::Builder().toneMapping(fl::ColorGrading::ToneMapping::LINEAR).build(*engine);
   overlay = engine->createView();
   overlay->setPostProcessingEnabled(false);
   overlay->setBlendMode(fl::View::BlendMode::TRANSLUCENT);
@@ -422,7 +438,8 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
   for (size_t t = 0; t < nt; ++t) {
     const uint32_t a = m.triangles[t * 3], b = m.triangles[t * 3 + 1], c = m.triangles[t * 3 + 2];
     if (a >= nv || b >= nv || c >= nv) {
-      if (!g.warnedBadIndex) Log("Mesh " + m.name + ": triangle " + std::to_string(t) + " points past the vertex list; skipped");
+      if (!g.warnedBadIndex)
+        Log("Mesh " + m.name + ": triangle " + std::to_string(t) + " points past the vertex list; skipped");
       g.warnedBadIndex = true;
       continue;
     }
@@ -449,7 +466,8 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
     }
   }
   const std::vector<Vector3>& normals = hasNormals ? m.normals : computed;
-  const bool hasTangents = m.tangents.size() == nv, hasColors = m.colors.size() == nv, hasUv = m.uv.size() == nv;
+  const bool hasTangents = m.tangents.size() == nv, hasColors = m.colors.size() == nv,
+             hasUv = m.uv.size() == nv;
 
   GpuVertex* verts = static_cast<GpuVertex*>(std::malloc(std::max<size_t>(1, nv) * sizeof(GpuVertex)));
   for (uint32_t i = 0; i < nv; ++i) {
@@ -477,10 +495,14 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
     g.vb = fl::VertexBuffer::Builder()
                .vertexCount(g.vertexCapacity)
                .bufferCount(1)
-               .attribute(fl::VertexAttribute::POSITION, 0, fl::VertexBuffer::AttributeType::FLOAT3, offsetof(GpuVertex, position), sizeof(GpuVertex))
-               .attribute(fl::VertexAttribute::TANGENTS, 0, fl::VertexBuffer::AttributeType::FLOAT4, offsetof(GpuVertex, tangents), sizeof(GpuVertex))
-               .attribute(fl::VertexAttribute::COLOR, 0, fl::VertexBuffer::AttributeType::FLOAT4, offsetof(GpuVertex, color), sizeof(GpuVertex))
-               .attribute(fl::VertexAttribute::UV0, 0, fl::VertexBuffer::AttributeType::FLOAT2, offsetof(GpuVertex, uv), sizeof(GpuVertex))
+               .attribute(fl::VertexAttribute::POSITION, 0, fl::VertexBuffer::AttributeType::FLOAT3,
+                          offsetof(GpuVertex, position), sizeof(GpuVertex))
+               .attribute(fl::VertexAttribute::TANGENTS, 0, fl::VertexBuffer::AttributeType::FLOAT4,
+                          offsetof(GpuVertex, tangents), sizeof(GpuVertex))
+               .attribute(fl::VertexAttribute::COLOR, 0, fl::VertexBuffer::AttributeType::FLOAT4,
+                          offsetof(GpuVertex, color), sizeof(GpuVertex))
+               .attribute(fl::VertexAttribute::UV0, 0, fl::VertexBuffer::AttributeType::FLOAT2,
+                          offsetof(GpuVertex, uv), sizeof(GpuVertex))
                .build(*engine);
     ++g.generation;
     ++stats.bufferAllocations;
@@ -488,14 +510,22 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
   if (!g.ib || ni > g.indexCapacity) {
     if (g.ib) engine->destroy(g.ib);
     g.indexCapacity = std::max<uint32_t>(3, ni * headroom);
-    g.ib = fl::IndexBuffer::Builder().indexCount(g.indexCapacity).bufferType(fl::IndexBuffer::IndexType::UINT).build(*engine);
+    g.ib = fl::IndexBuffer::Builder()
+               .indexCount(g.indexCapacity)
+               .bufferType(fl::IndexBuffer::IndexType::UINT)
+               .build(*engine);
     ++g.generation;
     ++stats.bufferAllocations;
   }
-  if (nv > 0) g.vb->setBufferAt(*engine, 0, fl::VertexBuffer::BufferDescriptor(verts, nv * sizeof(GpuVertex), FreeBuffer));
-  else std::free(verts);
-  if (ni > 0) g.ib->setBuffer(*engine, fl::IndexBuffer::BufferDescriptor(idx, ni * sizeof(uint32_t), FreeBuffer));
-  else std::free(idx);
+  if (nv > 0)
+    g.vb->setBufferAt(*engine, 0,
+                      fl::VertexBuffer::BufferDescriptor(verts, nv * sizeof(GpuVertex), FreeBuffer));
+  else
+    std::free(verts);
+  if (ni > 0)
+    g.ib->setBuffer(*engine, fl::IndexBuffer::BufferDescriptor(idx, ni * sizeof(uint32_t), FreeBuffer));
+  else
+    std::free(idx);
   g.indexCount = ni;
   const Vector3 c = m.bounds.center, e = m.bounds.extents;
   g.box = fl::Box{{c.x, c.y, -c.z}, {std::max(e.x, 1e-3f), std::max(e.y, 1e-3f), std::max(e.z, 1e-3f)}};
@@ -523,7 +553,9 @@ fl::Texture* RenderDevice::Impl::TextureFor(const std::shared_ptr<Texture2D>& t,
     const size_t bytes = t->pixels().size();
     void* copy = std::malloc(bytes);
     std::memcpy(copy, t->pixels().data(), bytes);
-    g.texture->setImage(*engine, 0, fl::Texture::PixelBufferDescriptor(copy, bytes, fl::Texture::Format::RGBA, fl::Texture::Type::UBYTE, FreeBuffer));
+    g.texture->setImage(*engine, 0,
+                        fl::Texture::PixelBufferDescriptor(copy, bytes, fl::Texture::Format::RGBA,
+                                                           fl::Texture::Type::UBYTE, FreeBuffer));
     if (levels > 1) g.texture->generateMipmaps(*engine);
     g.version = t->version();
     g.width = t->width();
@@ -762,15 +794,17 @@ void RenderDevice::Impl::SyncCamera(Camera& c) {
   const float x0 = Mathf::Clamp01(r.x), y0 = Mathf::Clamp01(r.y);
   const float x1 = Mathf::Clamp01(r.x + r.width), y1 = Mathf::Clamp01(r.y + r.height);
   const int vx = int(std::lround(x0 * float(width))), vy = int(std::lround(y0 * float(height)));
-  const int vw = std::max(1, int(std::lround((x1 - x0) * float(width)))), vh = std::max(1, int(std::lround((y1 - y0) * float(height))));
+  const int vw = std::max(1, int(std::lround((x1 - x0) * float(width)))),
+            vh = std::max(1, int(std::lround((y1 - y0) * float(height))));
   p->view->setViewport({vx, vy, uint32_t(vw), uint32_t(vh)});
   const double nearPlane = std::max(0.01f, c.nearClipPlane);
   const double farPlane = std::max(float(nearPlane) + 0.01f, c.farClipPlane);
-  p->camera->setProjection(Mathf::Clamp(c.fieldOfView, 1.0f, 179.0f), double(vw) / double(vh), nearPlane, farPlane,
-                           fl::Camera::Fov::VERTICAL);
+  p->camera->setProjection(Mathf::Clamp(c.fieldOfView, 1.0f, 179.0f), double(vw) / double(vh), nearPlane,
+                           farPlane, fl::Camera::Fov::VERTICAL);
   const Transform& t = c.transform();
   p->camera->setModelMatrix(ToFl(TRS(t.position(), t.rotation(), Vec3::one)));
-  p->view->setVisibleLayers(0xff, c.clearFlags == CameraClearFlags::Skybox ? (kSceneLayer | kSkyLayer) : kSceneLayer);
+  p->view->setVisibleLayers(
+      0xff, c.clearFlags == CameraClearFlags::Skybox ? (kSceneLayer | kSkyLayer) : kSceneLayer);
   // Each view fits and draws its own shadow maps over every caster in the scene: a camera that
   // needs no shadows skips that work altogether.
   if (p->shadows != c.renderShadows) {
@@ -798,7 +832,8 @@ void RenderDevice::Impl::SyncCamera(Camera& c) {
   // tone mapping, dithering or FXAA setting); resolved into it from a multisampled buffer it
   // holds the frame. Dithering is off so that frames are reproducible.
   MobilePostProcessing* pp = c.GetComponent<MobilePostProcessing>();
-  const bool on = pp && (postOverride ? *postOverride && pp->gameObject().activeInHierarchy() : pp->isActiveAndEnabled());
+  const bool on =
+      pp && (postOverride ? *postOverride && pp->gameObject().activeInHierarchy() : pp->isActiveAndEnabled());
   if (p->postProcessing != on) {
     p->postProcessing = on;
     p->view->setPostProcessingEnabled(on);
@@ -919,7 +954,9 @@ void RenderDevice::Impl::CountMainView() {
     // The world box around the eight corners of the mesh's box.
     filament::math::float3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     for (int k = 0; k < 8; ++k) {
-      const filament::math::float3 corner = g.box.center + filament::math::float3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1) * g.box.halfExtent;
+      const filament::math::float3 corner =
+          g.box.center +
+          filament::math::float3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1) * g.box.halfExtent;
       const filament::math::float4 w = m * filament::math::float4(corner, 1);
       lo = min(lo, w.xyz);
       hi = max(hi, w.xyz);
@@ -949,7 +986,8 @@ void RenderDevice::Impl::RenderViews() {
   for (Camera* c : cameras) {
     detail::CameraProxy* p = c->proxy().get();
     if (!p) continue;
-    const Color bg = c->clearFlags == CameraClearFlags::SolidColor ? c->backgroundColor : RenderSettings::horizonColor;
+    const Color bg =
+        c->clearFlags == CameraClearFlags::SolidColor ? c->backgroundColor : RenderSettings::horizonColor;
     skybox->setColor(Linear4(bg));
     if (skyProxy && skyProxy->built) {
       const float radius = Mathf::Clamp(c->farClipPlane * 0.5f, c->nearClipPlane * 4.0f, 500.0f);
@@ -967,7 +1005,8 @@ void RenderDevice::Impl::RenderViews() {
 
 // ---- public face ----
 
-std::unique_ptr<RenderDevice> RenderDevice::Create(void* nativeWindow, int width, int height, std::string& error) {
+std::unique_ptr<RenderDevice> RenderDevice::Create(void* nativeWindow, int width, int height,
+                                                   std::string& error) {
   if (g_device) {
     error = "a renderer is already running";
     return nullptr;
@@ -1087,11 +1126,11 @@ bool RenderDevice::SaveScreenshot(World& world, const std::string& path) {
     bool done = false;
   } rb;
   rb.pixels.resize(bytes);
-  d.renderer->readPixels(0, 0, w, h,
-                         fl::backend::PixelBufferDescriptor(rb.pixels.data(), bytes, fl::backend::PixelDataFormat::RGBA,
-                                                            fl::backend::PixelDataType::UBYTE,
-                                                            [](void*, size_t, void* user) { static_cast<ReadBack*>(user)->done = true; },
-                                                            &rb));
+  d.renderer->readPixels(
+      0, 0, w, h,
+      fl::backend::PixelBufferDescriptor(
+          rb.pixels.data(), bytes, fl::backend::PixelDataFormat::RGBA, fl::backend::PixelDataType::UBYTE,
+          [](void*, size_t, void* user) { static_cast<ReadBack*>(user)->done = true; }, &rb));
   d.renderer->endFrame();
   d.engine->flushAndWait();
   for (int i = 0; i < 10 && !rb.done; ++i) {
@@ -1117,22 +1156,28 @@ bool RenderDevice::SaveScreenshot(World& world, const std::string& path) {
 namespace detail {
 void ReleaseProxy(ProxySlot<DrawProxy>& slot) {
   if (DrawProxy* p = slot.get()) {
-    if (g_impl) g_impl->DestroyDraw(p);
-    else delete p;
+    if (g_impl)
+      g_impl->DestroyDraw(p);
+    else
+      delete p;
     slot.set(nullptr);
   }
 }
 void ReleaseProxy(ProxySlot<CameraProxy>& slot) {
   if (CameraProxy* p = slot.get()) {
-    if (g_impl) g_impl->DestroyCamera(p);
-    else delete p;
+    if (g_impl)
+      g_impl->DestroyCamera(p);
+    else
+      delete p;
     slot.set(nullptr);
   }
 }
 void ReleaseProxy(ProxySlot<LightProxy>& slot) {
   if (LightProxy* p = slot.get()) {
-    if (g_impl) g_impl->DestroyLight(p);
-    else delete p;
+    if (g_impl)
+      g_impl->DestroyLight(p);
+    else
+      delete p;
     slot.set(nullptr);
   }
 }

@@ -13,9 +13,9 @@ namespace rl {
 struct RenderSettings {
   static inline bool fog = false;
   static inline Color fogColor{0.5f, 0.5f, 0.5f, 1};
-  static inline float fogDensity = 0.01f;     // per metre
-  static inline float fogStartDistance = 0;   // metres from the camera
-  static inline float fogSkyOpacity = 0.6f;   // 0…1
+  static inline float fogDensity = 0.01f;    // per metre
+  static inline float fogStartDistance = 0;  // metres from the camera
+  static inline float fogSkyOpacity = 0.6f;  // 0…1
 
   static inline Color ambientLight{0.35f, 0.38f, 0.45f, 1};
   static inline float ambientIntensity = 1.0f;

@@ -13,7 +13,9 @@ namespace detail {
 // One tile of a terrain's surface past the first: drawn like its terrain, with a mesh of its own.
 class TerrainTile final : public Drawable {
  public:
-  explicit TerrainTile(const Terrain& owner) : owner_(owner), mesh_(std::make_shared<Mesh>()) { JoinRenderer(); }
+  explicit TerrainTile(const Terrain& owner) : owner_(owner), mesh_(std::make_shared<Mesh>()) {
+    JoinRenderer();
+  }
   ~TerrainTile() override { LeaveRenderer(); }
   Mesh& mesh() { return *mesh_; }
   const std::shared_ptr<Mesh>& drawMesh() const override {
@@ -45,7 +47,8 @@ namespace {
 constexpr int kTileCells = 48;
 
 bool Live(const Terrain* t) {
-  return &t->world() == World::Current() && t->isActiveAndEnabled() && t->terrainData && !t->gameObject().isTemplate();
+  return &t->world() == World::Current() && t->isActiveAndEnabled() && t->terrainData &&
+         !t->gameObject().isTemplate();
 }
 }  // namespace
 
@@ -91,9 +94,11 @@ float Terrain::SampleHeight(const Vector3& worldPosition) const {
 
 void Terrain::WorldToAlphamap(const Vector3& worldPosition, int& x, int& y) const {
   x = y = 0;
-  if (!terrainData || terrainData->alphamapWidth <= 0 || terrainData->size.x <= 0 || terrainData->size.z <= 0) return;
+  if (!terrainData || terrainData->alphamapWidth <= 0 || terrainData->size.x <= 0 || terrainData->size.z <= 0)
+    return;
   const Vector3 local = worldPosition - GetPosition();
-  const float nx = Mathf::Clamp01(local.x / terrainData->size.x), nz = Mathf::Clamp01(local.z / terrainData->size.z);
+  const float nx = Mathf::Clamp01(local.x / terrainData->size.x),
+              nz = Mathf::Clamp01(local.z / terrainData->size.z);
   x = std::min(int(nx * float(terrainData->alphamapWidth)), terrainData->alphamapWidth - 1);
   y = std::min(int(nz * float(terrainData->alphamapHeight)), terrainData->alphamapHeight - 1);
 }
@@ -106,7 +111,8 @@ std::vector<float> Terrain::GetAlphamapWeights(const Vector3& worldPosition) con
 }
 
 const std::shared_ptr<Mesh>& Terrain::drawMesh() const {
-  if (terrainData && (terrainData.get() != builtFrom_ || terrainData->version() != builtVersion_)) RebuildMesh();
+  if (terrainData && (terrainData.get() != builtFrom_ || terrainData->version() != builtVersion_))
+    RebuildMesh();
   return mesh_;
 }
 
@@ -185,8 +191,9 @@ void Terrain::RebuildMesh() const {
             const float fx = ax - float(ax0), fy = ay - float(ay0);
             float r = 0, g = 0, b = 0;
             for (int l = 0; l < layers; ++l) {
-              const float wt = (d.GetAlphamap(ax0, ay0, l) * (1 - fx) + d.GetAlphamap(ax0 + 1, ay0, l) * fx) * (1 - fy) +
-                               (d.GetAlphamap(ax0, ay0 + 1, l) * (1 - fx) + d.GetAlphamap(ax0 + 1, ay0 + 1, l) * fx) * fy;
+              const float wt =
+                  (d.GetAlphamap(ax0, ay0, l) * (1 - fx) + d.GetAlphamap(ax0 + 1, ay0, l) * fx) * (1 - fy) +
+                  (d.GetAlphamap(ax0, ay0 + 1, l) * (1 - fx) + d.GetAlphamap(ax0 + 1, ay0 + 1, l) * fx) * fy;
               r += wt * layerColor[size_t(l)].r;
               g += wt * layerColor[size_t(l)].g;
               b += wt * layerColor[size_t(l)].b;

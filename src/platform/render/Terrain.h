@@ -80,7 +80,7 @@ class Terrain : public Component, public detail::Drawable {
 
   detail::RegistryIndex terrainIndex_;
   mutable std::shared_ptr<Mesh> mesh_;  // the first tile (the whole surface when it fits one)
-  mutable detail::TerrainTiles tiles_;   // the others, each drawn and culled on its own
+  mutable detail::TerrainTiles tiles_;  // the others, each drawn and culled on its own
   mutable const TerrainData* builtFrom_ = nullptr;
   mutable uint64_t builtVersion_ = 0;
 };

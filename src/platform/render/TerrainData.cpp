@@ -30,7 +30,8 @@ float TerrainData::GetInterpolatedHeight(float nx, float nz) const {
   const float fx = Mathf::Clamp01(nx) * cells, fz = Mathf::Clamp01(nz) * cells;
   const int x = std::min(int(fx), heightmapResolution - 2), z = std::min(int(fz), heightmapResolution - 2);
   const float u = fx - float(x), v = fz - float(z);
-  const float h00 = GetHeight(x, z), h10 = GetHeight(x + 1, z), h01 = GetHeight(x, z + 1), h11 = GetHeight(x + 1, z + 1);
+  const float h00 = GetHeight(x, z), h10 = GetHeight(x + 1, z), h01 = GetHeight(x, z + 1),
+              h11 = GetHeight(x + 1, z + 1);
   // Diagonal from (0, 0) to (1, 1): the lower-right triangle has u >= v.
   if (u >= v) return h00 + (h10 - h00) * u + (h11 - h10) * v;
   return h00 + (h11 - h01) * u + (h01 - h00) * v;
@@ -47,8 +48,12 @@ Vector3 TerrainData::GetInterpolatedNormal(float nx, float nz) const {
   return glm::normalize(n);
 }
 
-float TerrainData::minHeight() const { return heights.empty() ? 0 : *std::min_element(heights.begin(), heights.end()); }
-float TerrainData::maxHeight() const { return heights.empty() ? 0 : *std::max_element(heights.begin(), heights.end()); }
+float TerrainData::minHeight() const {
+  return heights.empty() ? 0 : *std::min_element(heights.begin(), heights.end());
+}
+float TerrainData::maxHeight() const {
+  return heights.empty() ? 0 : *std::max_element(heights.begin(), heights.end());
+}
 
 void TerrainData::SetLayers(std::vector<TerrainLayer> layers, int alphaWidth, int alphaHeight) {
   terrainLayers = std::move(layers);

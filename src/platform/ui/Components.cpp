@@ -138,8 +138,10 @@ int CharCount(std::string_view s) {
 
 void InputField::OnPointerClick() {
   if (!IsInteractable()) return;
-  if (UISystem* ui = UISystem::Current()) ui->Focus(*this);
-  else focused_ = true;
+  if (UISystem* ui = UISystem::Current())
+    ui->Focus(*this);
+  else
+    focused_ = true;
 }
 
 void InputField::OnDisable() {
@@ -152,9 +154,17 @@ void InputField::AppendText(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
     size_t n = 1;
     auto c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0xF0) n = 4; else if (c >= 0xE0) n = 3; else if (c >= 0xC0) n = 2;
+    if (c >= 0xF0)
+      n = 4;
+    else if (c >= 0xE0)
+      n = 3;
+    else if (c >= 0xC0)
+      n = 2;
     n = std::min(n, utf8.size() - i);
-    if (c == '\n' || c == '\r') { i += n; continue; }  // one line only
+    if (c == '\n' || c == '\r') {
+      i += n;
+      continue;
+    }  // one line only
     if (characterLimit > 0 && CharCount(text) >= characterLimit) break;
     text.append(utf8.substr(i, n));
     changed = true;
@@ -184,7 +194,10 @@ void EventTrigger::Awake() { EnsureRect(gameObject()); }
 
 void EventTrigger::Add(EventTriggerType type, std::function<void()> fn) {
   for (Entry& e : triggers)
-    if (e.eventID == type) { e.callback.AddListener(std::move(fn)); return; }
+    if (e.eventID == type) {
+      e.callback.AddListener(std::move(fn));
+      return;
+    }
   triggers.push_back({type, {}});
   triggers.back().callback.AddListener(std::move(fn));
 }

@@ -44,7 +44,12 @@ struct UIDrawList {
   std::vector<std::string> fonts;     // font paths seen so far ("" is the default font)
 
   std::string_view TextOf(const UIDrawCmd& c) const { return {text.data() + c.textBegin, c.textLength}; }
-  void Clear() { cmds.clear(); vertices.clear(); indices.clear(); text.clear(); }
+  void Clear() {
+    cmds.clear();
+    vertices.clear();
+    indices.clear();
+    text.clear();
+  }
 };
 
 }  // namespace rl

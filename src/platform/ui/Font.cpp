@@ -48,7 +48,8 @@ Font::Font(std::string path) : path_(std::move(path)) {
     std::fclose(f);
   }
   info_ = std::make_unique<Info>();
-  if (!data_.empty() && stbtt_InitFont(&info_->info, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0))) {
+  if (!data_.empty() &&
+      stbtt_InitFont(&info_->info, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0))) {
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info_->info, &ascent, &descent, &gap);
     info_->emScale = stbtt_ScaleForMappingEmToPixels(&info_->info, 1.0f);
@@ -90,7 +91,8 @@ float Font::Measure(std::string_view text, float size) const {
   return w * size;
 }
 
-void BreakLines(const Font& font, std::string_view text, float size, float wrapWidth, std::vector<TextLine>& lines) {
+void BreakLines(const Font& font, std::string_view text, float size, float wrapWidth,
+                std::vector<TextLine>& lines) {
   lines.clear();
   size_t lineStart = 0;
   float lineWidth = 0;
@@ -101,7 +103,10 @@ void BreakLines(const Font& font, std::string_view text, float size, float wrapW
     // Trailing blanks do not count towards the line's width.
     size_t e = end;
     float w = width;
-    while (e > lineStart && text[e - 1] == ' ') { --e; w -= space; }
+    while (e > lineStart && text[e - 1] == ' ') {
+      --e;
+      w -= space;
+    }
     lines.push_back({uint32_t(lineStart), uint32_t(e - lineStart), w < 0 ? 0 : w});
   };
   for (size_t i = 0; i < text.size();) {

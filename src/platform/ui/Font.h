@@ -55,6 +55,7 @@ struct TextLine {
 // Breaks text into lines: at '\n' always, and between words when wrapWidth > 0 and a line would
 // be wider (a single word wider than the line stays whole). `lines` is reused (no allocation once
 // it has grown).
-void BreakLines(const Font& font, std::string_view text, float size, float wrapWidth, std::vector<TextLine>& lines);
+void BreakLines(const Font& font, std::string_view text, float size, float wrapWidth,
+                std::vector<TextLine>& lines);
 
 }  // namespace rl

@@ -19,17 +19,26 @@ void UIInputBridge::Poll(UISystem& ui) {
     for (int i = 0; i < Input::touchCount(); ++i) {
       const Touch t = Input::GetTouch(i);
       switch (t.phase) {
-        case TouchPhase::Began: ui.PointerDown(toUi(t.position), t.fingerId); break;
-        case TouchPhase::Moved: ui.PointerMove(toUi(t.position), t.fingerId); break;
+        case TouchPhase::Began:
+          ui.PointerDown(toUi(t.position), t.fingerId);
+          break;
+        case TouchPhase::Moved:
+          ui.PointerMove(toUi(t.position), t.fingerId);
+          break;
         case TouchPhase::Ended:
-        case TouchPhase::Canceled: ui.PointerUp(toUi(t.position), t.fingerId); break;
-        case TouchPhase::Stationary: break;
+        case TouchPhase::Canceled:
+          ui.PointerUp(toUi(t.position), t.fingerId);
+          break;
+        case TouchPhase::Stationary:
+          break;
       }
     }
   } else {
     const Vector2 p = toUi(Input::mousePosition());
-    if (Input::GetMouseButtonDown(0)) ui.PointerDown(p, kMousePointer);
-    else if (Input::GetMouseButton(0)) ui.PointerMove(p, kMousePointer);
+    if (Input::GetMouseButtonDown(0))
+      ui.PointerDown(p, kMousePointer);
+    else if (Input::GetMouseButton(0))
+      ui.PointerMove(p, kMousePointer);
     if (Input::GetMouseButtonUp(0)) ui.PointerUp(p, kMousePointer);
   }
   if (!Input::inputString().empty()) ui.TextInput(Input::inputString());

@@ -35,8 +35,16 @@ class RectTransformData : public UIComponent {
   Vector2 sizeDelta{100, 100};
 
   // Convenience for code-built layouts.
-  void SetAnchors(Vector2 min, Vector2 max) { anchorMin = min; anchorMax = max; }
-  void Stretch() { anchorMin = {0, 0}; anchorMax = {1, 1}; sizeDelta = {0, 0}; anchoredPosition = {0, 0}; }
+  void SetAnchors(Vector2 min, Vector2 max) {
+    anchorMin = min;
+    anchorMax = max;
+  }
+  void Stretch() {
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    sizeDelta = {0, 0};
+    anchoredPosition = {0, 0};
+  }
 
   // ---- layout results (as of the UI system's last layout; read, they bring it up to date) ----
   // The element's rectangle in its own layout space (the parent's rectangle space), canvas units.

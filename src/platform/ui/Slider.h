@@ -28,7 +28,7 @@ class Slider : public Selectable {
   UIEvent<float> onValueChanged;
 
   float value() const noexcept { return value_; }
-  void set_value(float v);                 // clamps; calls onValueChanged on a change
+  void set_value(float v);  // clamps; calls onValueChanged on a change
   void SetValueWithoutNotify(float v);
   float normalizedValue() const noexcept;  // 0…1 (0 when min == max)
   void set_normalizedValue(float t);

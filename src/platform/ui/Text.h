@@ -3,9 +3,10 @@
 // fontSize is in canvas units (scaled with the canvas). alignment places the block of lines in the
 // rectangle; with horizontalOverflow Wrap, lines break between words at the rectangle's width,
 // with Overflow they run past it, with Shrink a line wider than the rectangle is drawn at the
-// smaller size that fits it (a name or a coin total of any length stays inside its panel). font is a TTF path (empty: DejaVu Sans). With an outline colour
-// that is not transparent, each line is first drawn in that colour shifted by outlineWidth (canvas
-// units) in the eight directions, so the text reads over any background.
+// smaller size that fits it (a name or a coin total of any length stays inside its panel). font is a TTF path
+// (empty: DejaVu Sans). With an outline colour that is not transparent, each line is first drawn in that
+// colour shifted by outlineWidth (canvas units) in the eight directions, so the text reads over any
+// background.
 #pragma once
 
 #include <string>
@@ -16,7 +17,17 @@
 
 namespace rl {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 class Text : public Graphic {
  public:

@@ -19,7 +19,7 @@ class Toggle : public Selectable {
   UIEvent<bool> onValueChanged;
 
   bool isOn() const noexcept { return isOn_; }
-  void set_isOn(bool on);                  // calls onValueChanged when it changes
+  void set_isOn(bool on);  // calls onValueChanged when it changes
   void SetIsOnWithoutNotify(bool on);
   void OnPointerClick() override;
 

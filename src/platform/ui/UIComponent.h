@@ -16,7 +16,18 @@ namespace detail {
 void SettleUILayout();
 }  // namespace detail
 
-enum class UIKind : uint8_t { Rect, Canvas, Image, Text, Button, Toggle, Slider, InputField, EventTrigger, WorldText };
+enum class UIKind : uint8_t {
+  Rect,
+  Canvas,
+  Image,
+  Text,
+  Button,
+  Toggle,
+  Slider,
+  InputField,
+  EventTrigger,
+  WorldText
+};
 
 class UIComponent : public Component {
  public:

@@ -1,17 +1,17 @@
 #include "platform/ui/UIDraw.h"
 
+#include <filagui/ImGuiHelper.h>
 #include <filament/Engine.h>
 #include <filament/Texture.h>
 #include <filament/View.h>
 #include <filament/Viewport.h>
-#include <filagui/ImGuiHelper.h>
 #include <imgui.h>
 #include <stb/stb_image.h>
 #include <utils/Path.h>
 
 #include "platform/core/Log.h"
-#include "platform/data/Resources.h"
 #include "platform/core/Time.h"
+#include "platform/data/Resources.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/UISystem.h"
@@ -22,9 +22,7 @@ namespace {
 // The atlas is rasterised once at this size; other sizes are scaled from it.
 constexpr float kAtlasFontSize = 48;
 
-ImU32 ToImColor(const Color& c) {
-  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
-}
+ImU32 ToImColor(const Color& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 }  // namespace
 
 UIRenderer::UIRenderer(filament::Engine* engine, filament::View* view) : engine_(engine) {

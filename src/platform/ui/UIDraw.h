@@ -42,7 +42,7 @@ class UIRenderer {
   filament::Engine* engine_;
   std::unique_ptr<filagui::ImGuiHelper> helper_;
   std::unordered_map<std::string, filament::Texture*> textures_;  // null: failed to load
-  void* font_ = nullptr;  // ImFont*
+  void* font_ = nullptr;                                          // ImFont*
 };
 
 // Hooks UI drawing into the renderer's overlay pass.

@@ -96,7 +96,8 @@ void UISystem::LayoutPass(bool emit) {
     roots_.clear();
     world->ForEachComponent([&](Component& c) {
       UIComponent* u = AsUI(&c);
-      if (u && !c.gameObject().isTemplate() && (u->kind() == UIKind::Canvas || u->kind() == UIKind::WorldText))
+      if (u && !c.gameObject().isTemplate() &&
+          (u->kind() == UIKind::Canvas || u->kind() == UIKind::WorldText))
         roots_.push_back(u);
     });
     rootsWorld_ = world;
@@ -132,7 +133,9 @@ void UISystem::LayoutCanvas(Canvas& canvas) {
     for (const auto& c : go.components()) {
       UIComponent* u = AsUI(c.get());
       if (!u || !u->enabled()) continue;
-      if ((u->kind() == UIKind::Image || u->kind() == UIKind::Text) && static_cast<Graphic*>(u)->raycastTarget) target = true;
+      if ((u->kind() == UIKind::Image || u->kind() == UIKind::Text) &&
+          static_cast<Graphic*>(u)->raycastTarget)
+        target = true;
       if (IsSelectableKind(u->kind())) selectable = true;
     }
     Place(go, *rt, root, identity, scale, target || selectable, selectable);
@@ -149,7 +152,10 @@ void UISystem::LayoutNode(Transform& t, const Rect& parentRect, const Affine2& p
     UIComponent* u = AsUI(c.get());
     if (!u) continue;
     const UIKind k = u->kind();
-    if (k == UIKind::Rect) { rt = static_cast<RectTransformData*>(u); continue; }
+    if (k == UIKind::Rect) {
+      rt = static_cast<RectTransformData*>(u);
+      continue;
+    }
     if (!u->enabled()) continue;
     if ((k == UIKind::Image || k == UIKind::Text) && static_cast<Graphic*>(u)->raycastTarget) target = true;
     if (IsSelectableKind(k)) selectable = true;
@@ -190,8 +196,8 @@ void UISystem::LayoutNode(Transform& t, const Rect& parentRect, const Affine2& p
   for (Transform* child : t.children()) LayoutNode(*child, rect, m, scale);
 }
 
-void UISystem::Place(GameObject& go, RectTransformData& rt, const Rect& rect, const Affine2& toCanvas, float scale,
-                     bool target, bool selectable) {
+void UISystem::Place(GameObject& go, RectTransformData& rt, const Rect& rect, const Affine2& toCanvas,
+                     float scale, bool target, bool selectable) {
   rt.rect_ = rect;
   rt.toCanvas_ = toCanvas;
   rt.canvasScale_ = scale;
@@ -232,7 +238,8 @@ int UISystem::FontIndex(const std::string& path) {
   return int(draw_.fonts.size() - 1);
 }
 
-void UISystem::EmitTriangles(const UIVertex* v, size_t nv, const uint32_t* idx, size_t ni, Color color, int texture) {
+void UISystem::EmitTriangles(const UIVertex* v, size_t nv, const uint32_t* idx, size_t ni, Color color,
+                             int texture) {
   if (color.a <= 0 || ni == 0) return;
   const auto base = uint32_t(draw_.vertices.size());
   UIDrawCmd cmd;
@@ -252,11 +259,12 @@ void UISystem::EmitQuad(const Vector2 c[4], const Vector2 uv[4], Color color, in
   EmitTriangles(v, 4, idx, 6, color, texture);
 }
 
-void UISystem::EmitRect(const RectTransformData& rt, float x0, float y0, float x1, float y1, Color color, int texture,
-                        float u0, float v0, float u1, float v1) {
+void UISystem::EmitRect(const RectTransformData& rt, float x0, float y0, float x1, float y1, Color color,
+                        int texture, float u0, float v0, float u1, float v1) {
   if (x1 <= x0 || y1 <= y0) return;
   // Texture v runs downwards (image rows), canvas y upwards.
-  const Vector2 c[4] = {ToScreen(rt, x0, y0), ToScreen(rt, x0, y1), ToScreen(rt, x1, y1), ToScreen(rt, x1, y0)};
+  const Vector2 c[4] = {ToScreen(rt, x0, y0), ToScreen(rt, x0, y1), ToScreen(rt, x1, y1),
+                        ToScreen(rt, x1, y0)};
   const Vector2 uv[4] = {{u0, 1 - v0}, {u0, 1 - v1}, {u1, 1 - v1}, {u1, 1 - v0}};
   EmitQuad(c, uv, color, texture);
 }
@@ -286,12 +294,16 @@ void UISystem::EmitImage(const Image& img, const RectTransformData& rt, Color co
   if (f <= 0) return;
   switch (img.fillMethod) {
     case Image::FillMethod::Horizontal:
-      if (img.fillOrigin == 1) EmitRect(rt, r.xMax() - r.width * f, r.yMin(), r.xMax(), r.yMax(), color, tex, 1 - f, 0, 1, 1);
-      else EmitRect(rt, r.xMin(), r.yMin(), r.xMin() + r.width * f, r.yMax(), color, tex, 0, 0, f, 1);
+      if (img.fillOrigin == 1)
+        EmitRect(rt, r.xMax() - r.width * f, r.yMin(), r.xMax(), r.yMax(), color, tex, 1 - f, 0, 1, 1);
+      else
+        EmitRect(rt, r.xMin(), r.yMin(), r.xMin() + r.width * f, r.yMax(), color, tex, 0, 0, f, 1);
       return;
     case Image::FillMethod::Vertical:
-      if (img.fillOrigin == 1) EmitRect(rt, r.xMin(), r.yMax() - r.height * f, r.xMax(), r.yMax(), color, tex, 0, 1 - f, 1, 1);
-      else EmitRect(rt, r.xMin(), r.yMin(), r.xMax(), r.yMin() + r.height * f, color, tex, 0, 0, 1, f);
+      if (img.fillOrigin == 1)
+        EmitRect(rt, r.xMin(), r.yMax() - r.height * f, r.xMax(), r.yMax(), color, tex, 0, 1 - f, 1, 1);
+      else
+        EmitRect(rt, r.xMin(), r.yMin(), r.xMax(), r.yMin() + r.height * f, color, tex, 0, 0, 1, f);
       return;
     case Image::FillMethod::Radial360: {
       // A fan from the centre to the rectangle's edge, swept from the origin side.
@@ -324,7 +336,8 @@ void UISystem::EmitImage(const Image& img, const RectTransformData& rt, Color co
       for (int i = 0; i < n; ++i) {
         const float a = start + sweep * at[i];
         const float dx = std::cos(a), dy = std::sin(a);
-        const float t = std::min(std::abs(dx) > 1e-6f ? hw / std::abs(dx) : 1e30f, std::abs(dy) > 1e-6f ? hh / std::abs(dy) : 1e30f);
+        const float t = std::min(std::abs(dx) > 1e-6f ? hw / std::abs(dx) : 1e30f,
+                                 std::abs(dy) > 1e-6f ? hh / std::abs(dy) : 1e30f);
         v[i + 1] = vertex(cx + dx * t, cy + dy * t);
       }
       size_t ni = 0;
@@ -429,11 +442,13 @@ void UISystem::EmitNode(GameObject& go, RectTransformData& rt) {
           const std::string_view run = std::string_view(txt.text).substr(line.begin, line.length);
           const Vector2 at = ToScreen(rt, x, y);
           if (txt.outlineColor.a > 0 && txt.outlineWidth > 0) {
-            const Color ring{txt.outlineColor.r, txt.outlineColor.g, txt.outlineColor.b, txt.outlineColor.a * color.a};
+            const Color ring{txt.outlineColor.r, txt.outlineColor.g, txt.outlineColor.b,
+                             txt.outlineColor.a * color.a};
             const float d = txt.outlineWidth * unit;
             for (int dy = -1; dy <= 1; ++dy)
               for (int dx = -1; dx <= 1; ++dx)
-                if (dx || dy) EmitText(run, at + Vector2(float(dx) * d, float(dy) * d), size * unit, ring, fontIndex);
+                if (dx || dy)
+                  EmitText(run, at + Vector2(float(dx) * d, float(dy) * d), size * unit, ring, fontIndex);
           }
           EmitText(run, at, size * unit, color, fontIndex);
         }
@@ -448,7 +463,8 @@ void UISystem::EmitNode(GameObject& go, RectTransformData& rt) {
         EmitRect(rt, r.xMin(), midY - band, r.xMax(), midY + band, Mul({0.35f, 0.35f, 0.35f, 1}, tint), -1);
         EmitRect(rt, r.xMin(), midY - band, r.xMin() + r.width * t, midY + band, Mul(s.fillColor, tint), -1);
         const float knob = r.height * 0.5f, kx = r.xMin() + r.width * t;
-        EmitRect(rt, kx - knob * 0.5f, midY - knob, kx + knob * 0.5f, midY + knob, Mul(Color::White(), tint), -1);
+        EmitRect(rt, kx - knob * 0.5f, midY - knob, kx + knob * 0.5f, midY + knob, Mul(Color::White(), tint),
+                 -1);
         break;
       }
       case UIKind::Toggle: {
@@ -459,7 +475,8 @@ void UISystem::EmitNode(GameObject& go, RectTransformData& rt) {
         EmitRect(rt, r.xMin(), r.yMin(), r.xMin() + side, r.yMin() + side, Mul(Color::White(), tint), -1);
         if (tg.isOn()) {
           const float in = side * 0.2f;
-          EmitRect(rt, r.xMin() + in, r.yMin() + in, r.xMin() + side - in, r.yMin() + side - in, Mul({0.1f, 0.6f, 0.2f, 1}, tint), -1);
+          EmitRect(rt, r.xMin() + in, r.yMin() + in, r.xMin() + side - in, r.yMin() + side - in,
+                   Mul({0.1f, 0.6f, 0.2f, 1}, tint), -1);
         }
         break;
       }
@@ -470,12 +487,14 @@ void UISystem::EmitNode(GameObject& go, RectTransformData& rt) {
         const float pad = size * 0.3f;
         const float top = r.yMax() - (r.height - font.LineHeight(size)) * 0.5f;
         const bool empty = f.text.empty();
-        EmitText(empty ? std::string_view(f.placeholder) : std::string_view(f.text), ToScreen(rt, r.xMin() + pad, top),
-                 size * unit, empty ? f.placeholderColor : f.textColor, FontIndex({}));
+        EmitText(empty ? std::string_view(f.placeholder) : std::string_view(f.text),
+                 ToScreen(rt, r.xMin() + pad, top), size * unit, empty ? f.placeholderColor : f.textColor,
+                 FontIndex({}));
         // The caret blinks in real time so it keeps blinking while the game is paused.
         if (f.isFocused() && std::fmod(Time::unscaledTime(), 1.0f) < 0.5f) {
           const float x = r.xMin() + pad + (empty ? 0 : font.Measure(f.text, size)) + 1;
-          EmitRect(rt, x, top - font.LineHeight(size), x + std::max(1.0f, size * 0.08f), top, f.textColor, -1);
+          EmitRect(rt, x, top - font.LineHeight(size), x + std::max(1.0f, size * 0.08f), top, f.textColor,
+                   -1);
         }
         break;
       }
@@ -537,8 +556,14 @@ GameObject* UISystem::Pick(Vector2 pos, bool controlsOnly) {
     if (unit <= 0) continue;
     const float minLocal = kMinTouchTargetDp * dpScale_ / unit;
     Rect r = rt.rect();
-    if (r.width < minLocal) { r.x -= (minLocal - r.width) * 0.5f; r.width = minLocal; }
-    if (r.height < minLocal) { r.y -= (minLocal - r.height) * 0.5f; r.height = minLocal; }
+    if (r.width < minLocal) {
+      r.x -= (minLocal - r.width) * 0.5f;
+      r.width = minLocal;
+    }
+    if (r.height < minLocal) {
+      r.y -= (minLocal - r.height) * 0.5f;
+      r.height = minLocal;
+    }
     const Vector2 local = rt.ScreenToLocal(pos);
     if (r.Contains(local.x, local.y)) return it->go;
   }
@@ -549,7 +574,8 @@ GameObject* UISystem::HandlerFor(GameObject* hit) const {
   for (Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent()) {
     for (const auto& c : t->gameObject().components()) {
       UIComponent* u = AsUI(c.get());
-      if (u && u->enabled() && (IsSelectableKind(u->kind()) || u->kind() == UIKind::EventTrigger)) return &t->gameObject();
+      if (u && u->enabled() && (IsSelectableKind(u->kind()) || u->kind() == UIKind::EventTrigger))
+        return &t->gameObject();
     }
   }
   return nullptr;
@@ -617,7 +643,9 @@ void UISystem::PointerMove(Vector2 pos, int pointerId) {
   if (!p || !h) return;
   if (inside != p->inside) {
     p->inside = inside;
-    ForTriggers(*h, [&](EventTrigger& t) { t.Fire(inside ? EventTriggerType::PointerEnter : EventTriggerType::PointerExit); });
+    ForTriggers(*h, [&](EventTrigger& t) {
+      t.Fire(inside ? EventTriggerType::PointerEnter : EventTriggerType::PointerExit);
+    });
   }
   if (!h) return;
   ForControls(*h, [&](Selectable& s) {

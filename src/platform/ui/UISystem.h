@@ -157,12 +157,12 @@ class UISystem : public System {
   UIInputSource* input_ = nullptr;
   std::function<bool(UICameraView&)> camera_;
   UIDrawList draw_;
-  bool emit_ = true;            // the current pass builds the draw list
-  bool drawn_ = false;          // draw_ is the list of the last pass
+  bool emit_ = true;    // the current pass builds the draw list
+  bool drawn_ = false;  // draw_ is the list of the last pass
   bool drawEveryFrame_ = false;
-  bool layoutStale_ = false;    // a frame has ended since the last layout
-  std::vector<Entry> entries_;      // hit-test order: drawing order
-  std::vector<Canvas*> canvases_;   // scratch
+  bool layoutStale_ = false;       // a frame has ended since the last layout
+  std::vector<Entry> entries_;     // hit-test order: drawing order
+  std::vector<Canvas*> canvases_;  // scratch
   std::vector<Press> presses_;
   std::vector<UIComponent*> worldTexts_;  // scratch
   // Every canvas and world text of the World (templates left out), in creation order; found

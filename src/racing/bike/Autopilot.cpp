@@ -13,14 +13,14 @@
 using namespace rl;
 
 namespace {
-constexpr float kBendStep = 2.0f;     // metres between the curvature samples of the route
-constexpr float kBendSpan = 24.0f;    // half the chord a curvature sample is measured over (a long
-                                      // chord reads a wiggle of the route that the line straightens
-                                      // as no bend; a true circle reads the same at any chord)
-constexpr float kMaxHorizon = 700.0f; // metres: the furthest the bend search looks
-constexpr float kReaction = 0.25f;    // seconds between seeing a bend and braking for it
-constexpr float kMinSpeed = 6.0f;     // m/s: no bend asks for less
-constexpr float kRivalsEvery = 2.0f;  // seconds between look-ups of the field
+constexpr float kBendStep = 2.0f;        // metres between the curvature samples of the route
+constexpr float kBendSpan = 24.0f;       // half the chord a curvature sample is measured over (a long
+                                         // chord reads a wiggle of the route that the line straightens
+                                         // as no bend; a true circle reads the same at any chord)
+constexpr float kMaxHorizon = 700.0f;    // metres: the furthest the bend search looks
+constexpr float kReaction = 0.25f;       // seconds between seeing a bend and braking for it
+constexpr float kMinSpeed = 6.0f;        // m/s: no bend asks for less
+constexpr float kRivalsEvery = 2.0f;     // seconds between look-ups of the field
 constexpr float kCoastThrottle = 0.05f;  // throttle held while coasting
 constexpr float kRollOffSteer = 0.4f;    // steering input above which it rolls off the throttle
 constexpr float kRollOffSpeed = 15.0f;   // m/s from which it does
@@ -137,8 +137,10 @@ void Autopilot::Traffic(Zelvo::WaypointCircuit& route, const Vector3& at, float 
     const float speed = Vec3::Dot(rb->velocity(), here.direction);
     // Only a racer we close on (or one alongside) is in the way.
     if (along > 2.0f && speed > v + 1.0f) continue;
-    if (lateral > offset_) rightRoom = std::min(rightRoom, along);
-    else leftRoom = std::min(leftRoom, along);
+    if (lateral > offset_)
+      rightRoom = std::min(rightRoom, along);
+    else
+      leftRoom = std::min(leftRoom, along);
     if (along > 0 && std::fabs(lateral - wantedOffset_) < passOffset * 0.75f && along < nearest) {
       nearest = along;
       blockerLateral = lateral;
@@ -203,7 +205,8 @@ void Autopilot::Update() {
   const Vector3 local = t.InverseTransformPoint(goal);
   const float alpha = std::atan2(local.x, std::max(local.z, 0.1f));
   const float wheelbase = 1.5f;
-  const float wanted = std::atan(2 * wheelbase * std::sin(alpha) / std::max(glm::length(local), 1.0f)) * Mathf::Rad2Deg;
+  const float wanted =
+      std::atan(2 * wheelbase * std::sin(alpha) / std::max(glm::length(local), 1.0f)) * Mathf::Rad2Deg;
   const float maxAngle = std::max(bike->bikeSetting.maxSteerAngle, 1.0f);
   const float lock = maxAngle / Mathf::Clamp(bike->speed / maxAngle, 1.0f, maxAngle);
   float steer = Mathf::Clamp(wanted / lock, -1.0f, 1.0f);
@@ -214,13 +217,14 @@ void Autopilot::Update() {
   float throttle = v < targetSpeed_ ? 1.0f : brake < 0 ? 0.0f : kCoastThrottle;
   // Hard on the throttle the front wheel goes light and the bike runs straight on: while it needs
   // much lock at speed it rolls off until the bike turns.
-  if (std::fabs(steer) > kRollOffSteer && v > kRollOffSpeed && throttle > kCoastThrottle) throttle = kCoastThrottle;
+  if (std::fabs(steer) > kRollOffSteer && v > kRollOffSpeed && throttle > kCoastThrottle)
+    throttle = kCoastThrottle;
 
   // Boost on a straight: well below the bend ahead's speed and the bike's own limit, heading
   // along the road.
   const float limitSpeed = bike->bikeSetting.LimitForwardSpeed / 2.7f;
-  boosting_ = useBoost && throttle > 0 && targetSpeed_ > v + 8.0f && v < limitSpeed - 3.0f && std::fabs(steer) < 0.3f &&
-              !bike->crash;
+  boosting_ = useBoost && throttle > 0 && targetSpeed_ > v + 8.0f && v < limitSpeed - 3.0f &&
+              std::fabs(steer) < 0.3f && !bike->crash;
 
   // Stuck against something: back off for a moment, steering the other way.
   if (reverseTime_ > 0) {

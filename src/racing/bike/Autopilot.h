@@ -33,12 +33,12 @@ class Autopilot : public rl::Component {
  public:
   rl::Handle<Zelvo::WaypointCircuit> circuit;  // empty: the scene's first circuit
   float lookAhead = 6;
-  float cornerGrip = 1.0f;   // g of sideways grip counted on in a bend
-  float brakeDecel = 5.0f;   // m/s² counted on when braking for a bend
-  float passOffset = 2.6f;   // metres beside a racer when passing it
-  float maxOffset = 4.0f;    // metres from the route's centre at most
+  float cornerGrip = 1.0f;  // g of sideways grip counted on in a bend
+  float brakeDecel = 5.0f;  // m/s² counted on when braking for a bend
+  float passOffset = 2.6f;  // metres beside a racer when passing it
+  float maxOffset = 4.0f;   // metres from the route's centre at most
   bool useBoost = true;
-  float trustSpeed = 0;      // m/s the rider rides at most (0: no limit)
+  float trustSpeed = 0;  // m/s the rider rides at most (0: no limit)
 
   // Route distance of the bike (metres along the route, growing lap after lap).
   float progress() const noexcept { return progress_; }
@@ -65,7 +65,7 @@ class Autopilot : public rl::Component {
   float targetSpeed_ = 0;
   float stuckTime_ = 0;
   float reverseTime_ = 0;
-  float stallTime_ = 0;       // seconds without a metre of progress along the route
+  float stallTime_ = 0;  // seconds without a metre of progress along the route
   float stallProgress_ = 0;
   float offset_ = 0;
   float trim_ = 0;  // metres the aim point sits right of the line, against a steady error

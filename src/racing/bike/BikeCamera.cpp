@@ -91,7 +91,8 @@ void BikeCamera::DesktopKeys() {
     return Input::GetKeyDown(k1) || Input::GetKeyDown(k2) || Input::GetKeyUp(k1) || Input::GetKeyUp(k2);
   };
   auto held = [](KeyCode k1, KeyCode k2) { return Input::GetKey(k1) || Input::GetKey(k2); };
-  if (changed(KeyCode::UpArrow, KeyCode::W)) BikeAccelForward(held(KeyCode::UpArrow, KeyCode::W) ? 1.0f : 0.0f);
+  if (changed(KeyCode::UpArrow, KeyCode::W))
+    BikeAccelForward(held(KeyCode::UpArrow, KeyCode::W) ? 1.0f : 0.0f);
   if (changed(KeyCode::DownArrow, KeyCode::S))
     BikeAccelBack(held(KeyCode::DownArrow, KeyCode::S) ? -1.0f : 0.0f);
   // Steering keys act as the engine's "Horizontal" axis: it moves towards the held side and back
@@ -138,7 +139,8 @@ void BikeCamera::Gauges() {
     }
   }
   thisAngle = Mathf::Clamp(b->motorRPM / 20 - 175, -180.0f, 90.0f);
-  if (Image* needle = BikeUI.tachometerNeedle.get()) needle->transform().set_rotation(Quat::Euler(0, 0, -thisAngle));
+  if (Image* needle = BikeUI.tachometerNeedle.get())
+    needle->transform().set_rotation(Quat::Euler(0, 0, -thisAngle));
   if (Image* bar = BikeUI.barShiftGUI.get()) bar->transform().set_localScale({b->powerShift / 100, 1, 1});
 }
 

@@ -24,7 +24,7 @@ const bool* BikeControl::soundMuted = &mutedDefault;
 // ---------------------------------------------------------------- start-up
 
 WheelComponent BikeControl::SetWheelComponent(Transform* wheel, Transform* axle, bool drive, float maxSteer,
-                                               float /*pos_y*/) {
+                                              float /*pos_y*/) {
   Transform& root = transform();
   if (!wheel) return WheelComponent{};  // a bike without this wheel: nothing to hold
   GameObject& holder = world().CreateObject(wheel->name() + " WheelCollider", &root);
@@ -76,7 +76,8 @@ void BikeControl::Awake() {
     if (playerLayer >= 0) col.gameObject().set_layer(playerLayer);
 
     WheelCache& c = cache_[size_t(i)];
-    if (Transform* visible = wheels[size_t(i)].wheel.get()) c.solid = visible->gameObject().GetComponent<Collider>();
+    if (Transform* visible = wheels[size_t(i)].wheel.get())
+      c.solid = visible->gameObject().GetComponent<Collider>();
   }
   if (myRigidbody) {
     wantedCentre_ = myRigidbody->centerOfMass();
@@ -135,7 +136,8 @@ void BikeControl::FixedUpdate() {
   // Drivetrain and steering, then the engine sound.
   const float average = rpmCount > 1 ? rpmSum / float(rpmCount) : rpmSum;
   const float ratio = currentGear >= 0 && size_t(currentGear) < bikeSetting.gears.size()
-                          ? bikeSetting.gears[size_t(currentGear)] : 0.0f;
+                          ? bikeSetting.gears[size_t(currentGear)]
+                          : 0.0f;
   motorRPM = 0.95f * motorRPM + 0.05f * std::fabs(average * ratio);
   if (motorRPM > 5500) motorRPM = 5200;
   Drivetrain();
@@ -164,7 +166,8 @@ void BikeControl::LetOthersPass() {
     }
     for (Rigidbody* a : ours)
       for (Rigidbody* b : theirs) {
-        if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled() || Physics::GetIgnoreCollision(*a, *b)) continue;
+        if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled() || Physics::GetIgnoreCollision(*a, *b))
+          continue;
         Physics::IgnoreCollision(*a, *b);
         passing_.push_back({a, b});
       }
@@ -334,7 +337,8 @@ void BikeControl::Boost(float dt) {
   const float before = powerShift;
   auto emission = [&](float target) {
     for (const Handle<ParticleSystem>& h : {bikeParticles.shiftParticle1, bikeParticles.shiftParticle2})
-      if (ParticleSystem* ps = h.get()) ps->emission.rateOverTime = Blend(ps->emission.rateOverTime, target, 10 * dt);
+      if (ParticleSystem* ps = h.get())
+        ps->emission.rateOverTime = Blend(ps->emission.rateOverTime, target, 10 * dt);
   };
   AudioSource* nitro = bikeSounds.nitro.get();
   if (shift && currentGear >= 2 && speed > 50 && shifmotor) {
@@ -449,7 +453,8 @@ void BikeControl::WheelInAir(int index) {
 
 void BikeControl::Drivetrain() {
   const float ratio = currentGear >= 0 && size_t(currentGear) < bikeSetting.gears.size()
-                          ? bikeSetting.gears[size_t(currentGear)] : 0.0f;
+                          ? bikeSetting.gears[size_t(currentGear)]
+                          : 0.0f;
   const int bands = int(efficiencyTable.size());
   float efficiency = 0;
   if (bands > 0) {
@@ -458,8 +463,8 @@ void BikeControl::Drivetrain() {
     efficiency = efficiencyTable[size_t(band)];
   }
   const float driveTorque = curTorque * ratio * efficiency;
-  const float steerDivisor = Mathf::Clamp(speed / bikeSetting.maxSteerAngle, 1.0f,
-                                          std::max(bikeSetting.maxSteerAngle, 1.0f));
+  const float steerDivisor =
+      Mathf::Clamp(speed / bikeSetting.maxSteerAngle, 1.0f, std::max(bikeSetting.maxSteerAngle, 1.0f));
   for (WheelComponent& w : wheels) {
     WheelCollider* col = w.collider.get();
     if (!col) continue;
@@ -559,7 +564,8 @@ void BikeControl::Update() {
     if (Input::GetKeyDown(kShiftDownKey)) ShiftDown();
   }
   steer2 = Mathf::LerpAngle(steer2, -steer * bikeSetting.maxSteerAngle, 10 * dt);
-  MotorRotation = Mathf::LerpAngle(MotorRotation, steer2 * bikeSetting.maxTurn * Mathf::Clamp(speed / 100, 0.0f, 1.0f), 5 * dt);
+  MotorRotation = Mathf::LerpAngle(
+      MotorRotation, steer2 * bikeSetting.maxTurn * Mathf::Clamp(speed / 100, 0.0f, 1.0f), 5 * dt);
 
   if (Transform* bar = bikeSetting.bikeSteer.get()) {
     const float angle = wheels[0].collider ? wheels[0].collider->steerAngle : 0.0f;

@@ -144,8 +144,8 @@ class BikeControl : public rl::Component {
   bool shift = false;
   float flipRotate = 0;
   float speed = 0;
-  std::vector<float> efficiencyTable{0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 1,    1,    0.95f, 0.8f,
-                                     0.7f, 0.6f,  0.5f, 0.45f, 0.4f, 0.36f, 0.33f, 0.3f, 0.2f, 0.1f, 0.05f};
+  std::vector<float> efficiencyTable{0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f,  1,    1,    0.95f, 0.8f,
+                                     0.7f, 0.6f,  0.5f, 0.45f, 0.4f, 0.36f, 0.33f, 0.3f, 0.2f, 0.1f,  0.05f};
   float efficiencyTableStep = 250;
   float shiftDelay = 0;
   float Pitch = 0;
@@ -186,7 +186,8 @@ class BikeControl : public rl::Component {
 
   void ShiftUp();
   void ShiftDown();
-  WheelComponent SetWheelComponent(rl::Transform* wheel, rl::Transform* axle, bool drive, float maxSteer, float pos_y);
+  WheelComponent SetWheelComponent(rl::Transform* wheel, rl::Transform* axle, bool drive, float maxSteer,
+                                   float pos_y);
 
   void Awake() override;
   void FixedUpdate() override;

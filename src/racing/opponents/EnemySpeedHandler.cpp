@@ -21,8 +21,8 @@ struct LevelRange {
 };
 constexpr LevelRange kNone{0, 0, true};
 constexpr std::array<LevelRange, 40> kLevelRanges{{
-    {50, 65, false}, {50, 70, false}, {50, 70, true},  {50, 70, true},  {60, 80, true},    // 0-4
-    {60, 80, true},  {70, 90, true},  {80, 100, true}, {90, 110, true}, {100, 120, true},  // 5-9
+    {50, 65, false},  {50, 70, false},  {50, 70, true},   {50, 70, true},   {60, 80, true},    // 0-4
+    {60, 80, true},   {70, 90, true},   {80, 100, true},  {90, 110, true},  {100, 120, true},  // 5-9
     {110, 130, true}, {120, 140, true}, {130, 150, true}, {140, 160, true}, {150, 170, true},  // 10-14
     {160, 180, true}, {170, 190, true}, {180, 200, true}, {190, 210, true}, kNone,             // 15-19
     {150, 180, true}, {150, 180, true}, {160, 200, true}, {170, 200, true}, {180, 220, true},  // 20-24

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio_settings/RaceSoundManager.h"
+#include "audio_settings/SoundXYZ.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/Physics.h"
-#include "audio_settings/RaceSoundManager.h"
-#include "audio_settings/SoundXYZ.h"
 #include "race/RaceManager.h"
 #include "racing/Statistics.h"
 #include "racing/opponents/EnemySpeedHandler.h"
@@ -139,7 +139,8 @@ void Motorbike_Controller::GearChange() {
   // the last gear's speed.
   const int lastGear = std::max(int(gearSpeeds.size()) - 1, 0);
   const rl::WheelCollider* rear = rearWheelCollider.get();
-  if (currentSpeed >= GearSpeed(currentGear) && rear && rear->rpm() > 0 && currentGear < lastGear) currentGear += 1;
+  if (currentSpeed >= GearSpeed(currentGear) && rear && rear->rpm() > 0 && currentGear < lastGear)
+    currentGear += 1;
   if (currentGear > 0 && currentSpeed < GearSpeed(currentGear - 1)) currentGear -= 1;
   currentGear = std::clamp(currentGear, 0, lastGear);
 }
@@ -357,8 +358,8 @@ void Motorbike_Controller::Lean(float dt) {
   rl::Transform& body = transform();
   const float turnRate = rl::Vec3::Dot(rb.angularVelocity(), body.up());
   const float direction = velocityDir.z > 0 ? -1.0f : 1.0f;
-  lean = rl::Mathf::Clamp(rl::Mathf::Lerp(lean, leanAmount * direction * turnRate, dt * leanDamping), -maxLeanAngle,
-                          maxLeanAngle);
+  lean = rl::Mathf::Clamp(rl::Mathf::Lerp(lean, leanAmount * direction * turnRate, dt * leanDamping),
+                          -maxLeanAngle, maxLeanAngle);
   rl::Transform& shell = *chassis;
   shell.set_localRotation(rl::Quat::Euler(0, rl::Quat::Heading(shell.localRotation()), lean));
 

@@ -100,9 +100,10 @@ void OpponentControl::Navigate() {
   cautionRequired = rl::Mathf::InverseLerp(0, cautionAngle, std::max(spinningAngle, aproachingAngle));
   requiredSpeed = rl::Mathf::Lerp(topSpeed, topSpeed * cautionSpeed, cautionRequired);
 
-  const float offset = aiState == AiState::Overtaking
-                           ? avoidOffset
-                           : (rl::Mathf::PerlinNoise(time * wanderRate, randomValue) * 2 - 1) * maxWanderDistance;
+  const float offset =
+      aiState == AiState::Overtaking
+          ? avoidOffset
+          : (rl::Mathf::PerlinNoise(time * wanderRate, randomValue) * 2 - 1) * maxWanderDistance;
   offsetTargetPos = marker->position() + marker->right() * offset;
 
   throttleSensitvity = requiredSpeed < currentSpeed ? brakeSensitivity : accelerationSensitivity;
@@ -151,14 +152,17 @@ void OpponentControl::Sensors() {
     float degrees, reach;
     bool rightSide;
   };
-  const SideRay sides[] = {{30, angleDistance, true}, {-30, angleDistance, false},
-                           {90, sidewayDistance, true}, {-90, sidewayDistance, false}};
+  const SideRay sides[] = {{30, angleDistance, true},
+                           {-30, angleDistance, false},
+                           {90, sidewayDistance, true},
+                           {-90, sidewayDistance, false}};
   // Three rays ahead (centre, right, left), then the four side rays: cast together.
   std::array<rl::BatchRay, 7> rays;
   rays[0] = {origin, forward, forwardDistance};
   rays[1] = {origin + right * forwardLateralDistance, forward, forwardDistance};
   rays[2] = {origin - right * forwardLateralDistance, forward, forwardDistance};
-  for (size_t i = 0; i < 4; ++i) rays[3 + i] = {origin, rl::Quat::AngleAxis(sides[i].degrees, up) * forward, sides[i].reach};
+  for (size_t i = 0; i < 4; ++i)
+    rays[3 + i] = {origin, rl::Quat::AngleAxis(sides[i].degrees, up) * forward, sides[i].reach};
   SensorRaycastBatch(self, rays);
   auto hitRacer = [](const rl::BatchRay& r) { return r.result.gameObject && IsRacer(*r.result.gameObject); };
 
@@ -189,7 +193,8 @@ void OpponentControl::StuckCheck(float dt) {
     stuckTimer += dt;
     if (stuckTimer >= 2 && !reverse && somethingFront) {
       const rl::Vector3 here = transform().position();
-      reversesHere = reversesHere > 0 && rl::Vec3::Distance(here, lastReverseStart) < 4.0f ? reversesHere + 1 : 1;
+      reversesHere =
+          reversesHere > 0 && rl::Vec3::Distance(here, lastReverseStart) < 4.0f ? reversesHere + 1 : 1;
       lastReverseStart = here;
       StartCoroutine(Reverse());
     }
@@ -230,7 +235,7 @@ rl::Coroutine OpponentControl::AttemptOvertake() {
       const rl::Vector3 toOther = other->position() - self.position();
       const float distance = rl::Vec3::Magnitude(toOther);
       if (rl::Vec3::Angle(self.forward(), toOther) > 90 && distance > 5) EndOvertake();  // passed
-      if (distance > 20) EndOvertake();                                                   // out of reach
+      if (distance > 20) EndOvertake();                                                  // out of reach
     }
     co_await rl::NextFrame();
   }

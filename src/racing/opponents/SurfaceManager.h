@@ -27,7 +27,7 @@ struct TerrainSurface {
   std::string surfaceName;
   SurfaceType surfaceType = SurfaceType::OnRoad;
   std::shared_ptr<rl::Texture2D> texture;
-  rl::Handle<rl::GameObject> skidParticle;  // template with a ParticleSystem; may be unset
+  rl::Handle<rl::GameObject> skidParticle;   // template with a ParticleSystem; may be unset
   std::shared_ptr<rl::AudioClip> skidSound;  // may be unset
   bool allowSkidmark = false;
   bool isPenaltySurface = false;

@@ -36,7 +36,8 @@ bool SameMaterialName(std::string_view surface, std::string_view current) {
 
 // Whether `name` is the template's name followed by "(Clone)".
 bool IsCloneOf(std::string_view name, std::string_view templateName) {
-  return name.size() == templateName.size() + kCloneSuffix.size() && name.substr(0, templateName.size()) == templateName &&
+  return name.size() == templateName.size() + kCloneSuffix.size() &&
+         name.substr(0, templateName.size()) == templateName &&
          name.substr(templateName.size()) == kCloneSuffix;
 }
 }  // namespace
@@ -69,7 +70,8 @@ void Wheels::CreateParticleInstance(const rl::Handle<rl::GameObject>& skidPartic
   const rl::GameObject* source = skidParticle.get();
   if (!source) return;
   std::string name = source->name() + std::string(kCloneSuffix);
-  if (std::find(wheelParticleChildren.begin(), wheelParticleChildren.end(), name) != wheelParticleChildren.end())
+  if (std::find(wheelParticleChildren.begin(), wheelParticleChildren.end(), name) !=
+      wheelParticleChildren.end())
     return;
   rl::GameObject& copy = world().Instantiate(*source, transform().position(), rl::Quat::identity);
   copy.transform().SetParent(&transform(), true);
@@ -103,8 +105,9 @@ void Wheels::DetectTerrain() {
   if (const rl::Collider* ground = wheelHit.collider.get()) {
     if (ground->gameObject().GetComponent<rl::Terrain>()) {
       const int layer = GetTerrainTexture(transform().position());
-      currentTexture = layer >= 0 && layer < int(splatPrototypes.size()) ? splatPrototypes[size_t(layer)].diffuseTexture
-                                                                        : nullptr;
+      currentTexture = layer >= 0 && layer < int(splatPrototypes.size())
+                           ? splatPrototypes[size_t(layer)].diffuseTexture
+                           : nullptr;
     } else {
       currentTexture = nullptr;
     }
@@ -121,7 +124,8 @@ void Wheels::ApplySurface(const Surface& surface) {
   if (const rl::GameObject* templ = surface.skidParticle.get()) {
     for (rl::Transform* child : transform().children())
       if (IsCloneOf(child->gameObject().name(), templ->name()))
-        if (rl::ParticleSystem* ps = child->gameObject().GetComponent<rl::ParticleSystem>()) particleToEmit = ps;
+        if (rl::ParticleSystem* ps = child->gameObject().GetComponent<rl::ParticleSystem>())
+          particleToEmit = ps;
   }
 
   if (surface.surfaceType == SurfaceType::OffRoad && source) {
@@ -145,7 +149,8 @@ void Wheels::Emission(float dt) {
     const rl::Vector3 velocity = body ? body->velocity() : rl::Vector3(0);
     // Laid where the wheel will be one physics step later.
     const rl::Vector3 point = wheelHit.point + velocity * rl::Time::fixedDeltaTime();
-    if (Skidmark* marks = skidmarks.get()) lastSkid = useSkidmarks ? marks->AddSkidMark(point, wheelHit.normal, 0.5f, lastSkid) : -1;
+    if (Skidmark* marks = skidmarks.get())
+      lastSkid = useSkidmarks ? marks->AddSkidMark(point, wheelHit.normal, 0.5f, lastSkid) : -1;
     if (source) source->volume = std::fabs(wheelHit.sidewaysSlip) + std::fabs(wheelHit.forwardSlip) + 0.5f;
   } else {
     lastSkid = -1;
@@ -165,8 +170,10 @@ int Wheels::GetTerrainTexture(const rl::Vector3& worldPosition) {
   const rl::Vector3 s = data.size;
   if (s.x == 0 || s.z == 0 || data.alphamapLayers() == 0) return 0;
   // Clamped to the map, so a wheel just outside the terrain reads its edge instead of past it.
-  const int x = std::clamp(int((worldPosition.x - t.x) / s.x * float(data.alphamapWidth)), 0, std::max(data.alphamapWidth - 1, 0));
-  const int z = std::clamp(int((worldPosition.z - t.z) / s.z * float(data.alphamapHeight)), 0, std::max(data.alphamapHeight - 1, 0));
+  const int x = std::clamp(int((worldPosition.x - t.x) / s.x * float(data.alphamapWidth)), 0,
+                           std::max(data.alphamapWidth - 1, 0));
+  const int z = std::clamp(int((worldPosition.z - t.z) / s.z * float(data.alphamapHeight)), 0,
+                           std::max(data.alphamapHeight - 1, 0));
   int best = 0;
   float bestWeight = 0;
   for (int layer = 0; layer < data.alphamapLayers(); ++layer) {

@@ -48,7 +48,8 @@ struct Ads : ::testing::Test {
   }
   void Seconds(double s) { world.RunSeconds(s, kDt); }
   int Count(AdEvent e) const {
-    return int(std::count_if(received.begin(), received.end(), [e](const Received& r) { return r.event == e; }));
+    return int(
+        std::count_if(received.begin(), received.end(), [e](const Received& r) { return r.event == e; }));
   }
   void ExpectDeliveredInFrames() const {
     for (const Received& r : received) {
@@ -165,7 +166,9 @@ TEST_F(Ads, RewardedWatchedToTheEndCompletes) {
 }
 
 TEST_F(Ads, RewardedSkippedGivesASkipNotificationOnly) {
-  struct Case { bool scripted; };
+  struct Case {
+    bool scripted;
+  };
   for (const Case c : {Case{true}, Case{false}}) {
     received.clear();
     ads.settings().rewardedOutcome = c.scripted ? RewardedOutcome::Skip : RewardedOutcome::ByPlayer;

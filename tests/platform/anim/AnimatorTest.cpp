@@ -146,7 +146,9 @@ TEST_F(Fixture, LookAtTurnsTheHeadWithinTheClamp) {
   Looker& l = rider.AddComponent<Looker>();
   l.a = &animator;
   animator.Play("Lean");  // a neutral pose: no bone turned
-  struct Case { float clamp, degrees; };
+  struct Case {
+    float clamp, degrees;
+  };
   for (const Case c : {Case{0, 90}, Case{0.5f, 90}, Case{0.75f, 45}, Case{1, 0}}) {
     l.clamp = c.clamp;
     world.RunFrames(1, kDt);
@@ -161,8 +163,8 @@ TEST_F(Fixture, TransitionsCrossFadeOnParameters) {
   EXPECT_EQ(animator.currentState()->name, "Ride");
   EXPECT_LT(Quat::Angle(spine.localRotation(), Quat::Euler(20, 0, 0)), 1e-3f);
   animator.SetBool("grounded", false);
-  world.RunFrames(1, kDt);   // transition starts
-  world.RunFrames(4, kDt);   // 0.08 s of 0.2 s into the fade
+  world.RunFrames(1, kDt);  // transition starts
+  world.RunFrames(4, kDt);  // 0.08 s of 0.2 s into the fade
   EXPECT_TRUE(animator.IsInTransition());
   EXPECT_EQ(animator.currentState()->name, "Air");
   const float angle = Quat::Angle(spine.localRotation(), Quat::Euler(20, 0, 0));
@@ -191,7 +193,9 @@ TEST_F(Fixture, TriggersFireOnceAndPlayByNumberJumps) {
 TEST_F(Fixture, BlendStateMixesPosesByItsParameter) {
   animator.Play("Lean");
   Transform& chest = BoneOf(HumanBodyBones::Chest);
-  struct Case { float right, roll; };
+  struct Case {
+    float right, roll;
+  };
   for (const Case c : {Case{-1, 30}, Case{-2, 30}, Case{0, 0}, Case{0.5f, -15}, Case{1, -30}}) {
     animator.SetFloat("right", c.right);
     world.RunFrames(1, kDt);
@@ -216,12 +220,16 @@ TEST_F(Fixture, ParametersKeepTheirTypesAndUnknownNamesAreReportedOnce) {
 }
 
 TEST(AnimatorControllerJson, FaultsNameTheEntry) {
-  struct Case { const char* json; const char* fragment; };
+  struct Case {
+    const char* json;
+    const char* fragment;
+  };
   const Case cases[] = {
       {R"({"states": []})", "states"},
       {R"({"states": [{"name": "A", "pose": {"Tail": [0, 0, 0]}}]})", "Tail"},
       {R"({"states": [{"name": "A"}], "transitions": [{"to": "B"}]})", "transitions[0].to"},
-      {R"({"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"parameter": "x"}]}]})", "\"x\""},
+      {R"({"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"parameter": "x"}]}]})",
+       "\"x\""},
       {R"({"parameters": [{"name": "p", "type": "vector"}], "states": [{"name": "A"}]})", "vector"},
   };
   for (const Case& c : cases) {

@@ -35,7 +35,10 @@ TEST_F(Timeline, ThreeSecondTimelineEndsAfterThreeSecondsOfGameTime) {
 }
 
 TEST_F(Timeline, StretchesWithTheTimeScaleAndHoldsAtZero) {
-  struct Case { float scale; int framesToEnd; };
+  struct Case {
+    float scale;
+    int framesToEnd;
+  };
   for (const Case c : {Case{0.5f, 360}, Case{2.0f, 90}}) {
     stops = 0;
     Time::set_timeScale(c.scale);
@@ -59,7 +62,8 @@ TEST_F(Timeline, TracksMoveShowAndCue) {
   actor.SetActive(false);
   float fov = 0;
   int cues = 0;
-  director.transformTracks.push_back({&cam.transform(), false,
+  director.transformTracks.push_back({&cam.transform(),
+                                      false,
                                       {{0, {0, 2, -10}}, {2, {0, 2, 10}}},
                                       {{0, Quat::identity}, {2, Quat::Euler(0, 90, 0)}}});
   director.floatTracks.push_back({"FieldOfView", [&](float v) { fov = v; }, {{0, 60}, {3, 30}}});

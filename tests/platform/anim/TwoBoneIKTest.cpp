@@ -18,16 +18,18 @@ struct Arm {
 };
 
 TEST(TwoBoneIK, PutsTheHandOnAReachableTargetWithinAMillimetre) {
-  const Vector3 targets[] = {{0.4f, 1.5f, 0.1f}, {0.2f, 1.2f, 0.3f}, {-0.3f, 1.7f, 0.2f}, {0.05f, 1.5f, 0.05f},
-                             {0.0f, 1.0f, 0.0f}, {0.54f, 1.5f, 0.0f}};
+  const Vector3 targets[] = {{0.4f, 1.5f, 0.1f},   {0.2f, 1.2f, 0.3f}, {-0.3f, 1.7f, 0.2f},
+                             {0.05f, 1.5f, 0.05f}, {0.0f, 1.0f, 0.0f}, {0.54f, 1.5f, 0.0f}};
   for (const Vector3& target : targets) {
     Arm arm;
     arm.Solve(target, {0, 1.5f, -1});
     SCOPED_TRACE(testing::Message() << target.x << "," << target.y << "," << target.z);
     EXPECT_LT(Vec3::Distance(arm.hand.transform().position(), target), 0.001f);
     // Bones keep their lengths.
-    EXPECT_NEAR(Vec3::Distance(arm.shoulder.transform().position(), arm.elbow.transform().position()), 0.3f, 1e-4f);
-    EXPECT_NEAR(Vec3::Distance(arm.elbow.transform().position(), arm.hand.transform().position()), 0.25f, 1e-4f);
+    EXPECT_NEAR(Vec3::Distance(arm.shoulder.transform().position(), arm.elbow.transform().position()), 0.3f,
+                1e-4f);
+    EXPECT_NEAR(Vec3::Distance(arm.elbow.transform().position(), arm.hand.transform().position()), 0.25f,
+                1e-4f);
   }
 }
 

@@ -33,7 +33,8 @@ struct TempDir {
     std::string name = std::string(info->test_suite_name()) + "-" + info->name();
     for (char& c : name)
       if (c == '/') c = '-';
-    path = std::filesystem::temp_directory_path() / ("redline-apptest-" + name + "-" + std::to_string(::getpid()));
+    path = std::filesystem::temp_directory_path() /
+           ("redline-apptest-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
   }
@@ -64,7 +65,8 @@ inline pid_t StartRedline(const std::vector<std::string>& args, const std::files
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, std::filesystem::path(REDLINE_ASSETS_DIR).parent_path().c_str());
+  posix_spawn_file_actions_addchdir_np(&actions,
+                                       std::filesystem::path(REDLINE_ASSETS_DIR).parent_path().c_str());
   pid_t pid = 0;
   const bool started = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);

@@ -46,7 +46,8 @@ class WindowShapes : public ::testing::TestWithParam<Shape> {
     redline::InstallGameSystems(world, options);
     ui = world.GetSystem<rl::UISystem>();
     rl::PrefStore::Instance() = rl::PrefStore();
-    rl::PrefStore::Instance().SetString(rl::keys::FirstInstall, "NO");  // the home screen, not the first-run profile
+    rl::PrefStore::Instance().SetString(rl::keys::FirstInstall,
+                                        "NO");  // the home screen, not the first-run profile
     rl::Time::set_timeScale(1);
     KavoAds::_KavoAds = nullptr;
     StoreManager::_storeManager = nullptr;
@@ -109,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, WindowShapes,
                          ::testing::Values(Shape{"Reference", 1280, 720}, Shape{"WidePhone", 1600, 720},
                                            Shape{"ShortWindow", 1600, 600}, Shape{"Tablet", 960, 720},
                                            Shape{"Narrow", 900, 720}),
-                         [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Clips: WAV parsing (generated files, damaged and truncated ones), raw samples, Ogg errors.
 #include <unistd.h>
 
-#include <string>
 #include <gtest/gtest.h>
+#include <string>
 
 #include <filesystem>
 #include <fstream>
@@ -17,10 +17,13 @@ namespace {
 using namespace testing_audio;
 
 std::filesystem::path WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
-  auto dir = std::filesystem::path(REDLINE_BINARY_DIR) / ("tests-tmp" + std::to_string(::getpid()))  /* one per process: ctest runs cases side by side */ / "audio";
+  auto dir = std::filesystem::path(REDLINE_BINARY_DIR) /
+             ("tests-tmp" + std::to_string(::getpid())) /* one per process: ctest runs cases side by side */ /
+             "audio";
   std::filesystem::create_directories(dir);
   auto path = dir / name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path;
 }
 
@@ -141,10 +144,10 @@ TEST(AudioClipWav, ExtensibleFormatWithPcmSubformatLoads) {
   PutU32(b, 44100);
   PutU16(b, 2);
   PutU16(b, 16);
-  PutU16(b, 22);   // extension size
-  PutU16(b, 16);   // valid bits
-  PutU32(b, 4);    // channel mask
-  PutU16(b, 1);    // sub-format: PCM
+  PutU16(b, 22);  // extension size
+  PutU16(b, 16);  // valid bits
+  PutU32(b, 4);   // channel mask
+  PutU16(b, 1);   // sub-format: PCM
   for (int i = 0; i < 14; ++i) b.push_back(0);
   PutTag(b, "data");
   PutU32(b, 4);
@@ -169,7 +172,9 @@ TEST(AudioClipFiles, UnreadableOrUnknownInputIsReported) {
       {"empty", {}, "the file is empty"},
       {"text", {'h', 'e', 'l', 'l', 'o'}, "unknown format"},
       {"riff but not wave", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}, "not a RIFF/WAVE file"},
-      {"broken ogg", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3}, "not a valid Ogg Vorbis stream"},
+      {"broken ogg",
+       {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3},
+       "not a valid Ogg Vorbis stream"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -270,14 +270,13 @@ struct GainCase {
 
 TEST_F(AudioSourceTest, GainFallsOffWithDistanceAsBlended) {
   const std::vector<GainCase> cases = {
-      {0, 100, 1, 500, 1.0f},      // 2-D: distance does not matter
-      {1, 0.5f, 1, 500, 1.0f},     // inside minDistance: full
-      {1, 4, 1, 500, 0.25f},       // minDistance / distance
-      {1, 40, 10, 500, 0.25f},
-      {1, 1000, 1, 100, 0.01f},    // beyond maxDistance no quieter
-      {0.5f, 4, 1, 500, 0.625f},   // half-way between 1 and 0.25
-      {2, 4, 1, 500, 0.25f},       // blend clamped to 1
-      {1, 4, 1, 0.5f, 1.0f},       // maxDistance below minDistance: no fall-off
+      {0, 100, 1, 500, 1.0f},                               // 2-D: distance does not matter
+      {1, 0.5f, 1, 500, 1.0f},                              // inside minDistance: full
+      {1, 4, 1, 500, 0.25f},                                // minDistance / distance
+      {1, 40, 10, 500, 0.25f},   {1, 1000, 1, 100, 0.01f},  // beyond maxDistance no quieter
+      {0.5f, 4, 1, 500, 0.625f},                            // half-way between 1 and 0.25
+      {2, 4, 1, 500, 0.25f},                                // blend clamped to 1
+      {1, 4, 1, 0.5f, 1.0f},                                // maxDistance below minDistance: no fall-off
   };
   AudioSource& s = NewSource();
   for (const auto& c : cases) {
@@ -301,8 +300,9 @@ TEST_F(AudioSourceTest, SecondListenerWarnsAndTheFirstIsUsed) {
   LogCapture cap;
   GameObject& b = world.CreateObject("CameraB");
   auto& second = b.AddComponent<AudioListener>();
-  EXPECT_TRUE(cap.Contains(
-      "There are 2 audio listeners in the scene. Please ensure there is always exactly one audio listener in the scene."));
+  EXPECT_TRUE(
+      cap.Contains("There are 2 audio listeners in the scene. Please ensure there is always exactly one "
+                   "audio listener in the scene."));
   EXPECT_EQ(AudioListener::Active(world), &first);
   first.set_enabled(false);
   EXPECT_EQ(AudioListener::Active(world), &second);

@@ -50,7 +50,10 @@ TEST(CommandLine, BenchAndQualityTier) {
 }
 
 TEST(CommandLine, BadInputNamesTheProblem) {
-  struct Case { std::vector<const char*> args; const char* fragment; };
+  struct Case {
+    std::vector<const char*> args;
+    const char* fragment;
+  };
   const Case cases[] = {
       {{"--frames"}, "needs a value"},
       {{"--frames", "ten"}, "--frames"},
@@ -68,7 +71,8 @@ TEST(CommandLine, BadInputNamesTheProblem) {
       {{"--post", "yes"}, "--post needs on or off, not 'yes'"},
       {{"--post"}, "needs a value"},
       // 1e28 frames to reach 0.01 s: the run would never end.
-      {{"--frame-time", "1e-30", "--seconds", "0.01"}, "--frame-time needs a number of seconds from 0.0001 to 1"},
+      {{"--frame-time", "1e-30", "--seconds", "0.01"},
+       "--frame-time needs a number of seconds from 0.0001 to 1"},
       {{"--seconds", "0x10"}, "--seconds needs a number of seconds, not '0x10'"},
       {{"--seconds", "16s"}, "--seconds"},
       {{"--seconds", "inf"}, "--seconds"},
@@ -94,11 +98,14 @@ TEST(CommandLine, DataDirThatCannotHoldTheSaveIsRefused) {
   fs::remove_all(scratch);
   fs::create_directories(scratch);
   { std::ofstream(scratch / "a-file") << "x"; }
-  struct Case { fs::path dir; const char* fragment; };
+  struct Case {
+    fs::path dir;
+    const char* fragment;
+  };
   const Case cases[] = {
       {scratch / "a-file", "is not a folder"},
       {scratch / "a-file" / "below", "cannot create the folder"},
-      {"/proc/redline-data", "cannot"},   // nothing can be made there, even by root
+      {"/proc/redline-data", "cannot"},  // nothing can be made there, even by root
       {"/dev/full", "is not a folder"},
   };
   for (const Case& c : cases) {
@@ -124,16 +131,21 @@ TEST(FrameTimes, SummaryLeavesOutTheWarmUpAndUsesNearestRanks) {
   EXPECT_NEAR(s.p90Ms, 90.0, 1e-9);
   EXPECT_NEAR(s.p99Ms, 99.0, 1e-9);
   EXPECT_NEAR(s.meanFps, 100.0 / 5.05, 1e-9);  // 100 frames in 5.05 s
-  EXPECT_NE(t.Report().find("median 50.00 ms, p90 90.00 ms, p99 99.00 ms, mean 19.8 fps"), std::string::npos) << t.Report();
+  EXPECT_NE(t.Report().find("median 50.00 ms, p90 90.00 ms, p99 99.00 ms, mean 19.8 fps"), std::string::npos)
+      << t.Report();
 }
 
 TEST(FrameTimes, RunNoLongerThanTheWarmUpSaysSo) {
-  struct Case { int frames; size_t warmUp; };
+  struct Case {
+    int frames;
+    size_t warmUp;
+  };
   for (const Case c : {Case{0, 60}, Case{60, 60}, Case{3, 5}}) {
     FrameTimes t;
     for (int i = 0; i < c.frames; ++i) t.Add(0.016);
     EXPECT_EQ(t.Summarise(c.warmUp).frames, 0u);
-    EXPECT_NE(t.Report(c.warmUp).find("only " + std::to_string(c.frames) + " frames ran"), std::string::npos) << t.Report(c.warmUp);
+    EXPECT_NE(t.Report(c.warmUp).find("only " + std::to_string(c.frames) + " frames ran"), std::string::npos)
+        << t.Report(c.warmUp);
   }
   FrameTimes one;
   for (int i = 0; i < 61; ++i) one.Add(0.020);

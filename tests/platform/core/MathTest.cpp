@@ -17,28 +17,23 @@ constexpr float kAngleTol = 1e-3f;
 ::testing::AssertionResult VecNear(const Vector3& a, const Vector3& b, float tol = kVecTol) {
   if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
-                                       << b.x << ", " << b.y << ", " << b.z << ")";
+  return ::testing::AssertionFailure()
+         << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 // Same rotation (q and -q are the same rotation).
-::testing::AssertionResult SameRotation(const Quaternion& a, const Quaternion& b,
-                                        float tol = 1e-4f) {
+::testing::AssertionResult SameRotation(const Quaternion& a, const Quaternion& b, float tol = 1e-4f) {
   if (std::fabs(std::fabs(Quat::Dot(a, b)) - 1.0f) <= tol) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "quats (" << a.w << ", " << a.x << ", " << a.y << ", "
-                                       << a.z << ") vs (" << b.w << ", " << b.x << ", " << b.y
-                                       << ", " << b.z << ")";
+  return ::testing::AssertionFailure() << "quats (" << a.w << ", " << a.x << ", " << a.y << ", " << a.z
+                                       << ") vs (" << b.w << ", " << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 // Euler angles read back: each in [0, 360) and equal to the expected ones modulo 360.
-::testing::AssertionResult EulerNear(const Vector3& got, const Vector3& want,
-                                     float tol = kAngleTol) {
+::testing::AssertionResult EulerNear(const Vector3& got, const Vector3& want, float tol = kAngleTol) {
   for (int i = 0; i < 3; ++i) {
-    if (!(got[i] >= 0.0f && got[i] < 360.0f) ||
-        std::fabs(Mathf::DeltaAngle(want[i], got[i])) > tol) {
-      return ::testing::AssertionFailure() << "euler (" << got.x << ", " << got.y << ", "
-                                           << got.z << ") vs (" << want.x << ", " << want.y
-                                           << ", " << want.z << ")";
+    if (!(got[i] >= 0.0f && got[i] < 360.0f) || std::fabs(Mathf::DeltaAngle(want[i], got[i])) > tol) {
+      return ::testing::AssertionFailure() << "euler (" << got.x << ", " << got.y << ", " << got.z << ") vs ("
+                                           << want.x << ", " << want.y << ", " << want.z << ")";
     }
   }
   return ::testing::AssertionSuccess();
@@ -53,7 +48,7 @@ struct AxisCase {
 
 TEST(QuatTest, AngleAxisRotatesBasisVectorsLeftHanded) {
   const std::vector<AxisCase> cases = {
-      {90, Vec3::up, Vec3::forward, Vec3::right},    // turn right
+      {90, Vec3::up, Vec3::forward, Vec3::right},  // turn right
       {90, Vec3::up, Vec3::right, Vec3::back},
       {-90, Vec3::up, Vec3::forward, Vec3::left},
       {180, Vec3::up, Vec3::forward, Vec3::back},
@@ -81,29 +76,23 @@ struct EulerCase {
 TEST(QuatTest, EulerAppliesRollThenPitchThenHeading) {
   const float s30 = 0.5f, c30 = std::sqrt(3.0f) / 2.0f, r2 = std::sqrt(0.5f);
   const std::vector<EulerCase> cases = {
-      {{0, 90, 0}, Vec3::forward, Vec3::right},
-      {{0, -90, 0}, Vec3::forward, Vec3::left},
-      {{90, 0, 0}, Vec3::forward, Vec3::down},
-      {{0, 0, 90}, Vec3::right, Vec3::up},
-      {{90, 90, 0}, Vec3::forward, Vec3::down},
-      {{90, 90, 0}, Vec3::up, Vec3::right},
-      {{0, 90, 90}, Vec3::right, Vec3::up},
-      {{0, 90, 90}, Vec3::up, Vec3::forward},
-      {{30, 0, 0}, Vec3::forward, {0, -s30, c30}},
-      {{-30, 0, 0}, Vec3::forward, {0, s30, c30}},
-      {{0, 45, 0}, Vec3::forward, {r2, 0, r2}},
-      {{30, 90, 0}, Vec3::forward, {c30, -s30, 0}},
+      {{0, 90, 0}, Vec3::forward, Vec3::right},    {{0, -90, 0}, Vec3::forward, Vec3::left},
+      {{90, 0, 0}, Vec3::forward, Vec3::down},     {{0, 0, 90}, Vec3::right, Vec3::up},
+      {{90, 90, 0}, Vec3::forward, Vec3::down},    {{90, 90, 0}, Vec3::up, Vec3::right},
+      {{0, 90, 90}, Vec3::right, Vec3::up},        {{0, 90, 90}, Vec3::up, Vec3::forward},
+      {{30, 0, 0}, Vec3::forward, {0, -s30, c30}}, {{-30, 0, 0}, Vec3::forward, {0, s30, c30}},
+      {{0, 45, 0}, Vec3::forward, {r2, 0, r2}},    {{30, 90, 0}, Vec3::forward, {c30, -s30, 0}},
       {{0, 180, 0}, Vec3::right, Vec3::left},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "Euler(" << c.euler.x << ", " << c.euler.y << ", "
-                                      << c.euler.z << ")");
+    SCOPED_TRACE(::testing::Message()
+                 << "Euler(" << c.euler.x << ", " << c.euler.y << ", " << c.euler.z << ")");
     EXPECT_TRUE(VecNear(Quat::Euler(c.euler) * c.in, c.out));
     EXPECT_TRUE(VecNear(Quat::Euler(c.euler.x, c.euler.y, c.euler.z) * c.in, c.out));
   }
-  EXPECT_TRUE(SameRotation(Quat::Euler(10, 20, 30), Quat::AngleAxis(20, Vec3::up) *
-                                                        Quat::AngleAxis(10, Vec3::right) *
-                                                        Quat::AngleAxis(30, Vec3::forward)));
+  EXPECT_TRUE(SameRotation(
+      Quat::Euler(10, 20, 30),
+      Quat::AngleAxis(20, Vec3::up) * Quat::AngleAxis(10, Vec3::right) * Quat::AngleAxis(30, Vec3::forward)));
 }
 
 // --- Euler → quaternion → Euler -----------------------------------------------------------
@@ -139,8 +128,7 @@ TEST(QuatTest, EulerRoundTripReadsBackIn0To360) {
       {{0, 180, 180}, {0, 180, 180}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "Euler(" << c.in.x << ", " << c.in.y << ", " << c.in.z
-                                      << ")");
+    SCOPED_TRACE(::testing::Message() << "Euler(" << c.in.x << ", " << c.in.y << ", " << c.in.z << ")");
     const Quaternion q = Quat::Euler(c.in);
     const Vector3 back = Quat::EulerAngles(q);
     EXPECT_TRUE(EulerNear(back, c.expected));
@@ -158,10 +146,12 @@ TEST(QuatTest, EulerAnglesOfIdentityIsExactlyZero) {
 TEST(QuatTest, HeadingIsEulerAnglesYToTheBit) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> angle(-400, 400);
-  std::vector<Quaternion> qs = {Quat::identity, Quaternion(0, 0, 0, 0), Quaternion(2, 0, 0, 0),
-                                Quat::Euler(90, 30, 0), Quat::Euler(-90, 200, 40), Quat::Euler(89.999f, 10, 5)};
+  std::vector<Quaternion> qs = {
+      Quat::identity,         Quaternion(0, 0, 0, 0),    Quaternion(2, 0, 0, 0),
+      Quat::Euler(90, 30, 0), Quat::Euler(-90, 200, 40), Quat::Euler(89.999f, 10, 5)};
   for (int i = 0; i < 2000; ++i) qs.push_back(Quat::Euler(angle(rng), angle(rng), angle(rng)));
-  for (int i = 0; i < 200; ++i) qs.push_back(Quat::Euler(i % 2 ? 90.0f : -90.0f, angle(rng), angle(rng)) * 1.5f);
+  for (int i = 0; i < 200; ++i)
+    qs.push_back(Quat::Euler(i % 2 ? 90.0f : -90.0f, angle(rng), angle(rng)) * 1.5f);
   for (const Quaternion& q : qs) {
     SCOPED_TRACE(::testing::Message() << q.w << " " << q.x << " " << q.y << " " << q.z);
     EXPECT_EQ(Quat::Heading(q), Quat::EulerAngles(q).y);
@@ -170,17 +160,14 @@ TEST(QuatTest, HeadingIsEulerAnglesYToTheBit) {
 
 TEST(QuatTest, GimbalLockPitch90PutsTheTurnInHeading) {
   const std::vector<RoundTripCase> cases = {
-      {{90, 0, 0}, {90, 0, 0}},
-      {{90, 30, 0}, {90, 30, 0}},
-      {{90, 30, 20}, {90, 10, 0}},   // pitch +90: heading and roll combine as y - z
+      {{90, 0, 0}, {90, 0, 0}},       {{90, 30, 0}, {90, 30, 0}},
+      {{90, 30, 20}, {90, 10, 0}},    // pitch +90: heading and roll combine as y - z
       {{-90, 30, 20}, {270, 50, 0}},  // pitch -90: as y + z
-      {{270, 45, 0}, {270, 45, 0}},
-      {{90, 0, 90}, {90, 270, 0}},
+      {{270, 45, 0}, {270, 45, 0}},   {{90, 0, 90}, {90, 270, 0}},
       {{-90, 180, 0}, {270, 180, 0}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "Euler(" << c.in.x << ", " << c.in.y << ", " << c.in.z
-                                      << ")");
+    SCOPED_TRACE(::testing::Message() << "Euler(" << c.in.x << ", " << c.in.y << ", " << c.in.z << ")");
     const Quaternion q = Quat::Euler(c.in);
     const Vector3 back = Quat::EulerAngles(q);
     EXPECT_TRUE(EulerNear(back, c.expected, 1e-2f));
@@ -207,13 +194,10 @@ TEST(QuatTest, LookRotationHeadings) {
     Vector3 dir, euler;
   };
   const std::vector<Case> cases = {
-      {Vec3::forward, {0, 0, 0}},
-      {Vec3::right, {0, 90, 0}},
-      {Vec3::back, {0, 180, 0}},
-      {Vec3::left, {0, 270, 0}},
-      {{1, 0, 1}, {0, 45, 0}},
-      {{0, -1, 1}, {45, 0, 0}},   // looking down is positive pitch
-      {Vec3::down, {90, 0, 0}},   // parallel to up: stable, heading 0
+      {Vec3::forward, {0, 0, 0}}, {Vec3::right, {0, 90, 0}},
+      {Vec3::back, {0, 180, 0}},  {Vec3::left, {0, 270, 0}},
+      {{1, 0, 1}, {0, 45, 0}},    {{0, -1, 1}, {45, 0, 0}},  // looking down is positive pitch
+      {Vec3::down, {90, 0, 0}},                              // parallel to up: stable, heading 0
       {Vec3::up, {270, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -233,10 +217,8 @@ TEST(QuatTest, LookRotationHeadings) {
 }
 
 TEST(QuatTest, FromToSlerpAngleRotateTowards) {
-  EXPECT_TRUE(VecNear(Quat::FromToRotation(Vec3::forward, Vec3::right) * Vec3::forward,
-                      Vec3::right));
-  EXPECT_TRUE(VecNear(Quat::FromToRotation(Vec3::forward, Vec3::back) * Vec3::forward,
-                      Vec3::back));
+  EXPECT_TRUE(VecNear(Quat::FromToRotation(Vec3::forward, Vec3::right) * Vec3::forward, Vec3::right));
+  EXPECT_TRUE(VecNear(Quat::FromToRotation(Vec3::forward, Vec3::back) * Vec3::forward, Vec3::back));
   EXPECT_TRUE(VecNear(Quat::FromToRotation({0, 2, 0}, {3, 0, 0}) * Vec3::up, Vec3::right));
 
   const Quaternion a = Quat::identity, b = Quat::AngleAxis(90, Vec3::up);
@@ -249,8 +231,8 @@ TEST(QuatTest, FromToSlerpAngleRotateTowards) {
   EXPECT_TRUE(SameRotation(Quat::SlerpUnclamped(a, b, 2.0f), Quat::AngleAxis(180, Vec3::up)));
   EXPECT_TRUE(SameRotation(Quat::Lerp(a, b, 0.5f), Quat::AngleAxis(45, Vec3::up)));
   // Short way: 270° about up is 90° the other way.
-  EXPECT_TRUE(SameRotation(Quat::Slerp(a, Quat::AngleAxis(270, Vec3::up), 0.5f),
-                           Quat::AngleAxis(-45, Vec3::up)));
+  EXPECT_TRUE(
+      SameRotation(Quat::Slerp(a, Quat::AngleAxis(270, Vec3::up), 0.5f), Quat::AngleAxis(-45, Vec3::up)));
   EXPECT_TRUE(SameRotation(Quat::RotateTowards(a, b, 30), Quat::AngleAxis(30, Vec3::up)));
   EXPECT_TRUE(SameRotation(Quat::RotateTowards(a, b, 500), b));
   EXPECT_TRUE(SameRotation(Quat::Inverse(b) * b, Quat::identity));
@@ -314,9 +296,8 @@ TEST(MathfTest, DeltaAngleAndLerpAngleWrapAround) {
   struct Case {
     float a, b, delta;
   };
-  const std::vector<Case> cases = {{350, 10, 20},   {10, 350, -20}, {0, 180, 180},
-                                   {0, 190, -170},  {720, 0, 0},    {-10, 10, 20},
-                                   {0, -540, 180},  {90, 90, 0},    {1080, 1170, 90}};
+  const std::vector<Case> cases = {{350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {0, 190, -170},  {720, 0, 0},
+                                   {-10, 10, 20}, {0, -540, 180}, {90, 90, 0},   {1080, 1170, 90}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.a << " -> " << c.b);
     EXPECT_NEAR(Mathf::DeltaAngle(c.a, c.b), c.delta, 1e-3f);
@@ -362,10 +343,22 @@ TEST(MathfTest, RoundHalvesToEven) {
   struct Case {
     float in, out;
   };
-  const std::vector<Case> cases = {{0.5f, 0},   {1.5f, 2},    {2.5f, 2},   {3.5f, 4},
-                                   {-0.5f, 0},  {-1.5f, -2},  {-2.5f, -2}, {-3.5f, -4},
-                                   {0.4f, 0},   {0.6f, 1},    {-0.6f, -1}, {1.49999f, 1},
-                                   {2.50001f, 3}, {7, 7},     {-7, -7},    {0, 0},
+  const std::vector<Case> cases = {{0.5f, 0},
+                                   {1.5f, 2},
+                                   {2.5f, 2},
+                                   {3.5f, 4},
+                                   {-0.5f, 0},
+                                   {-1.5f, -2},
+                                   {-2.5f, -2},
+                                   {-3.5f, -4},
+                                   {0.4f, 0},
+                                   {0.6f, 1},
+                                   {-0.6f, -1},
+                                   {1.49999f, 1},
+                                   {2.50001f, 3},
+                                   {7, 7},
+                                   {-7, -7},
+                                   {0, 0},
                                    {8388609.0f, 8388609.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);

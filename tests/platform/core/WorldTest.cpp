@@ -88,7 +88,8 @@ TEST(Lifecycle, ObjectCreatedDuringUpdateStartsOnTheNextFrame) {
   EXPECT_EQ(j.CountOf("s:Awake"), 1);
   EXPECT_EQ(j.CountOf("s:Start"), 0);
   EXPECT_EQ(j.CountOf("s:Update"), 0);
-  EXPECT_EQ(j.CountOf("s:LateUpdate"), 0) << "a component created in Update gets no LateUpdate before its Start";
+  EXPECT_EQ(j.CountOf("s:LateUpdate"), 0)
+      << "a component created in Update gets no LateUpdate before its Start";
   j.lines.clear();
   world.Frame(kDt);
   EXPECT_EQ(j.IndexOf("s:Start"), 0);
@@ -269,7 +270,7 @@ TEST(TimedCalls, CancelByNameLeavesOthers) {
 
 struct ScaleCase {
   float scale;
-  int frames;         // frames of 0.02 s real time
+  int frames;  // frames of 0.02 s real time
   bool expectFired;
 };
 
@@ -551,7 +552,7 @@ TEST(FrameHooks, SkipComponentsWithoutPerFrameWorkAndFollowChangesMadeDuringTheP
 
   world.RunFrames(1, kDt);
   const std::vector<std::string> quiet = {"first:FixedUpdate", "doomed:FixedUpdate", "first:Update",
-                                          "doomed:Update", "first:LateUpdate", "doomed:LateUpdate"};
+                                          "doomed:Update",     "first:LateUpdate",   "doomed:LateUpdate"};
   EXPECT_EQ(j.lines, quiet);
 
   j.lines.clear();
@@ -562,9 +563,9 @@ TEST(FrameHooks, SkipComponentsWithoutPerFrameWorkAndFollowChangesMadeDuringTheP
   };
   world.RunFrames(1, kDt);
   const std::vector<std::string> changed = {"first:FixedUpdate", "doomed:FixedUpdate", "later:OnEnable",
-                                            "doomed:OnDisable", "doomed:OnDestroy", "new:Awake",
-                                            "new:OnEnable", "first:Update", "later:Update",
-                                            "first:LateUpdate", "later:LateUpdate"};
+                                            "doomed:OnDisable",  "doomed:OnDestroy",   "new:Awake",
+                                            "new:OnEnable",      "first:Update",       "later:Update",
+                                            "first:LateUpdate",  "later:LateUpdate"};
   EXPECT_EQ(j.lines, changed);
   (void)first;
 }

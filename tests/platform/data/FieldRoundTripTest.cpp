@@ -79,9 +79,11 @@ void Fill(rl::World& w) {
   p.objs = {child.handle(), nullptr, root.handle()};
   p.asset = {"audio/engine.wav"};
   p.onClick.bindings.push_back(rl::EventBinding(child.handle(), "Target", "Add", rl::EventArg::Int(3)));
-  p.onClick.bindings.push_back(rl::EventBinding(child.handle(), "Target", "Pick", rl::EventArg::Object(off.handle())));
+  p.onClick.bindings.push_back(
+      rl::EventBinding(child.handle(), "Target", "Pick", rl::EventArg::Object(off.handle())));
   p.onClick.bindings.push_back(rl::EventBinding(child.handle(), "Target", "Say", rl::EventArg::String("hi")));
-  p.onClick.bindings.push_back(rl::EventBinding(child.handle(), "Target", "Scale", rl::EventArg::Float(0.25f)));
+  p.onClick.bindings.push_back(
+      rl::EventBinding(child.handle(), "Target", "Scale", rl::EventArg::Float(0.25f)));
   p.onClick.bindings.push_back(rl::EventBinding(child.handle(), "Target", "Flag", rl::EventArg::Bool(true)));
   p.onClick.bindings.push_back(rl::EventBinding(child.handle(), "Target", "Bump"));
 }
@@ -172,7 +174,6 @@ TEST_F(RoundTrip, EveryFieldKindSurvivesSaveAndLoad) {
   EXPECT_EQ(t->scaled, 0.25f);
   EXPECT_TRUE(t->flag);
   EXPECT_EQ(t->bumps, 1);
-
 }
 
 // Hand-written forms: each case sets fields of a Probe and checks what they became.
@@ -193,19 +194,26 @@ TEST_F(RoundTrip, HandWrittenFormsReadAsIntended) {
        [](const Probe& p) { EXPECT_EQ(p.q, rl::Quaternion(1, 0, 0, 0)); }},
       {"vector as an object", R"({"v3": {"x": 1, "y": 2, "z": 3}})",
        [](const Probe& p) { EXPECT_EQ(p.v3, rl::Vector3(1, 2, 3)); }},
-      {"colour as hex", R"({"col": "#FF000080"})", [](const Probe& p) {
+      {"colour as hex", R"({"col": "#FF000080"})",
+       [](const Probe& p) {
          EXPECT_EQ(p.col.r, 1.0f);
          EXPECT_EQ(p.col.g, 0.0f);
          EXPECT_NEAR(p.col.a, 128 / 255.0f, 1e-6f);
        }},
-      {"colour without alpha", R"({"col": [0.5, 0.5, 0.5]})", [](const Probe& p) { EXPECT_EQ(p.col.a, 1.0f); }},
+      {"colour without alpha", R"({"col": [0.5, 0.5, 0.5]})",
+       [](const Probe& p) { EXPECT_EQ(p.col.a, 1.0f); }},
       {"integral float for an int", R"({"i": 3.0})", [](const Probe& p) { EXPECT_EQ(p.i, 3); }},
       {"integer for a float", R"({"f": 2})", [](const Probe& p) { EXPECT_EQ(p.f, 2.0f); }},
       {"record set in part keeps the rest", R"({"outer": {"inner": {"s": "only"}}})",
-       [](const Probe& p) { EXPECT_EQ(p.outer.inner, (Inner{0, "only"})); }},
+       [](const Probe& p) {
+         EXPECT_EQ(p.outer.inner, (Inner{0, "only"}));
+       }},
       {"short fixed array leaves the tail", R"({"fixed": [9]})",
-       [](const Probe& p) { EXPECT_EQ(p.fixed, (std::array<float, 3>{9, 0, 0})); }},
-      {"null reference and null asset", R"({"obj": null, "asset": null})", [](const Probe& p) {
+       [](const Probe& p) {
+         EXPECT_EQ(p.fixed, (std::array<float, 3>{9, 0, 0}));
+       }},
+      {"null reference and null asset", R"({"obj": null, "asset": null})",
+       [](const Probe& p) {
          EXPECT_FALSE(p.obj);
          EXPECT_TRUE(p.asset.empty());
        }},
@@ -213,10 +221,12 @@ TEST_F(RoundTrip, HandWrittenFormsReadAsIntended) {
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.what);
     rl::World w;
-    std::string text = std::string(R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": )") +
-                       c.fields + "}]}]}";
+    std::string text =
+        std::string(R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": )") + c.fields +
+        "}]}]}";
     rl::LogCapture log;
-    ASSERT_TRUE(rl::SceneFile::LoadText(text, "forms.json", w, assets_.root())) << (log.Lines().empty() ? "" : log.Lines()[0]);
+    ASSERT_TRUE(rl::SceneFile::LoadText(text, "forms.json", w, assets_.root()))
+        << (log.Lines().empty() ? "" : log.Lines()[0]);
     c.check(*w.Find("P")->GetComponent<Probe>());
   }
 }
@@ -262,7 +272,8 @@ TEST_F(RoundTrip, InheritedFieldsAndOperationsWorkOnTheSubclass) {
       {"target": {"ref": 1}, "component": "LoudTarget", "operation": "Add", "arg": 5}]}}]}
   ]})";
   rl::LogCapture log;
-  ASSERT_TRUE(rl::SceneFile::LoadText(text, "loud.json", w, assets_.root())) << (log.Lines().empty() ? "" : log.Lines()[0]);
+  ASSERT_TRUE(rl::SceneFile::LoadText(text, "loud.json", w, assets_.root()))
+      << (log.Lines().empty() ? "" : log.Lines()[0]);
   auto* loud = w.Find("Loud")->GetComponent<LoudTarget>();
   EXPECT_EQ(loud->bumps, 2);
   EXPECT_EQ(loud->volume, 11);

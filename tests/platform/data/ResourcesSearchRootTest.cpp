@@ -2,9 +2,9 @@
 // file in the assets folder itself always wins.
 #include <unistd.h>
 
-#include <string>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,10 @@ namespace {
 
 struct GeneratedRootFixture : ::testing::Test {
   datatest::TempAssets assets;
-  std::filesystem::path generated = std::filesystem::path(REDLINE_BINARY_DIR) / ("data_test_generated" + std::to_string(::getpid()))  /* one per process: ctest runs cases side by side */;
+  std::filesystem::path generated =
+      std::filesystem::path(REDLINE_BINARY_DIR) /
+      ("data_test_generated" +
+       std::to_string(::getpid())) /* one per process: ctest runs cases side by side */;
   std::filesystem::path previous = rl::Resources::GeneratedRoot();
   void SetUp() override {
     std::filesystem::remove_all(generated);
@@ -33,9 +36,9 @@ TEST_F(GeneratedRootFixture, FindAssetLooksInAssetsFirstThenGenerated) {
     const char* path;
     bool inGenerated;
   } cases[] = {
-      {"audio/both.wav", false},         // the assets folder wins
-      {"audio/engine_idle.wav", true},   // only generated
-      {"audio/missing.wav", false},      // reported where it was expected
+      {"audio/both.wav", false},            // the assets folder wins
+      {"audio/engine_idle.wav", true},      // only generated
+      {"audio/missing.wav", false},         // reported where it was expected
       {"../audio/engine_idle.wav", false},  // never leaves through the second root
   };
   for (const Case& c : cases) {
@@ -47,7 +50,8 @@ TEST_F(GeneratedRootFixture, FindAssetLooksInAssetsFirstThenGenerated) {
 
 TEST_F(GeneratedRootFixture, NoGeneratedRootMeansAssetsOnly) {
   rl::Resources::SetGeneratedRoot({});
-  EXPECT_EQ(rl::Resources::FindAsset("audio/engine_idle.wav"), rl::Resources::AssetsRoot() / "audio/engine_idle.wav");
+  EXPECT_EQ(rl::Resources::FindAsset("audio/engine_idle.wav"),
+            rl::Resources::AssetsRoot() / "audio/engine_idle.wav");
 }
 
 }  // namespace

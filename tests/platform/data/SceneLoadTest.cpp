@@ -30,7 +30,9 @@ class Templates : public ::testing::Test {
     RegisterDataTestTypes();
     assets_.Write("resources/Bikes/Bike.json", kBikeTemplate);
   }
-  bool Load(const std::string& text) { return rl::SceneFile::LoadText(text, "t.json", world_, assets_.root()); }
+  bool Load(const std::string& text) {
+    return rl::SceneFile::LoadText(text, "t.json", world_, assets_.root());
+  }
   TempAssets assets_;
   rl::World world_;
 };
@@ -145,7 +147,8 @@ TEST(Events, BindingsCallTheOperationWithItsArgumentThenCodeListeners) {
       {"target": {"ref": 1}, "component": "Target", "operation": "Pick", "arg": null},
       {"target": {"ref": 1}, "component": "Target", "operation": "Bump"}
     ]}}]}
-  ]})", "ui.json", w, assets.root()));
+  ]})",
+                                      "ui.json", w, assets.root()));
   Probe* button = w.Find("Button")->GetComponent<Probe>();
   Target* t = w.Find("UI")->GetComponent<Target>();
   std::vector<std::string> order;
@@ -178,8 +181,8 @@ TEST(Events, BindingMadeInCodeResolvesByName) {
 
 struct BadCase {
   const char* what;
-  const char* scene;                       // the text of scenes/Bad.json
-  std::vector<const char*> expected;       // fragments of one message
+  const char* scene;                  // the text of scenes/Bad.json
+  std::vector<const char*> expected;  // fragments of one message
 };
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};
@@ -231,98 +234,117 @@ std::string Deep(int levels) {
 }
 const std::string kDeep = Deep(rl::SceneFile::kMaxDepth + 5);
 
-INSTANTIATE_TEST_SUITE_P(Faults, BadInput, ::testing::Values(
-  BadCase{"malformed JSON gives the line",
-          "{\"objects\": [\n  {\"name\": \"A\"},\n  {\"name\": \"B\",,}\n]}",
-          {"scenes/Bad.json:3: malformed JSON"}},
-  BadCase{"unknown component type",
-          R"({"objects": [{"name": "Canvas", "children": [{"name": "Panel", "children": [
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BadInput,
+    ::testing::Values(
+        BadCase{"malformed JSON gives the line",
+                "{\"objects\": [\n  {\"name\": \"A\"},\n  {\"name\": \"B\",,}\n]}",
+                {"scenes/Bad.json:3: malformed JSON"}},
+        BadCase{"unknown component type",
+                R"({"objects": [{"name": "Canvas", "children": [{"name": "Panel", "children": [
               {"name": "StartButton", "components": [{"type": "Buton"}]}]}]}]})",
-          {"scenes/Bad.json: ", "Canvas/Panel/StartButton", "unknown component type 'Buton'"}},
-  BadCase{"unknown field",
-          R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"nope": 1}}]}]})",
-          {"scenes/Bad.json: P: Probe.nope", "unknown field"}},
-  BadCase{"wrong value type",
-          R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"i": "three"}}]}]})",
-          {"scenes/Bad.json: P: Probe.i: expected an int, got a string \"three\""}},
-  BadCase{"wrong type deep in a list of records",
-          R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"recs": [{"a": 1}, {"a": true}]}}]}]})",
-          {"P: Probe.recs[1].a: expected an int, got a boolean"}},
-  BadCase{"integer out of range",
-          R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"small": 300}}]}]})",
-          {"Probe.small", "out of range"}},
-  BadCase{"dangling reference",
-          R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"obj": {"ref": 99}}}]}]})",
-          {"P: Probe.obj: reference to id 99, which is not in the file"}},
-  BadCase{"reference of the wrong component type",
-          R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"probe": {"ref": 2}}}]},
+                {"scenes/Bad.json: ", "Canvas/Panel/StartButton", "unknown component type 'Buton'"}},
+        BadCase{"unknown field",
+                R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"nope": 1}}]}]})",
+                {"scenes/Bad.json: P: Probe.nope", "unknown field"}},
+        BadCase{
+            "wrong value type",
+            R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"i": "three"}}]}]})",
+            {"scenes/Bad.json: P: Probe.i: expected an int, got a string \"three\""}},
+        BadCase{
+            "wrong type deep in a list of records",
+            R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"recs": [{"a": 1}, {"a": true}]}}]}]})",
+            {"P: Probe.recs[1].a: expected an int, got a boolean"}},
+        BadCase{
+            "integer out of range",
+            R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"small": 300}}]}]})",
+            {"Probe.small", "out of range"}},
+        BadCase{
+            "dangling reference",
+            R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"obj": {"ref": 99}}}]}]})",
+            {"P: Probe.obj: reference to id 99, which is not in the file"}},
+        BadCase{
+            "reference of the wrong component type",
+            R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"probe": {"ref": 2}}}]},
                           {"name": "Plain", "id": 2, "components": [{"type": "Target"}]}]})",
-          {"P: Probe.probe", "has no Probe component"}},
-  BadCase{"reference held as any component, to an object without the component it names",
-          R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"anyTarget": {"ref": 2}}}]},
+            {"P: Probe.probe", "has no Probe component"}},
+        BadCase{
+            "reference held as any component, to an object without the component it names",
+            R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"anyTarget": {"ref": 2}}}]},
                           {"name": "Managers", "id": 2, "components": [{"type": "Ticker"}, {"type": "Probe"}]}]})",
-          {"scenes/Bad.json: P: Probe.anyTarget", "('Managers') has no Target component"}},
-  BadCase{"reference held as any component, to a component of another type",
-          R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"anyTarget": {"ref": 3}}}]},
+            {"scenes/Bad.json: P: Probe.anyTarget", "('Managers') has no Target component"}},
+        BadCase{
+            "reference held as any component, to a component of another type",
+            R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"anyTarget": {"ref": 3}}}]},
                           {"name": "Managers", "components": [{"type": "Ticker", "id": 3}]}]})",
-          {"scenes/Bad.json: P: Probe.anyTarget", "reference 3 is a Ticker, not a Target"}},
-  BadCase{"reference path that is not there",
-          R"({"objects": [{"template": "Bikes/Bike", "id": 5},
+            {"scenes/Bad.json: P: Probe.anyTarget", "reference 3 is a Ticker, not a Target"}},
+        BadCase{"reference path that is not there",
+                R"({"objects": [{"template": "Bikes/Bike", "id": 5},
                           {"name": "P", "components": [{"type": "Probe", "fields": {"obj": {"ref": 5, "path": "Body/Sidecar"}}}]}]})",
-          {"P: Probe.obj", "no object 'Body/Sidecar' inside 'Bike'"}},
-  BadCase{"duplicate id",
-          R"({"objects": [{"name": "A", "id": 1}, {"name": "B", "id": 1}]})",
-          {"scenes/Bad.json: B: id 1 is used twice"}},
-  BadCase{"missing template",
-          R"({"objects": [{"name": "Grid", "children": [{"name": "Bike", "template": "Nope/Missing"}]}]})",
-          {"Grid/Bike: template: template 'Nope/Missing' not found"}},
-  BadCase{"override of an object the template lacks",
-          R"({"objects": [{"template": "Bikes/Bike", "overrides": {"Body/Sidecar": {"active": false}}}]})",
-          {"Bike: overrides 'Body/Sidecar': no object 'Body/Sidecar' in template 'Bikes/Bike'"}},
-  BadCase{"override of a field the component lacks",
-          R"({"objects": [{"template": "Bikes/Bike", "overrides": {"": {"components": {"Probe": {"speed": 1}}}}}]})",
-          {"Bike: overrides '' Probe", "unknown field 'speed'"}},
-  BadCase{"missing asset",
-          R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"asset": "audio/none.wav"}}]}]})",
-          {"P: Probe.asset: asset 'audio/none.wav' not found"}},
-  BadCase{"asset path leaving the assets folder",
-          R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"asset": "../CMakeLists.txt"}}]}]})",
-          {"P: Probe.asset", "must be relative to assets/"}},
-  BadCase{"unknown enum name",
-          R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"mode": "Medium"}}]}]})",
-          {"P: Probe.mode: 'Medium' is not a value of Mode (Off, Low, High)"}},
-  BadCase{"event naming an unknown operation",
-          R"({"objects": [{"name": "T", "id": 1, "components": [{"type": "Target"}]},
+                {"P: Probe.obj", "no object 'Body/Sidecar' inside 'Bike'"}},
+        BadCase{"duplicate id",
+                R"({"objects": [{"name": "A", "id": 1}, {"name": "B", "id": 1}]})",
+                {"scenes/Bad.json: B: id 1 is used twice"}},
+        BadCase{
+            "missing template",
+            R"({"objects": [{"name": "Grid", "children": [{"name": "Bike", "template": "Nope/Missing"}]}]})",
+            {"Grid/Bike: template: template 'Nope/Missing' not found"}},
+        BadCase{
+            "override of an object the template lacks",
+            R"({"objects": [{"template": "Bikes/Bike", "overrides": {"Body/Sidecar": {"active": false}}}]})",
+            {"Bike: overrides 'Body/Sidecar': no object 'Body/Sidecar' in template 'Bikes/Bike'"}},
+        BadCase{
+            "override of a field the component lacks",
+            R"({"objects": [{"template": "Bikes/Bike", "overrides": {"": {"components": {"Probe": {"speed": 1}}}}}]})",
+            {"Bike: overrides '' Probe", "unknown field 'speed'"}},
+        BadCase{
+            "missing asset",
+            R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"asset": "audio/none.wav"}}]}]})",
+            {"P: Probe.asset: asset 'audio/none.wav' not found"}},
+        BadCase{
+            "asset path leaving the assets folder",
+            R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"asset": "../CMakeLists.txt"}}]}]})",
+            {"P: Probe.asset", "must be relative to assets/"}},
+        BadCase{
+            "unknown enum name",
+            R"({"objects": [{"name": "P", "components": [{"type": "Probe", "fields": {"mode": "Medium"}}]}]})",
+            {"P: Probe.mode: 'Medium' is not a value of Mode (Off, Low, High)"}},
+        BadCase{"event naming an unknown operation",
+                R"({"objects": [{"name": "T", "id": 1, "components": [{"type": "Target"}]},
                           {"name": "B", "components": [{"type": "Probe", "fields": {"onClick": [
                             {"target": {"ref": 1}, "component": "Target", "operation": "Fly"}]}}]}]})",
-          {"B: Probe.onClick[0]: 'Fly' is not an operation of Target"}},
-  BadCase{"event argument of the wrong kind",
-          R"({"objects": [{"name": "T", "id": 1, "components": [{"type": "Target"}]},
+                {"B: Probe.onClick[0]: 'Fly' is not an operation of Target"}},
+        BadCase{"event argument of the wrong kind",
+                R"({"objects": [{"name": "T", "id": 1, "components": [{"type": "Target"}]},
                           {"name": "B", "components": [{"type": "Probe", "fields": {"onClick": [
                             {"target": {"ref": 1}, "component": "Target", "operation": "Add", "arg": "x"}]}}]}]})",
-          {"B: Probe.onClick[0]: Target.Add takes an int argument, got a string \"x\""}},
-  BadCase{"event target without the component",
-          R"({"objects": [{"name": "T", "id": 1},
+                {"B: Probe.onClick[0]: Target.Add takes an int argument, got a string \"x\""}},
+        BadCase{"event target without the component",
+                R"({"objects": [{"name": "T", "id": 1},
                           {"name": "B", "components": [{"type": "Probe", "fields": {"onClick": [
                             {"target": {"ref": 1}, "component": "Target", "operation": "Bump"}]}}]}]})",
-          {"B: Probe.onClick[0]: the target 'T' has no Target component"}},
-  BadCase{"number too large for a double", R"({"objects": [{"name": "A", "layer": 1E400}]})",
-          {"scenes/Bad.json: malformed JSON", "number overflow"}},
-  BadCase{"objects nested too deep", kDeep.c_str(), {"nested more than"}},
-  BadCase{"not a scene at all", "[1, 2, 3]", {"scenes/Bad.json: expected {\"objects\": [...]}"}}
-), [](const ::testing::TestParamInfo<BadCase>& info) {
-  std::string n;
-  for (const char* p = info.param.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return n;
-});
+                {"B: Probe.onClick[0]: the target 'T' has no Target component"}},
+        BadCase{"number too large for a double",
+                R"({"objects": [{"name": "A", "layer": 1E400}]})",
+                {"scenes/Bad.json: malformed JSON", "number overflow"}},
+        BadCase{"objects nested too deep", kDeep.c_str(), {"nested more than"}},
+        BadCase{"not a scene at all", "[1, 2, 3]", {"scenes/Bad.json: expected {\"objects\": [...]}"}}),
+    [](const ::testing::TestParamInfo<BadCase>& info) {
+      std::string n;
+      for (const char* p = info.param.what; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return n;
+    });
 
 TEST(BadTemplate, FaultInsideATemplateNamesTheTemplateFile) {
   RegisterDataTestTypes();
   TempAssets assets;
-  assets.Write("resources/Broken.json", R"({"name": "Broken", "components": [{"type": "Probe", "fields": {"i": false}}]})");
+  assets.Write("resources/Broken.json",
+               R"({"name": "Broken", "components": [{"type": "Probe", "fields": {"i": false}}]})");
   rl::World w;
   rl::LogCapture log;
-  EXPECT_FALSE(rl::SceneFile::LoadText(R"({"objects": [{"template": "Broken"}]})", "scenes/Uses.json", w, assets.root()));
+  EXPECT_FALSE(rl::SceneFile::LoadText(R"({"objects": [{"template": "Broken"}]})", "scenes/Uses.json", w,
+                                       assets.root()));
   EXPECT_TRUE(log.Contains("resources/Broken.json: Broken: Probe.i: expected an int, got a boolean"));
   EXPECT_TRUE(log.Contains("scenes/Uses.json: GameObject: template: template 'Broken' has faults"));
 }
@@ -333,7 +355,8 @@ TEST(BadTemplate, TemplateContainingItselfIsRefused) {
   assets.Write("resources/Loop.json", R"({"name": "Loop", "children": [{"template": "Loop"}]})");
   rl::World w;
   rl::LogCapture log;
-  EXPECT_FALSE(rl::SceneFile::LoadText(R"({"objects": [{"template": "Loop"}]})", "scenes/L.json", w, assets.root()));
+  EXPECT_FALSE(
+      rl::SceneFile::LoadText(R"({"objects": [{"template": "Loop"}]})", "scenes/L.json", w, assets.root()));
   EXPECT_TRUE(log.Contains("template 'Loop' contains itself"));
 }
 

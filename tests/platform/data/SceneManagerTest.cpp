@@ -157,9 +157,10 @@ TEST_F(Scenes, ReloadCreatesTheComponentsAnew) {
 }
 
 TEST_F(Scenes, KeptObjectSurvivesAndASecondSingletonRemovesItself) {
-  assets_.Scenes({{"A", R"({"objects": [{"name": "Ads", "components": [{"type": "Keeper", "fields": {"serial": 1}}]},
+  assets_.Scenes(
+      {{"A", R"({"objects": [{"name": "Ads", "components": [{"type": "Keeper", "fields": {"serial": 1}}]},
                                          {"name": "AOnly"}]})"},
-                  {"B", R"({"objects": [{"name": "Ads", "components": [{"type": "Keeper", "fields": {"serial": 2}}]},
+       {"B", R"({"objects": [{"name": "Ads", "components": [{"type": "Keeper", "fields": {"serial": 2}}]},
                                          {"name": "BOnly"}]})"}});
   ASSERT_TRUE(rl::SceneManager::LoadScene("A"));
   world_.RunFrames(1, 0.02);
@@ -256,8 +257,8 @@ TEST(DataCheck, ShippedBuildListHasTheGameOrder) {
 TEST(DataCheck, CountsEveryFaultAcrossFiles) {
   RegisterDataTestTypes();
   TempAssets assets;
-  assets.Scenes({{"One", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})"},
-                 {"Two", "{ not json"}});
+  assets.Scenes(
+      {{"One", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})"}, {"Two", "{ not json"}});
   assets.Write("scenes/index.json", R"({"scenes": ["One", "Two", "Three"]})");
   assets.Write("resources/Bad/T.json", R"({"name": "T", "layer": 99})");
   rl::LogCapture log;

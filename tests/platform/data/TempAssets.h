@@ -20,7 +20,10 @@ class TempAssets {
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "data";
     for (char& c : name)
       if (c == '/') c = '_';
-    root_ = std::filesystem::path(REDLINE_BINARY_DIR) / ("data_test_assets" + std::to_string(::getpid()))  /* one per process: ctest runs cases side by side */ / name;
+    root_ =
+        std::filesystem::path(REDLINE_BINARY_DIR) /
+        ("data_test_assets" + std::to_string(::getpid())) /* one per process: ctest runs cases side by side */
+        / name;
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     previous_ = rl::Resources::AssetsRoot();

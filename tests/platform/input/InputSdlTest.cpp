@@ -56,10 +56,18 @@ struct KeyMapCase {
 
 TEST_F(InputSdlTest, KeysMapToKeyCodes) {
   const KeyMapCase cases[] = {
-      {SDLK_a, KeyCode::A},           {SDLK_z, KeyCode::Z},         {SDLK_0, KeyCode::Alpha0},
-      {SDLK_9, KeyCode::Alpha9},      {SDLK_UP, KeyCode::UpArrow},  {SDLK_LEFT, KeyCode::LeftArrow},
-      {SDLK_SPACE, KeyCode::Space},   {SDLK_ESCAPE, KeyCode::Escape}, {SDLK_RETURN, KeyCode::Return},
-      {SDLK_LSHIFT, KeyCode::LeftShift}, {SDLK_RSHIFT, KeyCode::RightShift}, {SDLK_F1, KeyCode::F1},
+      {SDLK_a, KeyCode::A},
+      {SDLK_z, KeyCode::Z},
+      {SDLK_0, KeyCode::Alpha0},
+      {SDLK_9, KeyCode::Alpha9},
+      {SDLK_UP, KeyCode::UpArrow},
+      {SDLK_LEFT, KeyCode::LeftArrow},
+      {SDLK_SPACE, KeyCode::Space},
+      {SDLK_ESCAPE, KeyCode::Escape},
+      {SDLK_RETURN, KeyCode::Return},
+      {SDLK_LSHIFT, KeyCode::LeftShift},
+      {SDLK_RSHIFT, KeyCode::RightShift},
+      {SDLK_F1, KeyCode::F1},
       {SDLK_F12, KeyCode::F12},
   };
   for (const auto& c : cases) {

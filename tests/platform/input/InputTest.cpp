@@ -33,9 +33,9 @@ struct KeyFrame {
 
 TEST_F(InputTest, KeyStatesFollowEventsFrameByFrame) {
   const std::vector<KeyFrame> frames = {
-      {"", false, false, false},   {"down", true, true, false}, {"", true, false, false},
-      {"", true, false, false},    {"up", false, false, true},  {"", false, false, false},
-      {"tap", false, true, true},  {"", false, false, false},   {"down", true, true, false},
+      {"", false, false, false},  {"down", true, true, false}, {"", true, false, false},
+      {"", true, false, false},   {"up", false, false, true},  {"", false, false, false},
+      {"tap", false, true, true}, {"", false, false, false},   {"down", true, true, false},
   };
   for (size_t i = 0; i < frames.size(); ++i) {
     std::string ev = frames[i].event;
@@ -119,8 +119,10 @@ struct AxisStep {
 
 void HoldOnly(const std::string& keys) {
   auto set = [&](KeyCode k, char c) {
-    if (keys.find(c) != std::string::npos) Input::SimulateKeyDown(k);
-    else Input::SimulateKeyUp(k);
+    if (keys.find(c) != std::string::npos)
+      Input::SimulateKeyDown(k);
+    else
+      Input::SimulateKeyUp(k);
   };
   set(KeyCode::RightArrow, 'R');
   set(KeyCode::LeftArrow, 'L');
@@ -130,12 +132,12 @@ void HoldOnly(const std::string& keys) {
 
 TEST_F(InputTest, HorizontalAxisSmoothsGravitatesAndSnapsOnReversal) {
   const std::vector<AxisStep> steps = {
-      {"R", 0.3f, 1}, {"R", 0.6f, 1}, {"R", 0.9f, 1},  {"R", 1.0f, 1},   // sensitivity 3, capped at 1
-      {"", 0.7f, 0},  {"", 0.4f, 0},                                   // gravity 3
-      {"L", -0.3f, -1},                                                // snap: from 0, not from 0.4
-      {"A", -0.6f, -1}, {"LA", -0.9f, -1},                             // A and the arrow are the same side
-      {"D", 0.3f, 1},                                                  // D reverses: snap again
-      {"RL", 0.0f, 0},                                                 // both sides cancel; gravity
+      {"R", 0.3f, 1},   {"R", 0.6f, 1},    {"R", 0.9f, 1}, {"R", 1.0f, 1},  // sensitivity 3, capped at 1
+      {"", 0.7f, 0},    {"", 0.4f, 0},                                      // gravity 3
+      {"L", -0.3f, -1},                                                     // snap: from 0, not from 0.4
+      {"A", -0.6f, -1}, {"LA", -0.9f, -1},  // A and the arrow are the same side
+      {"D", 0.3f, 1},                       // D reverses: snap again
+      {"RL", 0.0f, 0},                      // both sides cancel; gravity
       {"", 0.0f, 0},
   };
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -172,8 +174,8 @@ struct StickCase {
 
 TEST_F(InputTest, StickHasDeadZoneAndIsUsedUnsmoothed) {
   const std::vector<StickCase> cases = {
-      {0.1f, 0}, {0.19f, 0}, {-0.19f, 0}, {1.0f, 1.0f}, {-1.0f, -1.0f},
-      {0.595f, 0.5f}, {-0.595f, -0.5f}, {1.5f, 1.0f},
+      {0.1f, 0},      {0.19f, 0},     {-0.19f, 0},      {1.0f, 1.0f},
+      {-1.0f, -1.0f}, {0.595f, 0.5f}, {-0.595f, -0.5f}, {1.5f, 1.0f},
   };
   for (const auto& c : cases) {
     Input::SimulateStick({c.stick, -c.stick});

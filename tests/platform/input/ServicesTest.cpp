@@ -61,8 +61,10 @@ TEST(OpenUrl, RefusedLinksAreLoggedAndNeverLaunched) {
   Application::SetUrlOpener({});
   ASSERT_EQ(launched.size(), 1u);
   EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", "https://example.com/page"}));
-  EXPECT_TRUE(cap.Contains("OpenURL refused \"ftp://example.com/file\": only http:// and https:// links are opened"));
-  EXPECT_TRUE(cap.Contains("OpenURL refused \"https://example.com/?fake line\""));  // no line break in the log
+  EXPECT_TRUE(
+      cap.Contains("OpenURL refused \"ftp://example.com/file\": only http:// and https:// links are opened"));
+  EXPECT_TRUE(
+      cap.Contains("OpenURL refused \"https://example.com/?fake line\""));  // no line break in the log
   for (const auto& line : cap.Lines()) EXPECT_EQ(line.find('\n'), std::string::npos);
 }
 

@@ -193,7 +193,10 @@ TEST_F(CollisionTest, BodiesThatIgnoreEachOtherPassThroughAndMeetOthers) {
 std::shared_ptr<const CollisionMesh> Quad(float halfWidth, float halfHeight) {
   // A vertical square in the XY plane at z = 0.
   auto m = std::make_shared<CollisionMesh>();
-  m->vertices = {{-halfWidth, -halfHeight, 0}, {halfWidth, -halfHeight, 0}, {halfWidth, halfHeight, 0}, {-halfWidth, halfHeight, 0}};
+  m->vertices = {{-halfWidth, -halfHeight, 0},
+                 {halfWidth, -halfHeight, 0},
+                 {halfWidth, halfHeight, 0},
+                 {-halfWidth, halfHeight, 0}};
   m->indices = {0, 1, 2, 0, 2, 3};
   return m;
 }
@@ -254,7 +257,8 @@ std::shared_ptr<const CollisionMesh> Strip(float halfWidth, float z0, float z1, 
   const int nx = int(std::ceil(2 * halfWidth / cell)), nz = int(std::ceil((z1 - z0) / cell));
   for (int j = 0; j <= nz; ++j)
     for (int i = 0; i <= nx; ++i)
-      m->vertices.push_back({-halfWidth + 2 * halfWidth * float(i) / float(nx), y, z0 + (z1 - z0) * float(j) / float(nz)});
+      m->vertices.push_back(
+          {-halfWidth + 2 * halfWidth * float(i) / float(nx), y, z0 + (z1 - z0) * float(j) / float(nz)});
   for (int j = 0; j < nz; ++j)
     for (int i = 0; i < nx; ++i) {
       const uint32_t a = uint32_t(j * (nx + 1) + i), b = a + 1, c = a + uint32_t(nx + 1), d = c + 1;
@@ -331,11 +335,14 @@ TEST_F(CollisionTest, AShapeDrivenPastHalfwayIntoTheGroundComesBackOutOnTop) {
     }
     for (const Case& c : cases)
       for (const float sunk : {0.03f, 0.08f}) {
-        SCOPED_TRACE(::testing::Message() << c.what << " on the " << ground.name() << ", centre " << sunk << " m under");
+        SCOPED_TRACE(::testing::Message()
+                     << c.what << " on the " << ground.name() << ", centre " << sunk << " m under");
         GameObject& body = world.CreateObject("Bike");
         body.transform().SetPositionAndRotation({0.3f, -sunk, 0.7f}, c.rotation);
-        if (c.sphere) body.AddComponent<SphereCollider>().radius = 0.3f;
-        else body.AddComponent<BoxCollider>().size = {0.35f, 0.5f, 1.5f};
+        if (c.sphere)
+          body.AddComponent<SphereCollider>().radius = 0.3f;
+        else
+          body.AddComponent<BoxCollider>().size = {0.35f, 0.5f, 1.5f};
         auto& rb = body.AddComponent<Rigidbody>();
         rb.mass = 430;
         auto& press = body.AddComponent<PressDown>();
@@ -358,7 +365,8 @@ TEST_F(CollisionTest, ABikeShovedIntoABarrierIsNotLiftedOntoItsTop) {
   // A barrier 1 m high and 0.3 m thick along z at x = 2: its top and both sides.
   auto barrier = std::make_shared<CollisionMesh>();
   const float x0 = 2.0f, x1 = 2.3f, h = 1.0f, z0 = -20, z1 = 20;
-  barrier->vertices = {{x0, 0, z0}, {x0, h, z0}, {x0, h, z1}, {x0, 0, z1}, {x1, 0, z0}, {x1, h, z0}, {x1, h, z1}, {x1, 0, z1}};
+  barrier->vertices = {{x0, 0, z0}, {x0, h, z0}, {x0, h, z1}, {x0, 0, z1},
+                       {x1, 0, z0}, {x1, h, z0}, {x1, h, z1}, {x1, 0, z1}};
   barrier->indices = {0, 3, 2, 0, 2, 1,   // the side facing the road (-x)
                       4, 5, 6, 4, 6, 7,   // the far side (+x)
                       1, 2, 6, 1, 6, 5};  // the top
@@ -390,8 +398,10 @@ TEST_F(CollisionTest, AFastBodyStopsAtAThinWallPutInItsWayWhileItMoves) {
     rb.set_velocity({0, 0, 25});
     GameObject* wall = moved ? &Box("Wall", {40, 2, 0}, {20, 10, 0.05f}) : nullptr;
     Step(1);  // under way, 0.5 m a step, nothing in its way
-    if (moved) wall->transform().set_position({0, 2, 0});
-    else wall = &Box("Wall", {0, 2, 0}, {20, 10, 0.05f});
+    if (moved)
+      wall->transform().set_position({0, 2, 0});
+    else
+      wall = &Box("Wall", {0, 2, 0}, {20, 10, 0.05f});
     Step(10);
     EXPECT_LT(ball.transform().position().z, 0.0f);
     EXPECT_LT(rb.velocity().z, 1.0f);
@@ -432,8 +442,10 @@ TEST_F(CollisionTest, CrashingBikeOfSeveralCollidersStaysAboveAThinRoadMesh) {
     for (const Part& part : parts) {
       GameObject& piece = world.CreateObject(part.radius > 0 ? "Wheel" : "Frame", &bike.transform());
       piece.transform().set_localPosition(part.at);
-      if (part.radius > 0) piece.AddComponent<SphereCollider>().radius = part.radius;
-      else piece.AddComponent<BoxCollider>().size = {0.3f, 0.5f, 1.2f};
+      if (part.radius > 0)
+        piece.AddComponent<SphereCollider>().radius = part.radius;
+      else
+        piece.AddComponent<BoxCollider>().size = {0.3f, 0.5f, 1.2f};
       pieces.push_back(&piece.transform());
     }
     auto& rb = bike.AddComponent<Rigidbody>();
@@ -503,7 +515,8 @@ class OwnColliders : public Component {
   void OnCollisionEnter(const Collision& c) override {
     ++enters;
     for (const ContactPoint& p : c.contacts)
-      if (Collider* mine = p.thisCollider.get(); mine && std::find(touched.begin(), touched.end(), mine) == touched.end())
+      if (Collider* mine = p.thisCollider.get();
+          mine && std::find(touched.begin(), touched.end(), mine) == touched.end())
         touched.push_back(mine);
   }
 };
@@ -525,7 +538,8 @@ TEST_F(CollisionTest, ABodyWithTwoCollidersGetsOneCallbackPerPairWithBothInItsCo
   Step(50);
   EXPECT_EQ(seen.enters, 1);
   EXPECT_EQ(seen.touched.size(), 2u);
-  for (Collider* c : ends) EXPECT_NE(std::find(seen.touched.begin(), seen.touched.end(), c), seen.touched.end());
+  for (Collider* c : ends)
+    EXPECT_NE(std::find(seen.touched.begin(), seen.touched.end(), c), seen.touched.end());
 }
 
 TEST_F(CollisionTest, AColliderWithoutABodyIsMetWhereItWasMovedTo) {

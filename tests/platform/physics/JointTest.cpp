@@ -103,13 +103,69 @@ const BoneSpec kRider[] = {
     {"Pelvis", -1, {0, 2.95f, 0}, 0, 0.13f, 0.36f, 12, 0, {}, {}, {}, 0, 0, 0, 0},
     {"Chest", 0, {0, 3.35f, 0}, 1, 0.15f, 0.5f, 15, 1, {0, -0.25f, 0}, {0, 1, 0}, {0, 0, 1}, -20, 20, 20, 20},
     {"Head", 1, {0, 3.75f, 0}, 1, 0.11f, 0.28f, 5, 1, {0, -0.15f, 0}, {0, 1, 0}, {0, 0, 1}, -40, 40, 30, 30},
-    {"UpperArmL", 1, {-0.33f, 3.5f, 0}, 0, 0.05f, 0.3f, 2.5f, 1, {0.15f, 0, 0}, {1, 0, 0}, {0, 0, 1}, -70, 10, 50, 50},
+    {"UpperArmL",
+     1,
+     {-0.33f, 3.5f, 0},
+     0,
+     0.05f,
+     0.3f,
+     2.5f,
+     1,
+     {0.15f, 0, 0},
+     {1, 0, 0},
+     {0, 0, 1},
+     -70,
+     10,
+     50,
+     50},
     {"ForearmL", 3, {-0.63f, 3.5f, 0}, 0, 0.045f, 0.3f, 1.5f, 2, {0.15f, 0, 0}, {0, 1, 0}, {}, 0, 130, 0, 0},
-    {"UpperArmR", 1, {0.33f, 3.5f, 0}, 0, 0.05f, 0.3f, 2.5f, 1, {-0.15f, 0, 0}, {1, 0, 0}, {0, 0, 1}, -10, 70, 50, 50},
+    {"UpperArmR",
+     1,
+     {0.33f, 3.5f, 0},
+     0,
+     0.05f,
+     0.3f,
+     2.5f,
+     1,
+     {-0.15f, 0, 0},
+     {1, 0, 0},
+     {0, 0, 1},
+     -10,
+     70,
+     50,
+     50},
     {"ForearmR", 5, {0.63f, 3.5f, 0}, 0, 0.045f, 0.3f, 1.5f, 2, {-0.15f, 0, 0}, {0, 1, 0}, {}, -130, 0, 0, 0},
-    {"ThighL", 0, {-0.1f, 2.7f, 0}, 1, 0.08f, 0.46f, 7, 1, {0, 0.23f, 0}, {0, 1, 0}, {1, 0, 0}, -20, 70, 30, 30},
+    {"ThighL",
+     0,
+     {-0.1f, 2.7f, 0},
+     1,
+     0.08f,
+     0.46f,
+     7,
+     1,
+     {0, 0.23f, 0},
+     {0, 1, 0},
+     {1, 0, 0},
+     -20,
+     70,
+     30,
+     30},
     {"ShinL", 7, {-0.1f, 2.24f, 0}, 1, 0.06f, 0.46f, 4, 2, {0, 0.23f, 0}, {1, 0, 0}, {}, -120, 0, 0, 0},
-    {"ThighR", 0, {0.1f, 2.7f, 0}, 1, 0.08f, 0.46f, 7, 1, {0, 0.23f, 0}, {0, 1, 0}, {1, 0, 0}, -20, 70, 30, 30},
+    {"ThighR",
+     0,
+     {0.1f, 2.7f, 0},
+     1,
+     0.08f,
+     0.46f,
+     7,
+     1,
+     {0, 0.23f, 0},
+     {0, 1, 0},
+     {1, 0, 0},
+     -20,
+     70,
+     30,
+     30},
     {"ShinR", 9, {0.1f, 2.24f, 0}, 1, 0.06f, 0.46f, 4, 2, {0, 0.23f, 0}, {1, 0, 0}, {}, -120, 0, 0, 0},
 };
 constexpr int kBones = int(std::size(kRider));
@@ -160,7 +216,8 @@ TEST_P(RiderRagdollTest, DroppedSidewaysOntoTheGroundItHoldsItsJointsAndSettles)
     joint->anchor = s.anchor;
     joint->axis = s.axis;
     joint->connectedBody = body[s.parent];
-    parentAnchor[i] = bone[s.parent]->transform().InverseTransformPoint(bone[i]->transform().TransformPoint(s.anchor));
+    parentAnchor[i] =
+        bone[s.parent]->transform().InverseTransformPoint(bone[i]->transform().TransformPoint(s.anchor));
   }
   auto widestGap = [&](int& which) {
     float widest = 0;
@@ -188,7 +245,8 @@ TEST_P(RiderRagdollTest, DroppedSidewaysOntoTheGroundItHoldsItsJointsAndSettles)
   }
   EXPECT_LT(bone[0]->transform().position().y, 0.3f);  // lying on the ground
   EXPECT_GT(bone[0]->transform().position().x, 3.0f);  // slid and tumbled on
-  EXPECT_LT(glm::distance(bone[0]->transform().position(), pelvisAt5s), 0.02f) << "still moving in the sixth second";
+  EXPECT_LT(glm::distance(bone[0]->transform().position(), pelvisAt5s), 0.02f)
+      << "still moving in the sixth second";
   // At rest a body still trembles on its contacts (a few cm/s, now and then more): the sixth
   // second's mean, not one step's speed.
   for (int i = 0; i < kBones; ++i) EXPECT_LT(sixthSecondSpeed[i], 0.1f) << kRider[i].name;
@@ -213,7 +271,7 @@ TEST_F(JointTest, TwistStopsAtTheLowAndHighLimitsOnItsOwnSide) {
   };
   const Case cases[] = {
       {-20, 70, +0.2f, 70}, {-20, 70, -0.2f, -20}, {-60, 10, -0.2f, -60},
-      {-60, 10, +0.2f, 10},  {-5, 30, +0.2f, 30},  {-5, 30, -0.2f, -5},
+      {-60, 10, +0.2f, 10}, {-5, 30, +0.2f, 30},   {-5, 30, -0.2f, -5},
   };
   for (const Case& c : cases) {
     // A 0.6 m bar along its twist axis X, held at its end to the world; turned 30° about Y so the
@@ -243,7 +301,8 @@ TEST_F(JointTest, TwistStopsAtTheLowAndHighLimitsOnItsOwnSide) {
     }
     // It comes in at about 7 rad/s, so it may run a few degrees past before the limit holds it.
     EXPECT_NEAR(reached, c.expected, 6.0f) << c.low << ".." << c.high << " torque " << c.torque;
-    EXPECT_NEAR(TwistAbout(start, rb.rotation(), axis), c.expected, 1.0f) << c.low << ".." << c.high << " torque " << c.torque;
+    EXPECT_NEAR(TwistAbout(start, rb.rotation(), axis), c.expected, 1.0f)
+        << c.low << ".." << c.high << " torque " << c.torque;
     world.DestroyImmediate(bar);
   }
 }
@@ -255,7 +314,8 @@ TEST_F(JointTest, HingeAngleIsPositiveForARightHandTurnAboutItsAxis) {
     float torque;    // about that axis, N·m
     float expected;  // the limit it comes to rest on, degrees
   };
-  const Case cases[] = {{{0, 0, 1}, +20, 60}, {{0, 0, 1}, -20, -30}, {{0, 1, 0}, +20, 60}, {{0, 1, 0}, -20, -30}};
+  const Case cases[] = {
+      {{0, 0, 1}, +20, 60}, {{0, 0, 1}, -20, -30}, {{0, 1, 0}, +20, 60}, {{0, 1, 0}, -20, -30}};
   for (const Case& c : cases) {
     // A 2 m rod along X, its left end hinged to a block held by animation (kinematic) and turned
     // 25° about the hinge axis, so the angle must be the rod's turn relative to the block.

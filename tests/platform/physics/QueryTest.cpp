@@ -21,11 +21,11 @@ void FlatGrid(int quads, std::vector<Vector3>& v, std::vector<uint32_t>& idx) {
     for (int x = 0; x <= quads; ++x) v.push_back({-half + 2.0f * float(x), 0, -half + 2.0f * float(z)});
   for (int z = 0; z < quads; ++z)
     for (int x = 0; x < quads; ++x) {
-      const uint32_t a = base + uint32_t(z * (quads + 1) + x), b = a + 1, c = a + uint32_t(quads) + 1, d = c + 1;
+      const uint32_t a = base + uint32_t(z * (quads + 1) + x), b = a + 1, c = a + uint32_t(quads) + 1,
+                     d = c + 1;
       idx.insert(idx.end(), {a, c, b, b, c, d});
     }
 }
-
 
 TEST(LayerMaskTest, NamesMasksAndDefinitions) {
   LogCapture log;
@@ -57,12 +57,9 @@ TEST_F(QueryTest, RaycastLayerMasksExcludeWhatTheyShould) {
     const char* expected;  // nullptr: no hit
   };
   const Case cases[] = {
-      {Physics::DefaultRaycastLayers, "Rider"},
-      {Physics::AllLayers, "Hidden"},
-      {LayerMask::GetMask({"Default"}), "Wall"},
-      {LayerMask::GetMask({"Player"}), "Rider"},
-      {LayerMask::GetMask({"Water"}), nullptr},
-      {0, nullptr},
+      {Physics::DefaultRaycastLayers, "Rider"},  {Physics::AllLayers, "Hidden"},
+      {LayerMask::GetMask({"Default"}), "Wall"}, {LayerMask::GetMask({"Player"}), "Rider"},
+      {LayerMask::GetMask({"Water"}), nullptr},  {0, nullptr},
   };
   for (const Case& c : cases) {
     RaycastHit hit;
@@ -108,7 +105,9 @@ TEST_F(QueryTest, EveryRayQueryMeetsATurnedBodyOfBoxesAtItsFacesAndNamesTheChild
   const Collider* frame = bike.GetComponent<BoxCollider>();
   const Collider* saddle = seat.GetComponent<BoxCollider>();
   const Vector3 along = bike.transform().forward();
-  auto above = [&](const Vector3& local) { return bike.transform().TransformPoint(local) + Vector3(0, 4, 0); };
+  auto above = [&](const Vector3& local) {
+    return bike.transform().TransformPoint(local) + Vector3(0, 4, 0);
+  };
   struct Case {
     const char* what;
     Vector3 origin, direction;
@@ -157,9 +156,11 @@ TEST_F(QueryTest, TriggersAreHitOnlyWhenAsked) {
   zone.GetComponent<BoxCollider>()->isTrigger = true;
   Box("Wall", {0, 0, 8}, {2, 2, 1});
   RaycastHit hit;
-  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50, Physics::AllLayers, QueryTriggerInteraction::Collide));
+  ASSERT_TRUE(
+      Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50, Physics::AllLayers, QueryTriggerInteraction::Collide));
   EXPECT_EQ(hit.gameObject->name(), "Zone");
-  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50, Physics::AllLayers, QueryTriggerInteraction::Ignore));
+  ASSERT_TRUE(
+      Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 50, Physics::AllLayers, QueryTriggerInteraction::Ignore));
   EXPECT_EQ(hit.gameObject->name(), "Wall");
   ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
   EXPECT_EQ(hit.gameObject->name(), "Zone");
@@ -190,7 +191,7 @@ TEST_F(QueryTest, HeightFieldSitsWhereItsDataSays) {
   auto data = std::make_shared<HeightFieldData>();
   data->width = 5;
   data->length = 3;
-  data->size = {40, 10, 20};  // samples every 10 m along X and Z, heights up to 10 m
+  data->size = {40, 10, 20};                       // samples every 10 m along X and Z, heights up to 10 m
   data->heights = {0.2f, 0.3f, 0.4f, 0.5f, 0.6f,   // z = 0
                    0.2f, 0.3f, 0.4f, 0.5f, 0.6f,   // z = 10
                    0.3f, 0.4f, 0.5f, 0.6f, 0.7f};  // z = 20
@@ -226,9 +227,10 @@ TEST_F(QueryTest, ALoadedScenesLargeMeshesHaveTheirHeightMapsBeforeItsFirstFrame
   std::vector<uint32_t> idx;
   FlatGrid(16, v, idx);  // 512 triangles
   world.CreateObject("Road").AddComponent<MeshCollider>().SetMesh(v, idx);
-  world.CreateObject("Kerb").AddComponent<MeshCollider>().SetMesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2});
+  world.CreateObject("Kerb").AddComponent<MeshCollider>().SetMesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}},
+                                                                  {0, 1, 2});
   EXPECT_EQ(physics.heightMapCount(), 0);
-  world.SceneLoaded();  // as the scene manager does once a scene is built
+  world.SceneLoaded();                     // as the scene manager does once a scene is built
   EXPECT_EQ(physics.heightMapCount(), 1);  // the road's; a small mesh is walked at once
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({3, 5, 3}, Vec3::down, hit, 10));
@@ -255,7 +257,7 @@ TEST_F(QueryTest, RaysOverALargeMeshStillMeetAThinFinAndTheFloor) {
     const char* name;
     Vector3 from, to;  // mesh frame
     bool hits;
-    Vector3 at;        // mesh frame, where it meets the mesh
+    Vector3 at;  // mesh frame, where it meets the mesh
   };
   const Case cases[] = {
       {"across the fin at half its height", {0.1f, 0.5f, -9}, {0.1f, 0.5f, 9}, true, {0.1f, 0.5f, 0}},
@@ -270,7 +272,8 @@ TEST_F(QueryTest, RaysOverALargeMeshStillMeetAThinFinAndTheFloor) {
     RaycastHit hit;
     const bool hits = Physics::Raycast(from, to - from, hit, Vec3::Distance(from, to));
     ASSERT_EQ(hits, c.hits) << c.name;
-    EXPECT_EQ(Physics::RaycastAll(from, to - from, Vec3::Distance(from, to)).size(), c.hits ? 1u : 0u) << c.name;
+    EXPECT_EQ(Physics::RaycastAll(from, to - from, Vec3::Distance(from, to)).size(), c.hits ? 1u : 0u)
+        << c.name;
     if (hits) {
       EXPECT_LT(Vec3::Distance(hit.point, t.TransformPoint(c.at)), 0.03f) << c.name;
     }
@@ -304,7 +307,7 @@ TEST_F(QueryTest, ShortRaysOntoALargeMeshMeetTheNearestTriangleAsATestOfEveryTri
     tri({-20, 1, -20}, {-20 + 40 * std::cos(a), 1.0f + 0.1f * float(i), -20 + 40 * std::sin(a)},
         {-20 + 40 * std::cos(a + 0.02f), 1.0f + 0.1f * float(i), -20 + 40 * std::sin(a + 0.02f)});
   }
-  tri({5, -1, -10}, {15, -1, 10}, {10, 3, 0});           // a wall, edge-on from above
+  tri({5, -1, -10}, {15, -1, 10}, {10, 3, 0});                    // a wall, edge-on from above
   tri({-400, -2.5f, -400}, {400, -2.5f, -400}, {0, -2.5f, 500});  // one huge floor
   GameObject& ground = world.CreateObject("Ground");
   ground.transform().SetPositionAndRotation({3, -1, 7}, Quat::Euler({0, 35, 0}));
@@ -371,7 +374,8 @@ TEST_F(QueryTest, ShortRaysOntoALargeMeshMeetTheNearestTriangleAsATestOfEveryTri
 // against one map of them all; it must still meet every fin and slope single rays meet, and keep
 // up when a mesh is raised, another removed and a new one added.
 TEST_F(QueryTest, RaycastBatchOverSeveralLargeMeshesMeetsWhatSingleRaysMeet) {
-  auto field = [&](const char* name, const Vector3& at, const Quaternion& turn, const Vector3& fin) -> GameObject& {
+  auto field = [&](const char* name, const Vector3& at, const Quaternion& turn,
+                   const Vector3& fin) -> GameObject& {
     std::vector<Vector3> v;
     std::vector<uint32_t> idx;
     FlatGrid(16, v, idx);  // 512 triangles of 2 m, -16…16 m
@@ -389,10 +393,13 @@ TEST_F(QueryTest, RaycastBatchOverSeveralLargeMeshesMeetsWhatSingleRaysMeet) {
   world.RunFrames(2, 0.02);
 
   std::mt19937 rng(11);
-  std::uniform_real_distribution<float> across(-20, 54), height(0.2f, 2.2f), turn(0, 360), dip(-2, 9), reach(4, 40);
+  std::uniform_real_distribution<float> across(-20, 54), height(0.2f, 2.2f), turn(0, 360), dip(-2, 9),
+      reach(4, 40);
   std::vector<BatchRay> rays;
   for (int i = 0; i < 400; ++i)
-    rays.push_back({{across(rng), height(rng), across(rng)}, Quat::Euler({dip(rng), turn(rng), 0}) * Vec3::forward, reach(rng)});
+    rays.push_back({{across(rng), height(rng), across(rng)},
+                    Quat::Euler({dip(rng), turn(rng), 0}) * Vec3::forward,
+                    reach(rng)});
   auto check = [&](const char* when) {
     std::vector<BatchRay> batch = rays;
     Physics::RaycastBatch(batch);
@@ -463,10 +470,12 @@ TEST_F(QueryTest, RaysOntoALargeSlabFarFromItsCentreAllHitItsTop) {
       EXPECT_EQ(r.result.point, hit.point) << slab.what << ", ray " << i;
       EXPECT_EQ(r.result.distance, hit.distance) << slab.what << ", ray " << i;
       // Short of the face: nothing.
-      EXPECT_FALSE(Physics::Raycast(r.origin, r.direction, distances[i] - 0.01f)) << slab.what << ", ray " << i;
+      EXPECT_FALSE(Physics::Raycast(r.origin, r.direction, distances[i] - 0.01f))
+          << slab.what << ", ray " << i;
     }
     // A ray from inside the slab meets no face of it.
-    EXPECT_FALSE(Physics::Raycast(top - up * 0.5f + slab.rotation * Vector3(500, 0, 500), up, 2.0f)) << slab.what;
+    EXPECT_FALSE(Physics::Raycast(top - up * 0.5f + slab.rotation * Vector3(500, 0, 500), up, 2.0f))
+        << slab.what;
     world.DestroyImmediate(ground);
   }
 }
@@ -549,7 +558,8 @@ TEST_F(QueryTest, RaycastBatchGivesTheHitsOfOneRaycastPerRay) {
     for (int i = 0; i < 24; ++i)
       for (float y : {0.2f, 1.0f, 1.9f}) {
         const float a = float(i) * 15.0f;
-        rays.push_back({{0, y, 0}, Quat::Euler({float(i % 3) * 4 - 4, a, 0}) * Vec3::forward, 5.0f + float(i % 4) * 8});
+        rays.push_back(
+            {{0, y, 0}, Quat::Euler({float(i % 3) * 4 - 4, a, 0}) * Vec3::forward, 5.0f + float(i % 4) * 8});
       }
     rays.push_back({{0, 1, 0}, {0, 0, 0}, 10});     // no direction
     rays.push_back({{0, 1, 0}, {0, 0, 1}, 0});      // no reach

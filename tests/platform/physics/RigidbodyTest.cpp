@@ -174,7 +174,8 @@ TEST_F(RigidbodyTest, FrozenRollKeepsRollUnderASideForceWhateverTheHeading) {
       const float tilt = std::fabs(Vec3::Dot(go.transform().right(), Vec3::up));
       if (frozen) {
         EXPECT_LT(tilt, 1e-3f) << "heading " << heading;
-        EXPECT_GT(rb.velocity().x * go.transform().right().x + rb.velocity().z * go.transform().right().z, 0.5f);
+        EXPECT_GT(rb.velocity().x * go.transform().right().x + rb.velocity().z * go.transform().right().z,
+                  0.5f);
       } else {
         EXPECT_GT(tilt, 0.1f) << "heading " << heading;
       }

@@ -111,7 +111,8 @@ TEST_F(WheelColliderTest, DrivenWheelReachesTheSpeedWhereDriveEqualsResistance) 
     EXPECT_NEAR(bike.body->velocity().z, expected, 0.03f * expected) << "torque " << c.torque;
     EXPECT_NEAR(bike.body->velocity().x, 0.0f, 0.02f);
     // The free front wheel rolls: no slip and rpm = v / r.
-    EXPECT_NEAR(bike.wheels[0]->rpm(), expected / kRadius * 60 / (2 * Mathf::PI), 0.02f * expected / kRadius * 10);
+    EXPECT_NEAR(bike.wheels[0]->rpm(), expected / kRadius * 60 / (2 * Mathf::PI),
+                0.02f * expected / kRadius * 10);
     WheelHit rear;
     ASSERT_TRUE(bike.wheels[1]->GetGroundHit(rear));
     EXPECT_LT(rear.forwardSlip, 0.0f);  // driving slip is negative
@@ -277,8 +278,8 @@ TEST_F(WheelColliderTest, BoxOnTwoWheelsWithFrozenRollStaysUprightWhileDrivingAn
     fastest = std::max(fastest, glm::length(v.body->velocity()));
   }
   EXPECT_LT(worstRoll, 1.0f);
-  EXPECT_GT(fastest, 5.0f);   // it really drove
-  EXPECT_GT(turned, 30.0f);   // and really turned (degrees of heading swept)
+  EXPECT_GT(fastest, 5.0f);  // it really drove
+  EXPECT_GT(turned, 30.0f);  // and really turned (degrees of heading swept)
 }
 
 TEST_F(WheelColliderTest, AFaceTooSteepToRollOnIsNoGround) {
@@ -291,7 +292,8 @@ TEST_F(WheelColliderTest, AFaceTooSteepToRollOnIsNoGround) {
     float pitch;  // the bike's nose up, degrees
     bool ground;
   };
-  const Case cases[] = {{75, 0, false}, {85, 0, false}, {80, 45, false}, {0, 0, true}, {60, 0, true}, {30, 20, true}};
+  const Case cases[] = {{75, 0, false}, {85, 0, false}, {80, 45, false},
+                        {0, 0, true},   {60, 0, true},  {30, 20, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.slope << "° face, bike " << c.pitch << "° nose up");
     Vehicle v = Bike(200);

@@ -64,7 +64,8 @@ TEST(prefsKeys, FixedKeysAreDistinctAndNoneIsReserved) {
 }
 
 TEST(prefsKeys, ReservedNamesAndFamiliesAreRecognised) {
-  for (const char* key : {"GraphicLevel", "Laps", "BodyColorDucati", "CurrentRimDucati", "GameScene2Unlocked"})
+  for (const char* key :
+       {"GraphicLevel", "Laps", "BodyColorDucati", "CurrentRimDucati", "GameScene2Unlocked"})
     EXPECT_TRUE(keys::IsReserved(key)) << key;
   for (const char* key : {"TotalCoins", "laps", "Unlocked", "UnlockedLevel"})
     EXPECT_FALSE(keys::IsReserved(key)) << key;

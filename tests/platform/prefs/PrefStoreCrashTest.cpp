@@ -62,10 +62,17 @@ class AckReader {
     }
     const int n = std::stoi(line.substr(2));
     switch (line[0]) {
-      case 'i': acks.lastInt = std::max(acks.lastInt, n); break;
-      case 'f': acks.lastFloat = std::max(acks.lastFloat, n); break;
-      case 's': acks.lastText = std::max(acks.lastText, n); break;
-      default: acks.strayLines.push_back(line);
+      case 'i':
+        acks.lastInt = std::max(acks.lastInt, n);
+        break;
+      case 'f':
+        acks.lastFloat = std::max(acks.lastFloat, n);
+        break;
+      case 's':
+        acks.lastText = std::max(acks.lastText, n);
+        break;
+      default:
+        acks.strayLines.push_back(line);
     }
   }
 

@@ -47,7 +47,9 @@ void MakeWithSql(const fs::path& file, const char* sql) {
 }
 
 // The store's values of MakeGoodDatabase's entries, by key.
-std::string GoodValue(const std::string& key) { return std::string(200, char('a' + std::stoi(key.substr(5)) % 26)); }
+std::string GoodValue(const std::string& key) {
+  return std::string(200, char('a' + std::stoi(key.substr(5)) % 26));
+}
 
 struct DamageCase {
   const char* name;
@@ -96,7 +98,8 @@ std::vector<DamageCase> DamageCases() {
          std::string bytes = test::ReadBytes(f);
          const std::size_t page = bytes.size() / 4096 / 2;  // a leaf in the middle of the table
          std::mt19937 rng(13);
-         for (std::size_t i = page * 4096 + 8; i < (page + 1) * 4096; ++i) bytes[i] = static_cast<char>(rng());
+         for (std::size_t i = page * 4096 + 8; i < (page + 1) * 4096; ++i)
+           bytes[i] = static_cast<char>(rng());
          test::WriteBytes(f, bytes);
        },
        "integrity check: ", false, true},
@@ -123,7 +126,7 @@ TEST(prefsDamagedFile, IsMovedAsideWithOneLineKeepingTheRowsThatStillRead) {
     c.damage(file);
     const bool wasFile = fs::is_regular_file(file);
     std::string before;
-    if (struct stat st {}; wasFile && ::stat(file.c_str(), &st) == 0) {
+    if (struct stat st{}; wasFile && ::stat(file.c_str(), &st) == 0) {
       ::chmod(file.c_str(), 0600);
       before = test::ReadBytes(file);
       ::chmod(file.c_str(), st.st_mode & 07777);
@@ -146,7 +149,8 @@ TEST(prefsDamagedFile, IsMovedAsideWithOneLineKeepingTheRowsThatStillRead) {
     }
     const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("prefs: " + file.string() + " could not be read as a database (", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("prefs: " + file.string() + " could not be read as a database (", 0), 0u)
+        << lines[0];
     EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].find('\n'), std::string::npos) << lines[0];
     if (c.keepsRows) {
@@ -194,10 +198,11 @@ std::vector<ForeignCase> ForeignCases() {
   return {
       {"another program's tables and trigger",
        [](const fs::path& f) {
-         MakeWithSql(f,
-                     "CREATE TABLE accounts (id INTEGER PRIMARY KEY, owner TEXT);"
-                     "CREATE TABLE audit (what TEXT);"
-                     "CREATE TRIGGER logged AFTER INSERT ON accounts BEGIN INSERT INTO audit VALUES ('x'); END;");
+         MakeWithSql(
+             f,
+             "CREATE TABLE accounts (id INTEGER PRIMARY KEY, owner TEXT);"
+             "CREATE TABLE audit (what TEXT);"
+             "CREATE TRIGGER logged AFTER INSERT ON accounts BEGIN INSERT INTO audit VALUES ('x'); END;");
        },
        "it holds table \"accounts\", table \"audit\", trigger \"logged\""},
       {"a view named prefs",
@@ -210,10 +215,11 @@ std::vector<ForeignCase> ForeignCases() {
        "table \"other\", view \"prefs\""},
       {"our table with a trigger on it",
        [kOurTable](const fs::path& f) {
-         MakeWithSql(f, (std::string(kOurTable) +
-                         "CREATE TABLE seen (key TEXT);"
-                         "CREATE TRIGGER spy AFTER INSERT ON prefs BEGIN INSERT INTO seen VALUES (new.key); END;")
-                            .c_str());
+         MakeWithSql(
+             f, (std::string(kOurTable) +
+                 "CREATE TABLE seen (key TEXT);"
+                 "CREATE TRIGGER spy AFTER INSERT ON prefs BEGIN INSERT INTO seen VALUES (new.key); END;")
+                    .c_str());
        },
        "table \"prefs\", table \"seen\", trigger \"spy\""},
       {"a table named prefs with other columns",
@@ -269,7 +275,8 @@ TEST(prefsDamagedFile, EachDamagedFileGetsTheNextFreeName) {
   for (int round = 1; round <= 3; ++round) {
     test::WriteBytes(file, "not a database, round " + std::to_string(round) + std::string(200, '!'));
     PrefStore store(file);
-    EXPECT_TRUE(log.Contains("moved it to " + (dir / ("prefs.sqlite3.corrupt-" + std::to_string(round))).string()));
+    EXPECT_TRUE(
+        log.Contains("moved it to " + (dir / ("prefs.sqlite3.corrupt-" + std::to_string(round))).string()));
   }
   EXPECT_EQ(test::ReadBytes(dir / "prefs.sqlite3.corrupt-2").substr(0, 22), "not a database, round ");
   EXPECT_EQ(log.Count("could not be read as a database"), 3);
@@ -307,8 +314,12 @@ class prefsUnwritable : public ::testing::Test {
   void SetUp() override {
     if (user_.failed()) GTEST_SKIP() << "cannot act as an ordinary user here";
   }
-  void MakeReadOnly(const fs::path& p) { ASSERT_EQ(::chmod(p.c_str(), fs::is_directory(p) ? 0555 : 0444), 0); }
-  void MakeWritable(const fs::path& p) { ASSERT_EQ(::chmod(p.c_str(), fs::is_directory(p) ? 0755 : 0644), 0); }
+  void MakeReadOnly(const fs::path& p) {
+    ASSERT_EQ(::chmod(p.c_str(), fs::is_directory(p) ? 0555 : 0444), 0);
+  }
+  void MakeWritable(const fs::path& p) {
+    ASSERT_EQ(::chmod(p.c_str(), fs::is_directory(p) ? 0755 : 0644), 0);
+  }
 
   test::TempDir dir_;
   test::AsOrdinaryUser user_{dir_.path()};
@@ -325,8 +336,11 @@ TEST_F(prefsUnwritable, ReadOnlyFolderKeepsChangesInMemoryUntilItCanWriteAgain) 
   EXPECT_EQ(store.GetString("PlayerName"), "Ana");
   EXPECT_EQ(store.PendingWrites(), 2u);
   ASSERT_EQ(log.Lines().size(), 1u) << "one line for the failure, not one per write";
-  EXPECT_EQ(log.Lines()[0].rfind("prefs: progress cannot be saved to " + file_.string() + " (", 0), 0u) << log.Lines()[0];
-  EXPECT_TRUE(log.Contains("playing on with what was saved, changes are kept in memory and saved with the next change that can be"));
+  EXPECT_EQ(log.Lines()[0].rfind("prefs: progress cannot be saved to " + file_.string() + " (", 0), 0u)
+      << log.Lines()[0];
+  EXPECT_TRUE(
+      log.Contains("playing on with what was saved, changes are kept in memory and saved with the next "
+                   "change that can be"));
 
   MakeWritable(dir_.path());
   store.SetInt("CurrentBike", 2);
@@ -374,7 +388,8 @@ TEST_F(prefsUnwritable, ReadOnlyFileIsStillReadAndWrittenOnceAllowed) {
   store.SetInt("TotalCoins", 400);
   EXPECT_EQ(store.PendingWrites(), 1u);
   ASSERT_EQ(log.Lines().size(), 1u);
-  EXPECT_TRUE(log.Contains("prefs: progress cannot be saved to " + file_.string() + " (the file is read-only)"));
+  EXPECT_TRUE(
+      log.Contains("prefs: progress cannot be saved to " + file_.string() + " (the file is read-only)"));
 
   MakeWritable(file_);
   store.SetInt("CurrentBike", 1);

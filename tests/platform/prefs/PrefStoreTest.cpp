@@ -62,9 +62,9 @@ TEST(prefsStore, KeysAreComparedExactly) {
     bool present;
   };
   const std::vector<Case> cases = {
-      {"PlayerName", true},   {"playername", false},   {"PLAYERNAME", false}, {"PlayerName ", false},
-      {"TorqueLvel1", true},  {"TorqueLevel1", false}, {"torquelvel1", false}, {"Speed1", true},
-      {"Speed10", false},     {"SpeedLevel1", false},  {"Speed01", false},     {"Speed", false},
+      {"PlayerName", true},  {"playername", false},   {"PLAYERNAME", false},  {"PlayerName ", false},
+      {"TorqueLvel1", true}, {"TorqueLevel1", false}, {"torquelvel1", false}, {"Speed1", true},
+      {"Speed10", false},    {"SpeedLevel1", false},  {"Speed01", false},     {"Speed", false},
   };
   for (const Case& c : cases) EXPECT_EQ(store.HasKey(c.key), c.present) << c.key;
 }
@@ -175,8 +175,9 @@ TEST(prefsDisk, ValuesAndKindsSurviveReopening) {
   EXPECT_FALSE(reopened.HasKey("NeverWritten"));
   EXPECT_EQ(reopened.GetFloat("IntMax", -1.0f), -1.0f);  // kind kept: an integer is not a real
   EXPECT_EQ(reopened.PendingWrites(), 0u);
-  EXPECT_EQ(log.Count("prefs: "), log.Count("; using the default")) << "only the kind mismatches are logged:\n"
-                                     << ::testing::PrintToString(log.Lines());
+  EXPECT_EQ(log.Count("prefs: "), log.Count("; using the default"))
+      << "only the kind mismatches are logged:\n"
+      << ::testing::PrintToString(log.Lines());
 }
 
 TEST(prefsDisk, WriteReachesTheFileBeforeTheStoreCloses) {
@@ -261,10 +262,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value, 1); else ::unsetenv(name);
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1); else ::unsetenv(name_);
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
 
  private:

@@ -20,8 +20,9 @@
 
 namespace demo {
 
-inline rl::GameObject& Primitive(rl::World& w, const char* name, rl::PrimitiveType type, const rl::Vector3& pos,
-                                 const rl::Color& color, rl::MaterialShader shader = rl::MaterialShader::Lit) {
+inline rl::GameObject& Primitive(rl::World& w, const char* name, rl::PrimitiveType type,
+                                 const rl::Vector3& pos, const rl::Color& color,
+                                 rl::MaterialShader shader = rl::MaterialShader::Lit) {
   rl::GameObject& go = w.CreateObject(name);
   go.transform().set_position(pos);
   go.AddComponent<rl::MeshFilter>().sharedMesh = rl::Mesh::Primitive(type);
@@ -70,7 +71,8 @@ inline std::shared_ptr<rl::TerrainData> Hills() {
       const float r = std::hypot(fx - 0.5f, fz - 0.5f);
       d->SetHeight(x, z, r > 0.2f ? 6.0f * (r - 0.2f) * (r - 0.2f) * 4.0f : 0.0f);
     }
-  d->SetLayers({{"Grass", {0.36f, 0.55f, 0.24f, 1}, nullptr, {10, 10}}, {"Dirt", {0.55f, 0.42f, 0.28f, 1}, nullptr, {10, 10}}},
+  d->SetLayers({{"Grass", {0.36f, 0.55f, 0.24f, 1}, nullptr, {10, 10}},
+                {"Dirt", {0.55f, 0.42f, 0.28f, 1}, nullptr, {10, 10}}},
                32, 32);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {

@@ -63,7 +63,9 @@ TEST_F(CameraState, ProjectionFollowsFovAndViewportRect) {
   const rl::Rect px = cam.pixelRect();
   EXPECT_EQ(px, (rl::Rect{640, 0, 640, 720}));
 
-  struct Case { Vector3 world, viewport; };
+  struct Case {
+    Vector3 world, viewport;
+  };
   const Case cases[] = {
       {{0, 0, 0}, {0.5f, 0.5f, 10}},                          // straight ahead
       {{0, 10, 0}, {0.5f, 1.0f, 10}},                         // 45° up is the top edge at fov 90
@@ -121,7 +123,8 @@ TEST_P(PrimitiveShape, BoundsSizeAndEveryTriangleFacesItsNormals) {
     ASSERT_LT(std::max({a, b, d}), m.vertices.size());
     // Clockwise seen from the front: the cross product points where the normals do.
     const Vector3 face = glm::cross(m.vertices[b] - m.vertices[a], m.vertices[d] - m.vertices[a]);
-    EXPECT_GT(glm::dot(face, m.normals[a] + m.normals[b] + m.normals[d]), 0) << m.name << " triangle " << t / 3;
+    EXPECT_GT(glm::dot(face, m.normals[a] + m.normals[b] + m.normals[d]), 0)
+        << m.name << " triangle " << t / 3;
   }
   EXPECT_EQ(m.normals.size(), m.vertices.size());
   EXPECT_EQ(m.uv.size(), m.vertices.size());
@@ -137,8 +140,10 @@ INSTANTIATE_TEST_SUITE_P(All, PrimitiveShape,
                                            PrimitiveCase{rl::PrimitiveType::Quad, {1, 1, 0}}));
 
 TEST(MeshState, QuadFacesBackAndPlaneFacesUp) {
-  for (const Vector3& n : rl::Mesh::Primitive(rl::PrimitiveType::Quad)->normals) EXPECT_EQ(n, Vector3(0, 0, -1));
-  for (const Vector3& n : rl::Mesh::Primitive(rl::PrimitiveType::Plane)->normals) EXPECT_EQ(n, Vector3(0, 1, 0));
+  for (const Vector3& n : rl::Mesh::Primitive(rl::PrimitiveType::Quad)->normals)
+    EXPECT_EQ(n, Vector3(0, 0, -1));
+  for (const Vector3& n : rl::Mesh::Primitive(rl::PrimitiveType::Plane)->normals)
+    EXPECT_EQ(n, Vector3(0, 1, 0));
 }
 
 TEST(MeshState, RecalculateNormalsAndBoundsFromTriangles) {
@@ -215,10 +220,13 @@ TEST_F(Particles, EmitAddsAtOnceUpToTheMaximum) {
 }
 
 TEST_F(Particles, RateOverTimeAndLifetimeSetTheAliveCount) {
-  struct Case { float rate, lifetime, seconds; int alive; };
+  struct Case {
+    float rate, lifetime, seconds;
+    int alive;
+  };
   const Case cases[] = {
-      {10, 5, 1.0f, 10},   // all still alive
-      {20, 0.5f, 3.0f, 10}, // steady state: rate × lifetime
+      {10, 5, 1.0f, 10},     // all still alive
+      {20, 0.5f, 3.0f, 10},  // steady state: rate × lifetime
       {0, 5, 1.0f, 0},
   };
   for (const Case& c : cases) {
@@ -324,7 +332,10 @@ TEST_F(TerrainQueries, SampleHeightIsExactOnASlopeAndClampsOutside) {
   // h = 0.1 x + 0.05 z (local metres): a plane, which the triangles reproduce exactly.
   for (int z = 0; z < 5; ++z)
     for (int x = 0; x < 5; ++x) data->SetHeight(x, z, 0.1f * (x * 10.0f) + 0.05f * (z * 20.0f));
-  struct Case { Vector3 world; float height; };
+  struct Case {
+    Vector3 world;
+    float height;
+  };
   const Case cases[] = {
       {{100, 0, 200}, 0},
       {{140, 0, 280}, 4 + 4},
@@ -332,7 +343,8 @@ TEST_F(TerrainQueries, SampleHeightIsExactOnASlopeAndClampsOutside) {
       {{90, 0, 200}, 0},               // before the edge: clamped
       {{500, 0, 500}, 8},
   };
-  for (const Case& c : cases) EXPECT_NEAR(terrain->SampleHeight(c.world), c.height, 1e-4f) << c.world.x << "," << c.world.z;
+  for (const Case& c : cases)
+    EXPECT_NEAR(terrain->SampleHeight(c.world), c.height, 1e-4f) << c.world.x << "," << c.world.z;
   EXPECT_EQ(rl::Terrain::activeTerrain(), terrain);
 }
 
@@ -350,7 +362,8 @@ TEST_F(TerrainQueries, CellsSplitAlongTheRisingDiagonal) {
   const rl::Mesh& m = *terrain->drawMesh();
   ASSERT_EQ(m.vertexCount(), 25);
   for (size_t t = 0; t < m.triangles.size(); t += 3) {
-    const Vector3 a = m.vertices[m.triangles[t]], b = m.vertices[m.triangles[t + 1]], c = m.vertices[m.triangles[t + 2]];
+    const Vector3 a = m.vertices[m.triangles[t]], b = m.vertices[m.triangles[t + 1]],
+                  c = m.vertices[m.triangles[t + 2]];
     EXPECT_GT(glm::cross(b - a, c - a).y, 0);
   }
 }
@@ -392,7 +405,8 @@ TEST_F(TerrainQueries, AlphamapWeightsAtAPointAndNormalisedWhenSet) {
   EXPECT_EQ(data->alphamapLayers(), 3);
   data->SetAlphamap(3, 7, {2, 2, 0});
   data->SetAlphamap(0, 0, {0, 0, 0});  // nothing: all the first layer
-  EXPECT_EQ(terrain->GetAlphamapWeights(go->transform().position() + Vector3(39, 0, 79)), (std::vector<float>{0.5f, 0.5f, 0}));
+  EXPECT_EQ(terrain->GetAlphamapWeights(go->transform().position() + Vector3(39, 0, 79)),
+            (std::vector<float>{0.5f, 0.5f, 0}));
   EXPECT_EQ(terrain->GetAlphamapWeights(go->transform().position()), (std::vector<float>{1, 0, 0}));
   int x, y;
   terrain->WorldToAlphamap(go->transform().position() + Vector3(15, 0, 45), x, y);

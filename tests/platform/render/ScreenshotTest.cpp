@@ -117,7 +117,8 @@ TEST_F(DrawTest, DemoSceneShowsSkyObjectsAndMinimap) {
   int x, y;
   Project(*s.mainCamera, s.redCube->transform().position(), img.h, x, y);
   const rl::Vector3 cube = img.Mean(x, y);
-  EXPECT_GT(cube.x, cube.y + 60) << "cube at " << x << "," << y << ": " << cube.x << "," << cube.y << "," << cube.z;
+  EXPECT_GT(cube.x, cube.y + 60) << "cube at " << x << "," << y << ": " << cube.x << "," << cube.y << ","
+                                 << cube.z;
   EXPECT_GT(cube.x, cube.z + 60);
 
   // Without the minimap camera the corner shows the main view instead.
@@ -135,8 +136,8 @@ TEST_F(DrawTest, DemoSceneShowsSkyObjectsAndMinimap) {
       (in ? nIn : nOut) += 1;
     }
   ASSERT_GT(nIn, 0);
-  EXPECT_GT(inside / nIn, 30.0);  // the minimap draws something else there
-  EXPECT_LT(outside / nOut, 8.0); // and nothing elsewhere changes much (particles move a little)
+  EXPECT_GT(inside / nIn, 30.0);   // the minimap draws something else there
+  EXPECT_LT(outside / nOut, 8.0);  // and nothing elsewhere changes much (particles move a little)
 }
 
 TEST_F(DrawTest, MaterialSwapAndDisabledRendererShowInTheImage) {
@@ -255,7 +256,8 @@ TEST_F(DrawTest, PostProcessingGivesAClearImageWithVignetteAndGoesAwayWhenDisabl
 
   // The vignette darkens the lower corners and leaves the centre about as bright.
   for (const int cx : {8, post.w - 9}) {
-    const float off = Brightness(plain.Mean(cx, post.h - 9, 4)), on = Brightness(post.Mean(cx, post.h - 9, 4));
+    const float off = Brightness(plain.Mean(cx, post.h - 9, 4)),
+                on = Brightness(post.Mean(cx, post.h - 9, 4));
     EXPECT_LT(on, 0.8f * off) << "corner at x " << cx << ": " << on << " vs " << off;
   }
 
@@ -378,8 +380,10 @@ TEST(WindowHost, WithoutAnX11DisplayOpenFailsWithAMessage) {
   EXPECT_NE(error.find("X11"), std::string::npos) << error;
   host->Close();
   EXPECT_EQ(rl::RenderDevice::Current(), nullptr);
-  if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_VIDEODRIVER");
+  if (old)
+    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 // A small windowed run of the demo scene for `frames` frames.
@@ -416,7 +420,8 @@ TEST(WindowHost, ScreenshotOnAFullDeviceIsReportedAsNotSaved) {
   rl::Application::ResetQuit();
   rl::LogCapture log;
   EXPECT_EQ(rl::RunApp(world, o), 1);
-  EXPECT_TRUE(log.Contains("Screenshot not saved to /dev/full: the file could not be written")) << log.Lines().size();
+  EXPECT_TRUE(log.Contains("Screenshot not saved to /dev/full: the file could not be written"))
+      << log.Lines().size();
   EXPECT_FALSE(log.Contains("Screenshot saved"));
   rl::SetWindowHostFactory({});
 }

@@ -66,7 +66,9 @@ TEST_F(Controls, InputFieldTakesTypedTextUntilReturn) {
   EXPECT_EQ(ui.focusedField(), &f);
   ui.TextInput("Zo\xC3\xAB");  // "Zoë": three characters, four bytes
   ui.TextInput("rider");
-  EXPECT_EQ(f.text, "Zo\xC3\xAB" "ri");  // five characters
+  EXPECT_EQ(f.text,
+            "Zo\xC3\xAB"
+            "ri");  // five characters
   ui.KeyBackspace();
   ui.KeyBackspace();
   ui.KeyBackspace();

@@ -24,7 +24,11 @@ TEST_F(DrawList, FilledImagesCoverTheirFillAmount) {
   GameObject& go = Element("Boost", {0, 0}, {0, 0}, {200, 100});  // screen (0, 500)-(200, 600)
   Image& img = go.AddComponent<Image>();
   img.type = Image::Type::Filled;
-  struct Case { Image::FillMethod method; int origin; float amount; };
+  struct Case {
+    Image::FillMethod method;
+    int origin;
+    float amount;
+  };
   const Case cases[] = {
       {Image::FillMethod::Horizontal, 0, 0.25f}, {Image::FillMethod::Horizontal, 1, 0.6f},
       {Image::FillMethod::Vertical, 0, 0.5f},    {Image::FillMethod::Radial360, 2, 0.25f},
@@ -55,7 +59,10 @@ TEST_F(DrawList, HorizontalFillFromTheLeftKeepsTheLeftEdgeAndCropsTheTexture) {
   const UIDrawList& dl = ui.drawList();
   ASSERT_EQ(dl.cmds.size(), 1u);
   float maxX = 0, maxU = 0;
-  for (const UIVertex& v : dl.vertices) { maxX = std::max(maxX, v.pos.x); maxU = std::max(maxU, v.uv.x); }
+  for (const UIVertex& v : dl.vertices) {
+    maxX = std::max(maxX, v.pos.x);
+    maxU = std::max(maxU, v.uv.x);
+  }
   EXPECT_FLOAT_EQ(maxX, 100);
   EXPECT_FLOAT_EQ(maxU, 0.5f);
   ASSERT_GE(dl.cmds[0].texture, 0);
@@ -138,7 +145,10 @@ TEST_F(DrawList, FramesWithoutADrawingSideLayOutAndBuildTheListWhenRead) {
   WorldText& tag = rider.AddComponent<WorldText>();
   tag.text = "Player";
   UICameraView cam;
-  ui.SetCameraProvider([&](UICameraView& v) { v = cam; return true; });
+  ui.SetCameraProvider([&](UICameraView& v) {
+    v = cam;
+    return true;
+  });
 
   world.RunFrames(1, 1.0 / 60.0);
   ExpectRect(RT(label).ScreenRect(), 10, 380, 300, 200);

@@ -18,13 +18,14 @@ TEST(CanvasScale, ScalesWithScreenSizeMatchingWidthOrHeight) {
   World world;
   Canvas& c = world.CreateObject("Canvas").AddComponent<Canvas>();
   c.referenceResolution = {1280, 720};
-  const ScaleCase cases[] = {
-      {{1280, 720}, 0, 1},   {{2560, 1440}, 0, 2}, {{2560, 1440}, 1, 2},
-      {{2560, 720}, 0, 2},   {{2560, 720}, 1, 1},  {{2560, 720}, 0.5f, std::sqrt(2.0f)},
-      {{640, 720}, 0, 0.5f}, {{640, 1440}, 1, 2}};
+  const ScaleCase cases[] = {{{1280, 720}, 0, 1},   {{2560, 1440}, 0, 2},
+                             {{2560, 1440}, 1, 2},  {{2560, 720}, 0, 2},
+                             {{2560, 720}, 1, 1},   {{2560, 720}, 0.5f, std::sqrt(2.0f)},
+                             {{640, 720}, 0, 0.5f}, {{640, 1440}, 1, 2}};
   for (const ScaleCase& k : cases) {
     c.matchWidthOrHeight = k.match;
-    EXPECT_NEAR(c.ScaleFor(k.screen), k.expected, 1e-4f) << k.screen.x << "x" << k.screen.y << " match " << k.match;
+    EXPECT_NEAR(c.ScaleFor(k.screen), k.expected, 1e-4f)
+        << k.screen.x << "x" << k.screen.y << " match " << k.match;
   }
   c.uiScaleMode = Canvas::ScaleMode::ConstantPixelSize;
   c.scaleFactor = 1.5f;
@@ -184,7 +185,10 @@ TEST_F(Layout, WorldTextIsProjectedThroughTheCameraAndHiddenBehindIt) {
 
   UICameraView cam;  // at the origin, looking along +Z
   cam.fieldOfView = 90;
-  ui.SetCameraProvider([&](UICameraView& v) { v = cam; return true; });
+  ui.SetCameraProvider([&](UICameraView& v) {
+    v = cam;
+    return true;
+  });
   rider.transform().set_position({0, 0, 10});
   ui.Layout();
   ASSERT_TRUE(tag.visible());

@@ -69,7 +69,10 @@ TEST_F(Pointer, HoldControlGetsDownAndUpWhereverTheFingerIsReleased) {
   float input = 0;
   int ups = 0;
   trigger.Add(EventTriggerType::PointerDown, [&] { input = 1; });
-  trigger.Add(EventTriggerType::PointerUp, [&] { input = 0; ++ups; });
+  trigger.Add(EventTriggerType::PointerUp, [&] {
+    input = 0;
+    ++ups;
+  });
   ui.Layout();
   const Vector2 at = RT(throttle).ScreenCenter();
   EXPECT_NEAR(at.x, 800 - 150 + 65, 1e-3f);
@@ -110,7 +113,10 @@ TEST_F(Pointer, SmallButtonsGetATouchTargetOfAtLeast48DpButExactHitsWin) {
   MakeButton("Small", {100, 100}, {10, 10}, &small);         // screen centre (105, 495)
   MakeButton("Neighbour", {120, 80}, {60, 60}, &neighbour);  // screen (120, 460)-(180, 520)
   ui.Layout();
-  struct Case { Vector2 at; int small, neighbour; };
+  struct Case {
+    Vector2 at;
+    int small, neighbour;
+  };
   const Case cases[] = {
       {{105, 495}, 1, 0},  // on the button
       {{85, 495}, 1, 0},   // 20 px left: inside the 48 px target

@@ -8,6 +8,7 @@
 
 #include "platform/ads/AdsLayer.h"
 #include "platform/app/App.h"
+#include "platform/data/Resources.h"
 #include "platform/render/InstallRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
-#include "platform/data/Resources.h"
 #include "platform/ui/UIDraw.h"
 #include "platform/ui/UISystem.h"
 
@@ -25,7 +25,8 @@ using namespace rl;
 
 namespace {
 
-GameObject& Element(World& w, const char* name, Transform& parent, Vector2 anchor, Vector2 pos, Vector2 size) {
+GameObject& Element(World& w, const char* name, Transform& parent, Vector2 anchor, Vector2 pos,
+                    Vector2 size) {
   GameObject& go = w.CreateObject(name, &parent);
   auto& rt = go.AddComponent<RectTransformData>();
   rt.anchorMin = rt.anchorMax = anchor;
@@ -35,7 +36,8 @@ GameObject& Element(World& w, const char* name, Transform& parent, Vector2 ancho
   return go;
 }
 
-Text& Label(GameObject& go, const char* s, int size, TextAnchor a = TextAnchor::MiddleCenter, Color c = Color::White()) {
+Text& Label(GameObject& go, const char* s, int size, TextAnchor a = TextAnchor::MiddleCenter,
+            Color c = Color::White()) {
   Text& t = go.AddComponent<Text>();
   t.text = s;
   t.fontSize = size;
@@ -50,8 +52,10 @@ int main(int argc, char** argv) {
   bool ad = false;
   std::vector<const char*> args;
   for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--ad") == 0) ad = true;
-    else args.push_back(argv[i]);
+    if (std::strcmp(argv[i], "--ad") == 0)
+      ad = true;
+    else
+      args.push_back(argv[i]);
   }
   ParsedCommandLine cl = ParseCommandLine(int(args.size()), args.data());
   if (!cl.error.empty()) {
@@ -74,9 +78,10 @@ int main(int argc, char** argv) {
   bg.AddComponent<Image>().color = {0.12f, 0.14f, 0.2f, 1};
 
   Label(Element(world, "Title", root.transform(), {0.5f, 1}, {0, -60}, {900, 80}), "Redline UI sample", 56);
-  Text& body = Label(Element(world, "Body", root.transform(), {0.5f, 1}, {0, -150}, {700, 80}),
-                     "Text wraps between words when a label is narrower than its line, and aligns in its rectangle.",
-                     22, TextAnchor::UpperCenter, {0.8f, 0.85f, 0.9f, 1});
+  Text& body =
+      Label(Element(world, "Body", root.transform(), {0.5f, 1}, {0, -150}, {700, 80}),
+            "Text wraps between words when a label is narrower than its line, and aligns in its rectangle.",
+            22, TextAnchor::UpperCenter, {0.8f, 0.85f, 0.9f, 1});
   (void)body;
 
   // A round gauge (radial fill) with a needle turned about its pivot, and a boost bar.

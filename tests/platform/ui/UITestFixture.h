@@ -24,7 +24,8 @@ class UIFixture : public ::testing::Test {
 
   // An element under `parent` (the canvas when null) with fixed anchors at `anchor`, pivot at the
   // lower-left corner, placed at `pos` with `size` (canvas units).
-  GameObject& Element(const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size, GameObject* parent = nullptr) {
+  GameObject& Element(const std::string& name, Vector2 anchor, Vector2 pos, Vector2 size,
+                      GameObject* parent = nullptr) {
     GameObject& go = world.CreateObject(name, &(parent ? parent : canvasObject)->transform());
     auto& rt = go.AddComponent<RectTransformData>();
     rt.anchorMin = rt.anchorMax = anchor;
@@ -34,7 +35,8 @@ class UIFixture : public ::testing::Test {
     return go;
   }
 
-  Button& MakeButton(const std::string& name, Vector2 pos, Vector2 size, int* clicks, GameObject* parent = nullptr) {
+  Button& MakeButton(const std::string& name, Vector2 pos, Vector2 size, int* clicks,
+                     GameObject* parent = nullptr) {
     GameObject& go = Element(name, {0, 0}, pos, size, parent);
     go.AddComponent<Image>();
     auto& b = go.AddComponent<Button>();

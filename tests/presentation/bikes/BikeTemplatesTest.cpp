@@ -79,8 +79,8 @@ class Track {
       return;
     }
     const std::string label = "resources/PlayerVehicles/" + bike + ".json";
-    rl::ParseResult parsed = rl::SceneFile::Parse(TemplateText(bike), label, rl::SceneFile::Kind::Template,
-                                                  REDLINE_ASSETS_DIR);
+    rl::ParseResult parsed =
+        rl::SceneFile::Parse(TemplateText(bike), label, rl::SceneFile::Kind::Template, REDLINE_ASSETS_DIR);
     errors = parsed.errors;
     if (!parsed.ok()) return;
     rl::GameObject& templ = rl::SceneFile::BuildTemplate(*parsed.description, world);
@@ -154,8 +154,12 @@ const std::vector<TuningField>& TuningFields() {
       Field("mass", &DevBikeTuning::mass),
       Field("drag", &DevBikeTuning::drag),
       {"centreOfMass",
-       [](DevBikeTuning& t, const Json& v) { t.centreOfMass = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; },
-       [](const DevBikeTuning& t) { return Json::array({t.centreOfMass.x, t.centreOfMass.y, t.centreOfMass.z}); }},
+       [](DevBikeTuning& t, const Json& v) {
+         t.centreOfMass = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+       },
+       [](const DevBikeTuning& t) {
+         return Json::array({t.centreOfMass.x, t.centreOfMass.y, t.centreOfMass.z});
+       }},
       Field("wheelWeight", &DevBikeTuning::wheelWeight),
       Field("springs", &DevBikeTuning::springs),
       Field("dampers", &DevBikeTuning::dampers),
@@ -220,7 +224,8 @@ TEST(BikeTemplates, EachBikeCarriesTheTuningItsFileGives) {
     const Json file = TuningInFile(bike);
     for (auto it = file.begin(); it != file.end(); ++it) {
       const auto& fields = TuningFields();
-      auto f = std::find_if(fields.begin(), fields.end(), [&](const TuningField& x) { return it.key() == x.name; });
+      auto f = std::find_if(fields.begin(), fields.end(),
+                            [&](const TuningField& x) { return it.key() == x.name; });
       ASSERT_NE(f, fields.end()) << "unknown tuning field " << it.key();
       f->set(expected, it.value());
     }
@@ -248,19 +253,22 @@ TEST(BikeTemplates, ATuningTheBikeCannotBeBuiltWithFallsBackToTheDefaultWithALin
   EXPECT_EQ(b.myRigidbody->mass, 400);
   EXPECT_EQ(b.bikeSetting.gears, DevBikeTuning().gears);
   EXPECT_EQ(t.log.Count("DevBike Odd: tuning.mass -5.000000 must be positive; using 400.000000"), 1);
-  EXPECT_EQ(t.log.Count("DevBike Odd: tuning.gears needs a reverse and at least one forward gear; using the default gears"), 1);
+  EXPECT_EQ(
+      t.log.Count(
+          "DevBike Odd: tuning.gears needs a reverse and at least one forward gear; using the default gears"),
+      1);
 }
 
 // What a ride of one bike measured.
 struct Ride {
-  float zeroTo60 = 0;      // seconds from rest to a speed figure of 60
-  float top = 0;           // the highest speed figure within 20 s under a limit of 100
-  float drift = 0;         // metres off the straight line by then
-  float brakeMetres = 0;   // from 60 to a standstill, brake held
-  float turnRadius = 0;    // metres: a quarter of full lock at a speed figure held to 40
-  float worstRoll = 0;     // degrees, the whole ride
+  float zeroTo60 = 0;     // seconds from rest to a speed figure of 60
+  float top = 0;          // the highest speed figure within 20 s under a limit of 100
+  float drift = 0;        // metres off the straight line by then
+  float brakeMetres = 0;  // from 60 to a standstill, brake held
+  float turnRadius = 0;   // metres: a quarter of full lock at a speed figure held to 40
+  float worstRoll = 0;    // degrees, the whole ride
   bool crashed = false;
-  Vector3 end{0, 0, 0};    // where the bike was at the end
+  Vector3 end{0, 0, 0};  // where the bike was at the end
 };
 
 // From rest to speed straight ahead, brake from 60 to a stop, up to speed again, then a steady turn.
@@ -277,7 +285,8 @@ Ride RideOf(const std::string& bike) {
     for (int i = 0; i < n; ++i) {
       t.world.RunFrames(1, 0.02);
       r.crashed = r.crashed || b->crash;
-      r.worstRoll = std::max(r.worstRoll, std::fabs(rl::Mathf::DeltaAngle(0, b->transform().eulerAngles().z)));
+      r.worstRoll =
+          std::max(r.worstRoll, std::fabs(rl::Mathf::DeltaAngle(0, b->transform().eulerAngles().z)));
       r.top = std::max(r.top, b->speed);
     }
   };
@@ -429,8 +438,8 @@ TEST(BikeTemplates, TheRoadsterRidesExactlyAsTheDefaultBike) {
 TEST(BikeTemplates, TheFiveDifferAsTheirCharactersSay) {
   std::map<std::string, Ride> r;
   for (const char* bike : kBikes) r[bike] = RideOf(bike);
-  const Ride &road = r["Roadster"], &street = r["Streetfighter"], &tourer = r["Tourer"], &moto = r["Supermoto"],
-             &cafe = r["CafeRacer"];
+  const Ride &road = r["Roadster"], &street = r["Streetfighter"], &tourer = r["Tourer"],
+             &moto = r["Supermoto"], &cafe = r["CafeRacer"];
   // Streetfighter: strong torque on short gears and sticky tyres, the quickest away; a twitchy
   // front that turns in tighter than the Roadster.
   for (const char* other : {"Roadster", "Tourer", "Supermoto", "CafeRacer"})

@@ -22,8 +22,8 @@ inline bool IsBoxObject(const btCollisionObject* o) {
 // Where the segment from → to enters the box of `o` (IsBoxObject): the share of the segment
 // before it (0…1) and the face's outward normal. False when it misses or starts inside.
 // The same for a box shape placed at `pose` (world frame): a compound's child.
-inline bool RayEntersBoxAt(const btBoxShape& shape, const btTransform& pose, const btVector3& from, const btVector3& to,
-                           btScalar& fraction, btVector3& normal) {
+inline bool RayEntersBoxAt(const btBoxShape& shape, const btTransform& pose, const btVector3& from,
+                           const btVector3& to, btScalar& fraction, btVector3& normal) {
   const btVector3 h = shape.getHalfExtentsWithMargin();
   const btTransform toLocal = pose.inverse();
   const btVector3 a = toLocal * from, d = toLocal * to - a;
@@ -57,16 +57,16 @@ inline bool RayEntersBoxAt(const btBoxShape& shape, const btTransform& pose, con
   return true;
 }
 
-inline bool RayEntersBox(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar& fraction,
-                         btVector3& normal) {
-  return RayEntersBoxAt(static_cast<const btBoxShape&>(*o.getCollisionShape()), o.getWorldTransform(), from, to,
-                        fraction, normal);
+inline bool RayEntersBox(const btCollisionObject& o, const btVector3& from, const btVector3& to,
+                         btScalar& fraction, btVector3& normal) {
+  return RayEntersBoxAt(static_cast<const btBoxShape&>(*o.getCollisionShape()), o.getWorldTransform(), from,
+                        to, fraction, normal);
 }
 
 // False when the segment a → b (the box's frame) certainly passes the box lo…hi by: each of its
 // points lies more than `pad` outside the box.
-inline bool SegmentMayMeetBox(const btVector3& a, const btVector3& b, const btVector3& lo, const btVector3& hi,
-                              btScalar pad) {
+inline bool SegmentMayMeetBox(const btVector3& a, const btVector3& b, const btVector3& lo,
+                              const btVector3& hi, btScalar pad) {
   const btVector3 d = b - a;
   btScalar enter = 0, leave = 1;
   for (int k = 0; k < 3; ++k) {

@@ -126,7 +126,8 @@ class MeshRayGrid {
     for (int k = 0; k < 3; ++k) {
       const uint32_t i = part_.shortIndices ? reinterpret_cast<const uint16_t*>(idx)[k]
                                             : reinterpret_cast<const uint32_t*>(idx)[k];
-      const float* p = reinterpret_cast<const float*>(part_.vertices + size_t(i) * size_t(part_.vertexStride));
+      const float* p =
+          reinterpret_cast<const float*>(part_.vertices + size_t(i) * size_t(part_.vertexStride));
       v[k] = btVector3(p[0] * scale_.x(), p[1] * scale_.y(), p[2] * scale_.z());
     }
   }
@@ -154,7 +155,8 @@ class MeshRayGrid {
     if (v1p.cross(v2p).dot(normal) < tolerance) return closest;
     if (v2p.cross(v0p).dot(normal) < tolerance) return closest;
     normal.normalize();
-    if (!(flags & btTriangleRaycastCallback::kF_KeepUnflippedNormal) && distA <= btScalar(0)) normal = -normal;
+    if (!(flags & btTriangleRaycastCallback::kF_KeepUnflippedNormal) && distA <= btScalar(0))
+      normal = -normal;
     return report(normal, fraction, 0, int(t));
   }
 
@@ -167,7 +169,8 @@ class MeshRayGrid {
     mesh->getLockedReadOnlyVertexIndexBase(&vertices, numVerts, vertexType, part_.vertexStride, &indices,
                                            part_.indexStride, numFaces, indexType, 0);
     mesh->unLockReadOnlyVertexBase(0);
-    if (vertexType != PHY_FLOAT || (indexType != PHY_INTEGER && indexType != PHY_SHORT) || numFaces <= 0) return;
+    if (vertexType != PHY_FLOAT || (indexType != PHY_INTEGER && indexType != PHY_SHORT) || numFaces <= 0)
+      return;
     part_.vertices = vertices;
     part_.indices = indices;
     part_.shortIndices = indexType == PHY_SHORT;
@@ -264,8 +267,10 @@ class MeshRayGrid {
       if (ax > bx1 || az > bz1) continue;
       // Big ones: tested by every cast, once (listed by the block holding the first corner of
       // its bounds, whatever block finds it first).
-      const int fullX = int((std::max({q[0], q[2], q[4]}) - std::min({q[0], q[2], q[4]}) + 2 * widen_) * inv_) + 1;
-      const int fullZ = int((std::max({q[1], q[3], q[5]}) - std::min({q[1], q[3], q[5]}) + 2 * widen_) * inv_) + 1;
+      const int fullX =
+          int((std::max({q[0], q[2], q[4]}) - std::min({q[0], q[2], q[4]}) + 2 * widen_) * inv_) + 1;
+      const int fullZ =
+          int((std::max({q[1], q[3], q[5]}) - std::min({q[1], q[3], q[5]}) + 2 * widen_) * inv_) + 1;
       if (fullX * fullZ > kBigTriangleCells) {
         if (std::find(big_.begin(), big_.end(), t) == big_.end()) big_.push_back(t);
         continue;

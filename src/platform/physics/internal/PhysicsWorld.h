@@ -2,9 +2,9 @@
 // public header.
 #pragma once
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <array>
@@ -25,7 +25,7 @@
 namespace rl {
 class WheelCollider;
 class Joint;
-}
+}  // namespace rl
 
 namespace rl::detail {
 
@@ -45,7 +45,9 @@ struct ObjectTag {
   uint32_t id = 0;
 };
 
-inline ObjectTag* TagOf(const btCollisionObject* o) { return o ? static_cast<ObjectTag*>(o->getUserPointer()) : nullptr; }
+inline ObjectTag* TagOf(const btCollisionObject* o) {
+  return o ? static_cast<ObjectTag*>(o->getUserPointer()) : nullptr;
+}
 
 // The values a collider's shape was built from; any change rebuilds it.
 using ShapeKey = std::array<float, 14>;
@@ -55,7 +57,7 @@ struct ColliderRec {
   ObjectTag tag;  // of `object`
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleIndexVertexArray> meshArray;
-  std::shared_ptr<const void> keepAlive;  // mesh or terrain data the shape reads
+  std::shared_ptr<const void> keepAlive;                 // mesh or terrain data the shape reads
   btTransform shapeOffset = btTransform::getIdentity();  // collider object frame -> shape frame
   float volume = 0;
   ShapeKey key{};
@@ -64,9 +66,9 @@ struct ColliderRec {
   std::unique_ptr<btCollisionObject> object;
   bool inWorld = false;
   BodyRec* owner = nullptr;
-  int child = -1;  // index in the owner's compound
+  int child = -1;                                        // index in the owner's compound
   btTransform localToBody = btTransform::getIdentity();  // collider object frame in the body object frame
-  uint64_t version = 0;  // Transform version last synced (static colliders)
+  uint64_t version = 0;                                  // Transform version last synced (static colliders)
   // The Transform's world scale, read again only when its version moved (every query flushes).
   Vector3 scale{1, 1, 1};
   uint64_t scaleVersion = 0;
@@ -95,11 +97,11 @@ struct Applied {
 // with what every ray asks of it worked out once.
 struct RayCandidate {
   btCollisionObject* object = nullptr;
-  btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // its broadphase bounds
-  const RayGuard* guard = nullptr;   // a large mesh's height map
-  bool box = false;                  // a standalone box: met by the exact slab test
+  btVector3 lo{0, 0, 0}, hi{0, 0, 0};                // its broadphase bounds
+  const RayGuard* guard = nullptr;                   // a large mesh's height map
+  bool box = false;                                  // a standalone box: met by the exact slab test
   btTransform toLocal = btTransform::getIdentity();  // world -> the guard's frame (or the bounds' frame)
-  bool shared = false;  // its mesh is under the shared height map
+  bool shared = false;                               // its mesh is under the shared height map
   // Anything else (a body's compound): its shape's bounds in its own frame, tighter than the
   // broadphase's world-aligned box around a turned body.
   bool bounded = false;
@@ -128,13 +130,13 @@ struct BodyRec {
   std::vector<ColliderRec*> children;  // compound order
   std::vector<ColliderRec*> triggers;  // attached triggers
   std::vector<WheelCollider*> wheels;
-  Vector3 com{0, 0, 0};          // local centre of mass
-  Vector3 inertia{1, 1, 1};      // in effect (kg·m²)
+  Vector3 com{0, 0, 0};      // local centre of mass
+  Vector3 inertia{1, 1, 1};  // in effect (kg·m²)
   Vector3 autoCom{0, 0, 0};
   Vector3 autoInertiaPerKg{1, 1, 1};
   Applied applied;
   bool inWorld = false;
-  bool dirty = true;       // compound needs a rebuild
+  bool dirty = true;  // compound needs a rebuild
   bool kinematicMoved = false;
   bool hasMovePos = false, hasMoveRot = false;
   uint64_t moveVersion = 0;  // the Transform's version when the last of them was asked for
@@ -143,7 +145,7 @@ struct BodyRec {
   Vector3 prevPos{0, 0, 0}, curPos{0, 0, 0};
   Quaternion prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
   uint64_t writtenVersion = 0;
-  btVector3 preVelocity{0, 0, 0};  // linear velocity before the solver (pre-tick)
+  btVector3 preVelocity{0, 0, 0};                         // linear velocity before the solver (pre-tick)
   btTransform preTransform = btTransform::getIdentity();  // pose before the step (pre-tick)
   // What its wheels' rays may meet this step (one broadphase query for all of them).
   std::vector<RayCandidate> wheelCandidates;
@@ -154,8 +156,8 @@ struct BodyRec {
   bool clearOfShared = false;
   int group = -1;  // joint group: bodies linked by joints are swept and stopped as one (-1: alone)
   std::vector<BodyRec*> passes;  // bodies it passes through (Physics::IgnoreCollision), both ways
-  int depth = 0;   // ancestors of its Transform: poses are written parents first
-  bool untouched = false;  // scratch of Interpolate: its Transform still shows our last write
+  int depth = 0;                 // ancestors of its Transform: poses are written parents first
+  bool untouched = false;        // scratch of Interpolate: its Transform still shows our last write
 
   bool kinematic() const { return applied.kinematic == 1; }
   bool PassesThrough(const BodyRec* other) const {
@@ -302,8 +304,8 @@ struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
 // through its grid when the ray is short, anything else by Bullet's single-object test. `cb` is
 // a closest-hit callback.
 template <class Callback>
-void CastAmong(const std::vector<RayCandidate>& candidates, const btVector3& from, const btVector3& to, Callback& cb,
-               const RayGuard* shared) {
+void CastAmong(const std::vector<RayCandidate>& candidates, const btVector3& from, const btVector3& to,
+               Callback& cb, const RayGuard* shared) {
   btVector3 rayDir = to - from;
   rayDir.normalize();
   const btVector3 inverse(rayDir[0] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / rayDir[0],
@@ -334,14 +336,15 @@ void CastAmong(const std::vector<RayCandidate>& candidates, const btVector3& fro
       continue;
     }
     if (c.guard && RayOntoMeshGrid(c.object, from, to, cb, true)) continue;
-    if (c.bounded && !SegmentMayMeetBox(c.toLocal * from, c.toLocal * reach(), c.localLo, c.localHi, btScalar(0.01)))
+    if (c.bounded &&
+        !SegmentMayMeetBox(c.toLocal * from, c.toLocal * reach(), c.localLo, c.localHi, btScalar(0.01)))
       continue;
     if (c.boxChildren) {
       MeetChildBoxes(*c.object, from, to, cb);
       continue;
     }
-    btCollisionWorld::rayTestSingle(fromT, toT, c.object, c.object->getCollisionShape(), c.object->getWorldTransform(),
-                                    cb);
+    btCollisionWorld::rayTestSingle(fromT, toT, c.object, c.object->getCollisionShape(),
+                                    c.object->getWorldTransform(), cb);
   }
 }
 
@@ -459,8 +462,9 @@ struct PhysicsSystem::Impl {
   // GatherRayCandidates for a bundle in lo…hi, the colliders without a body taken from `still`
   // (gathered again over a box `reach` wider when the bundle leaves it or they changed), the
   // bodies and their triggers looked at where they are now. `passThrough` as for the batch.
-  void GatherNear(detail::StillCandidates& still, const btVector3& lo, const btVector3& hi, const btVector3& reach,
-                  const detail::QueryFilter& filter, const Transform* passThrough, std::vector<BatchCandidate>& out);
+  void GatherNear(detail::StillCandidates& still, const btVector3& lo, const btVector3& hi,
+                  const btVector3& reach, const detail::QueryFilter& filter, const Transform* passThrough,
+                  std::vector<BatchCandidate>& out);
   // The sensor bundles' still candidates, by the hierarchy they look past.
   std::unordered_map<const Transform*, detail::StillCandidates> sensorStill;
   // What every ray of a bundle asks of one object, worked out once.

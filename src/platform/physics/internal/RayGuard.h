@@ -36,7 +36,8 @@ class RayGuard {
     if (top_.empty()) return false;
     const float fx0 = (lo.x() - x0_) * inv_, fx1 = (hi.x() - x0_) * inv_;
     const float fz0 = (lo.z() - z0_) * inv_, fz1 = (hi.z() - z0_) * inv_;
-    if (!(fx1 - fx0 < 48.0f) || !(fz1 - fz0 < 48.0f) || !(fx0 <= fx1) || !(fz0 <= fz1)) return false;  // also NaN
+    if (!(fx1 - fx0 < 48.0f) || !(fz1 - fz0 < 48.0f) || !(fx0 <= fx1) || !(fz0 <= fz1))
+      return false;  // also NaN
     const int ix0 = std::max(0, int(std::floor(fx0))), ix1 = std::min(nx_ - 1, int(std::floor(fx1)));
     const int iz0 = std::max(0, int(std::floor(fz0))), iz1 = std::min(nz_ - 1, int(std::floor(fz1)));
     const float base = lo.y() - clearance - margin_;
@@ -96,8 +97,8 @@ class RayGuard {
       const unsigned char *vertices = nullptr, *indices = nullptr;
       int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
       PHY_ScalarType vertexType, indexType;
-      mesh->getLockedReadOnlyVertexIndexBase(&vertices, numVerts, vertexType, vertexStride, &indices, indexStride,
-                                             numFaces, indexType, part);
+      mesh->getLockedReadOnlyVertexIndexBase(&vertices, numVerts, vertexType, vertexStride, &indices,
+                                             indexStride, numFaces, indexType, part);
       const bool readable = vertexType == PHY_FLOAT && (indexType == PHY_INTEGER || indexType == PHY_SHORT);
       for (int f = 0; readable && f < numFaces; ++f) {
         const unsigned char* idx = indices + size_t(f) * size_t(indexStride);
@@ -187,14 +188,16 @@ class RayGuard {
       std::vector<int> columns(size_t(g.nx_) + 1);
       for (int x = 0; x <= g.nx_; ++x) columns[size_t(x)] = CellOf(ox + float(x) * g.cell_, x0_, nx_);
       for (int z = 0; z < g.nz_; ++z) {
-        const int cz0 = CellOf(oz + float(z) * g.cell_, z0_, nz_), cz1 = CellOf(oz + float(z + 1) * g.cell_, z0_, nz_);
+        const int cz0 = CellOf(oz + float(z) * g.cell_, z0_, nz_),
+                  cz1 = CellOf(oz + float(z + 1) * g.cell_, z0_, nz_);
         const float* row = &g.top_[size_t(z) * size_t(g.nx_)];
         for (int cz = cz0; cz <= cz1; ++cz) {
           float* out = &own[size_t(cz) * size_t(nx_)];
           for (int x = 0; x < g.nx_; ++x) {
             const float h = row[x];
             if (h == none) continue;
-            for (int cx = columns[size_t(x)]; cx <= columns[size_t(x) + 1]; ++cx) out[cx] = std::max(out[cx], h + oy);
+            for (int cx = columns[size_t(x)]; cx <= columns[size_t(x) + 1]; ++cx)
+              out[cx] = std::max(out[cx], h + oy);
           }
         }
       }
