@@ -22,11 +22,15 @@
 // about the body's own axes (a bike with FreezeRotationZ never rolls about its own forward axis,
 // whatever its heading).
 //
-// Fast bodies: a dynamic body that moves more than half its own depth (along its motion) in one
-// step sweeps its collider shapes from the old pose to the new one and stops where they first
-// meet a surface (5 mm into it, so the next step resolves the impact as a contact, with its
-// speed in the collision callbacks), so a bike at 80 m/s stops at a road or wall instead of
-// passing through it, whatever `collisionDetectionMode` says (the field is kept for scene data).
+// Fast bodies: each collider shape of a dynamic body whose centre could cross a surface's plane in
+// one step (a box when its motion along one of its own axes exceeds its half extent there, a
+// sphere or capsule when it moves farther than its radius, any other shape when it moves farther
+// than its bounds reach along its motion; each shape on its own motion, turn included) sweeps
+// from the old pose to the new one, and the body stops where the first of them meets a surface:
+// a centimetre into it along its normal, so the next step resolves the impact as a contact, with
+// its speed in the collision callbacks; a body whose shapes sit off its centre of mass turns back
+// by the same share. So a bike at 80 m/s stops at a road or wall instead of passing through it,
+// whatever `collisionDetectionMode` says (the field is kept for scene data).
 // Slower bodies never pay for the sweep. Bodies linked by joints sweep as one group, ignore each
 // other, and all stop at the same share of their step; a group held by the world or by a
 // kinematic member is not swept.
