@@ -5,6 +5,8 @@
 //   FullRaceLevel39_Step
 //                     the same race with frames of 0.02 s, one physics step per frame, as a headless
 //                     simulation runs it; its frame figures are of one such frame
+//   WholeRaceLevel39  the same race timed from the scene load to the results, as `redline --headless`
+//                     runs it (start-up included): simulated seconds per wall-clock second
 //   LoadRaceScene     loading the level's race scene and running its first frame (goal ≤ 300 ms),
 //                     again and again in one World: the object templates are already built, and
 //                     the previous race is unloaded as part of each load
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "RaceHarness.h"
+#include "game/GameSetup.h"
 #include "platform/core/Log.h"
 
 namespace {
@@ -71,6 +74,32 @@ BENCHMARK(FullRaceLevel39)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime
 
 void FullRaceLevel39_Step(benchmark::State& state) { RunFullRace(state, 0.02); }
 BENCHMARK(FullRaceLevel39_Step)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+void WholeRaceLevel39(benchmark::State& state) {
+  rl::LogCapture quiet(false);
+  redline::SetContentForHeadlessRun(true);
+  double simulated = 0, wall = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto h = std::make_unique<wholegame::RaceHarness>(wholegame::HarnessOptions{.seed = 39, .sample = false});
+    h->SetCareer(39, 39, 0);
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    const bool ok = h->LoadLevel(39) && h->RunRace();
+    wall += std::chrono::duration<double>(Clock::now() - start).count();
+    simulated += h->levelTime();
+    state.PauseTiming();
+    h.reset();
+    state.ResumeTiming();
+    if (!ok) {
+      state.SkipWithError("level 39 did not reach its results");
+      return;
+    }
+  }
+  state.counters["sim_s_per_s"] = simulated / wall;
+  redline::SetContentForHeadlessRun(false);
+}
+BENCHMARK(WholeRaceLevel39)->Unit(benchmark::kSecond)->Iterations(4)->UseRealTime();
 
 void LoadRaceScene(benchmark::State& state) {
   rl::LogCapture quiet(false);

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "content/CircuitBuilder.h"
 #include "game/GameTypes.h"
 #include "platform/ads/AdsLayer.h"
 #include "platform/ads/AnalyticsSink.h"
@@ -85,6 +86,11 @@ void InstallGameSystems(rl::World& world, const rl::AppOptions& options) {
     rl::InstallRenderer();
     rl::InstallUIDrawing(world);
   }
+}
+
+void SetContentForHeadlessRun(bool headless) {
+  // The trees have no collider and nothing draws them.
+  content::CircuitBuilder::sceneryDrawn = !headless;
 }
 
 }  // namespace redline

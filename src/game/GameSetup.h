@@ -38,4 +38,9 @@ void PrepareGameData(const std::filesystem::path& assets, const std::filesystem:
 // Adds every system of the game's frame to `world`. Call once, before the first frame.
 void InstallGameSystems(rl::World& world, const rl::AppOptions& options);
 
+// What a run that draws nothing and plays nothing (headless) leaves out of the content it loads:
+// the circuits build no tree meshes. Set once at start-up, before the first scene loads; `redline
+// --headless` and the memory benchmark set it, the tests keep the drawn run's content.
+void SetContentForHeadlessRun(bool headless);
+
 }  // namespace redline

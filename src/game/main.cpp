@@ -4,7 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "content/CircuitBuilder.h"
 #include "game/GameSetup.h"
 #include "platform/app/App.h"
 #include "platform/app/CommandLine.h"
@@ -85,8 +84,7 @@ int main(int argc, char** argv) {
   // Every system joins before the first frame.
   redline::InstallGameSystems(world, o);
 
-  // A headless run draws nothing: the circuits build no tree meshes.
-  redline::content::CircuitBuilder::sceneryDrawn = !o.headless;
+  redline::SetContentForHeadlessRun(o.headless);
   const bool loaded = o.scene.empty() ? rl::SceneManager::LoadScene(0) : rl::SceneManager::LoadScene(o.scene);
   if (!loaded) {
     rl::Log("redline: cannot start in scene '" + (o.scene.empty() ? std::string("0") : o.scene) + "'");

@@ -85,46 +85,54 @@ class RayGuard {
   static constexpr float kMinCell = 2.0f;  // metres
   static constexpr int kMaxSteps = 4096;
 
-  void Build(const btBvhTriangleMeshShape& shape) {
-    const btStridingMeshInterface* mesh = shape.getMeshInterface();
-    if (!mesh) return;
-    const btVector3 scale = mesh->getScaling();
-    std::vector<float> tris;  // x, y, z of three corners per triangle
-    float lo[3] = {std::numeric_limits<float>::max(), 0, std::numeric_limits<float>::max()};
-    float hi[3] = {std::numeric_limits<float>::lowest(), 0, std::numeric_limits<float>::lowest()};
-    float extent = 0;
-    for (int part = 0; part < mesh->getNumSubParts(); ++part) {
+  // Calls corner(c) with the scaled corner (x, y, z) of every triangle, three a triangle in order,
+  // until it returns false; false when the mesh cannot be read or a corner is not finite.
+  template <class Corner>
+  static bool EachCorner(const btStridingMeshInterface& mesh, const Corner& corner) {
+    const btVector3 scale = mesh.getScaling();
+    for (int part = 0; part < mesh.getNumSubParts(); ++part) {
       const unsigned char *vertices = nullptr, *indices = nullptr;
       int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
       PHY_ScalarType vertexType, indexType;
-      mesh->getLockedReadOnlyVertexIndexBase(&vertices, numVerts, vertexType, vertexStride, &indices,
-                                             indexStride, numFaces, indexType, part);
+      mesh.getLockedReadOnlyVertexIndexBase(&vertices, numVerts, vertexType, vertexStride, &indices,
+                                            indexStride, numFaces, indexType, part);
       const bool readable = vertexType == PHY_FLOAT && (indexType == PHY_INTEGER || indexType == PHY_SHORT);
-      for (int f = 0; readable && f < numFaces; ++f) {
+      bool fine = readable;
+      for (int f = 0; fine && f < numFaces; ++f) {
         const unsigned char* idx = indices + size_t(f) * size_t(indexStride);
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; fine && k < 3; ++k) {
           const uint32_t v = indexType == PHY_INTEGER ? reinterpret_cast<const uint32_t*>(idx)[k]
                                                       : reinterpret_cast<const uint16_t*>(idx)[k];
           const float* p = reinterpret_cast<const float*>(vertices + size_t(v) * size_t(vertexStride));
           const float c[3] = {p[0] * scale.x(), p[1] * scale.y(), p[2] * scale.z()};
-          for (int a = 0; a < 3; ++a) {
-            if (!std::isfinite(c[a])) {
-              mesh->unLockReadOnlyVertexBase(part);
-              return;  // a mesh with a broken vertex gets no guard
-            }
-            tris.push_back(c[a]);
-            extent = std::max(extent, std::abs(c[a]));
-          }
-          lo[0] = std::min(lo[0], c[0]);
-          lo[2] = std::min(lo[2], c[2]);
-          hi[0] = std::max(hi[0], c[0]);
-          hi[2] = std::max(hi[2], c[2]);
+          fine = std::isfinite(c[0]) && std::isfinite(c[1]) && std::isfinite(c[2]) && corner(c);
         }
       }
-      mesh->unLockReadOnlyVertexBase(part);
-      if (!readable) return;
+      mesh.unLockReadOnlyVertexBase(part);
+      if (!fine) return false;
     }
-    if (tris.empty()) return;
+    return true;
+  }
+
+  // Two passes over the mesh's own arrays (bounds, then heights), so a mesh of hundreds of
+  // thousands of triangles is never copied.
+  void Build(const btBvhTriangleMeshShape& shape) {
+    const btStridingMeshInterface* mesh = shape.getMeshInterface();
+    if (!mesh) return;
+    float lo[3] = {std::numeric_limits<float>::max(), 0, std::numeric_limits<float>::max()};
+    float hi[3] = {std::numeric_limits<float>::lowest(), 0, std::numeric_limits<float>::lowest()};
+    float extent = 0;
+    size_t corners = 0;
+    const bool readable = EachCorner(*mesh, [&](const float* c) {
+      for (int a = 0; a < 3; ++a) extent = std::max(extent, std::abs(c[a]));
+      lo[0] = std::min(lo[0], c[0]);
+      lo[2] = std::min(lo[2], c[2]);
+      hi[0] = std::max(hi[0], c[0]);
+      hi[2] = std::max(hi[2], c[2]);
+      ++corners;
+      return true;
+    });
+    if (!readable || corners == 0) return;  // a mesh with a broken vertex gets no guard
 
     cell_ = std::max({kMinCell, (hi[0] - lo[0]) / float(kMaxCells), (hi[2] - lo[2]) / float(kMaxCells)});
     inv_ = 1.0f / cell_;
@@ -136,21 +144,28 @@ class RayGuard {
     margin_ = 0.02f + extent * 1e-5f;
     const float widen = 0.01f + extent * 1e-5f;
     const float none = std::numeric_limits<float>::lowest();
-    std::vector<float> own(size_t(nx_) * size_t(nz_), none);
-    for (size_t t = 0; t < tris.size(); t += 9) {
-      const float* c = &tris[t];
-      const float minX = std::min({c[0], c[3], c[6]}) - widen, maxX = std::max({c[0], c[3], c[6]}) + widen;
-      const float minZ = std::min({c[2], c[5], c[8]}) - widen, maxZ = std::max({c[2], c[5], c[8]}) + widen;
-      const float maxY = std::max({c[1], c[4], c[7]});
+    top_.assign(size_t(nx_) * size_t(nz_), none);
+    float tri[9];
+    int k = 0;
+    EachCorner(*mesh, [&](const float* c) {
+      std::copy(c, c + 3, tri + 3 * k);
+      if (++k < 3) return true;
+      k = 0;
+      const float minX = std::min({tri[0], tri[3], tri[6]}) - widen,
+                  maxX = std::max({tri[0], tri[3], tri[6]}) + widen;
+      const float minZ = std::min({tri[2], tri[5], tri[8]}) - widen,
+                  maxZ = std::max({tri[2], tri[5], tri[8]}) + widen;
+      const float maxY = std::max({tri[1], tri[4], tri[7]});
       const int ix0 = CellOf(minX, x0_, nx_), ix1 = CellOf(maxX, x0_, nx_);
       const int iz0 = CellOf(minZ, z0_, nz_), iz1 = CellOf(maxZ, z0_, nz_);
       for (int z = iz0; z <= iz1; ++z)
         for (int x = ix0; x <= ix1; ++x) {
-          float& h = own[size_t(z) * size_t(nx_) + size_t(x)];
+          float& h = top_[size_t(z) * size_t(nx_) + size_t(x)];
           h = std::max(h, maxY);
         }
-    }
-    Spread(own);
+      return true;
+    });
+    Spread();
   }
 
   void Merge(std::span<const Placed> parts) {
@@ -179,7 +194,7 @@ class RayGuard {
     nz_ = int((hi[1] - lo[1]) * inv_) + 3;
     margin_ = margin + 0.01f + extent * 1e-5f;
     const float none = std::numeric_limits<float>::lowest();
-    std::vector<float> own(size_t(nx_) * size_t(nz_), none);
+    top_.assign(size_t(nx_) * size_t(nz_), none);
     for (const Placed& p : parts) {
       const RayGuard& g = *p.guard;
       if (g.top_.empty()) continue;
@@ -192,7 +207,7 @@ class RayGuard {
                   cz1 = CellOf(oz + float(z + 1) * g.cell_, z0_, nz_);
         const float* row = &g.top_[size_t(z) * size_t(g.nx_)];
         for (int cz = cz0; cz <= cz1; ++cz) {
-          float* out = &own[size_t(cz) * size_t(nx_)];
+          float* out = &top_[size_t(cz) * size_t(nx_)];
           for (int x = 0; x < g.nx_; ++x) {
             const float h = row[x];
             if (h == none) continue;
@@ -202,28 +217,31 @@ class RayGuard {
         }
       }
     }
-    Spread(own);
+    Spread();
   }
 
-  // top_ from each cell's own height: the highest of it and its eight neighbours.
-  void Spread(const std::vector<float>& own) {
+  // top_ from each cell's own height to the highest of it and its eight neighbours, in place
+  // (along the rows, then down the columns with the row above as it was kept aside).
+  void Spread() {
     const float none = std::numeric_limits<float>::lowest();
-    std::vector<float> rows(own.size(), none);
-    for (int z = 0; z < nz_; ++z)
-      for (int x = 0; x < nx_; ++x) {
-        float h = own[size_t(z) * size_t(nx_) + size_t(x)];
-        if (x > 0) h = std::max(h, own[size_t(z) * size_t(nx_) + size_t(x - 1)]);
-        if (x + 1 < nx_) h = std::max(h, own[size_t(z) * size_t(nx_) + size_t(x + 1)]);
-        rows[size_t(z) * size_t(nx_) + size_t(x)] = h;
+    const size_t nx = size_t(nx_);
+    for (int z = 0; z < nz_; ++z) {
+      float* row = &top_[size_t(z) * nx];
+      float left = none;
+      for (size_t x = 0; x < nx; ++x) {
+        const float own = row[x];
+        row[x] = std::max({left, own, x + 1 < nx ? row[x + 1] : none});
+        left = own;
       }
-    top_.assign(own.size(), none);
-    for (int z = 0; z < nz_; ++z)
-      for (int x = 0; x < nx_; ++x) {
-        float h = rows[size_t(z) * size_t(nx_) + size_t(x)];
-        if (z > 0) h = std::max(h, rows[size_t(z - 1) * size_t(nx_) + size_t(x)]);
-        if (z + 1 < nz_) h = std::max(h, rows[size_t(z + 1) * size_t(nx_) + size_t(x)]);
-        top_[size_t(z) * size_t(nx_) + size_t(x)] = h;
-      }
+    }
+    std::vector<float> above(nx, none), here(nx);
+    for (int z = 0; z < nz_; ++z) {
+      float* row = &top_[size_t(z) * nx];
+      const float* below = z + 1 < nz_ ? row + nx : nullptr;
+      std::copy(row, row + nx, here.begin());
+      for (size_t x = 0; x < nx; ++x) row[x] = std::max({above[x], here[x], below ? below[x] : none});
+      above.swap(here);
+    }
   }
 
   // The cell along one axis holding `v` (clamped to the map).
