@@ -11,6 +11,25 @@ void Showroom::Start() {
   for (size_t i = 0; i < BikeModels.size() && i < BikeNames.size(); ++i)
     if (rl::GameObject* stand = BikeModels[i].get()) CopyModel(int(i), stand->transform());
   ShowStoredBike();
+  ShowStoredRider();
+}
+
+void Showroom::ShowStoredRider() {
+  if (RiderModels.empty()) return;
+  const rl::PrefStore& prefs = rl::PrefStore::Instance();
+  int rider = prefs.GetInt(rl::keys::CurrentCharacter, 0);
+  if (rider < 0 || rider >= int(RiderModels.size())) rider = 0;
+  const std::string helmet = "Helmet" + std::to_string(prefs.GetInt(rl::keys::CurrentHelmet, 0));
+  for (size_t i = 0; i < RiderModels.size(); ++i) {
+    rl::GameObject* model = RiderModels[i].get();
+    if (!model) continue;
+    model->SetActive(int(i) == rider);
+    if (int(i) != rider) continue;
+    for (int c = 0; c < model->transform().childCount(); ++c) {
+      rl::GameObject& child = model->transform().GetChild(c)->gameObject();
+      if (child.name().rfind("Helmet", 0) == 0) child.SetActive(child.name() == helmet);
+    }
+  }
 }
 
 void Showroom::ShowStoredBike() { ShowBike(rl::PrefStore::Instance().GetInt(rl::keys::CurrentBike, 0)); }
@@ -66,6 +85,8 @@ RL_COMPONENT(Showroom) {
   f.Field("BikeNameText", &Showroom::BikeNameText);
   f.Field("turnSpeed", &Showroom::turnSpeed);
   f.Field("BikeModels", &Showroom::BikeModels);
+  f.Field("RiderModels", &Showroom::RiderModels);
   f.Operation("ShowBike", &Showroom::ShowBike);
   f.Operation("ShowStoredBike", &Showroom::ShowStoredBike);
+  f.Operation("ShowStoredRider", &Showroom::ShowStoredRider);
 }

@@ -28,11 +28,12 @@ class Showroom : public rl::Component {
   std::vector<std::string> BikeNames;   // by bike index, as the race scenes' data loader has them
   std::vector<std::string> BikeTitles;  // what the name label shows for each bike (may be shorter)
   std::string ResourceFolder = "PlayerVehicles/";
-  rl::Handle<rl::Transform> Turntable;                 // turns
-  rl::Handle<rl::Transform> BikeSetPos;                // where the bike stands, on the turntable
-  rl::Handle<rl::Text> BikeNameText;                   // may be left unset
-  std::vector<rl::Handle<rl::GameObject>> BikeModels;  // a stand per bike index; may be empty
-  float turnSpeed = 12;                                // degrees per second
+  rl::Handle<rl::Transform> Turntable;                  // turns
+  rl::Handle<rl::Transform> BikeSetPos;                 // where the bike stands, on the turntable
+  rl::Handle<rl::Text> BikeNameText;                    // may be left unset
+  std::vector<rl::Handle<rl::GameObject>> BikeModels;   // a stand per bike index; may be empty
+  std::vector<rl::Handle<rl::GameObject>> RiderModels;  // by rider index; may be empty
+  float turnSpeed = 12;                                 // degrees per second
 
   void Start() override;
   void Update() override;
@@ -41,6 +42,8 @@ class Showroom : public rl::Component {
   void ShowBike(int index);
   // Shows the stored "CurrentBike" (after the garage has stored a new choice).
   void ShowStoredBike();
+  // Shows the stored rider alone, in the stored helmet.
+  void ShowStoredRider();
   // The bike on the stand (-1 before the first ShowBike).
   int shownBike() const noexcept { return shown_; }
   // The model standing on the stand, if any.

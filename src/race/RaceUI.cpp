@@ -33,6 +33,13 @@ void Show(const rl::Handle<rl::GameObject>& go, bool on) {
   if (go && go->activeSelf() != on) go->SetActive(on);
 }
 
+// A standings or results line stands on its row: the parent of its position text.
+void ShowRowOf(const RacerInfoUI& row, bool on) {
+  if (row.position)
+    if (rl::Transform* holder = row.position->transform().parent())
+      if (holder->gameObject().activeSelf() != on) holder->gameObject().SetActive(on);
+}
+
 void AppendInt(std::string& out, int v) {
   char buf[16];
   const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
@@ -118,6 +125,7 @@ void RaceUI::ShowResults() {
     const Statistics* s = go ? go->GetComponent<Statistics>() : nullptr;
     if (!s) break;
     const RacerInfoUI& row = raceResults[i];
+    ShowRowOf(row, true);
     if (row.position) {
       scratch_.clear();
       AppendInt(scratch_, s->rank);
@@ -279,15 +287,16 @@ void RaceUI::ResetRows() {
   for (size_t i = 0; i < racingUI.inRaceStandings.size(); ++i) {
     const RacerInfoUI& row = racingUI.inRaceStandings[i];
     SetText(row.position, std::to_string(i + 1));
-    if (row.position)
-      if (rl::Transform* holder = row.position->transform().parent()) holder->gameObject().SetActive(false);
+    ShowRowOf(row, false);
   }
+  // A results row stands on its own plate: rows beyond the field stay hidden, not shown empty.
   for (const RacerInfoUI& row : raceResults) {
     SetText(row.position, "");
     SetText(row.name, "");
     SetText(row.vehicleName, "");
     SetText(row.bestLapTime, "");
     SetText(row.totalTime, "");
+    ShowRowOf(row, false);
   }
   SetText(racingUI.countdown, "");
   SetText(racingUI.raceInfo, "");
@@ -301,9 +310,7 @@ void RaceUI::RefreshInRaceStandings() {
   const RankManager* ranks = RankManager::instance.get();
   if (!ranks || ranks->totalRacers < 2) return;
   const size_t count = std::min(racingUI.inRaceStandings.size(), size_t(ranks->totalRacers));
-  for (size_t i = 0; i < count; ++i)
-    if (const rl::Text* position = racingUI.inRaceStandings[i].position.get())
-      if (rl::Transform* holder = position->transform().parent()) holder->gameObject().SetActive(true);
+  for (size_t i = 0; i < count; ++i) ShowRowOf(racingUI.inRaceStandings[i], true);
 }
 
 void RaceUI::ShowInRaceStandings() {

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CareerWay.h"
 #include "RaceHarness.h"
 #include "garage/GarageHandler.h"
 #include "platform/ads/AdsLayer.h"
@@ -104,26 +105,8 @@ struct GarageView {
   std::vector<BikeAttributes> records;
 };
 
-// The next bike on a career player's way: of the bikes that start above `current`'s maximum, the
-// one that starts slowest (the cheapest step up, so none of the way is skipped); -1 at its end.
-int NextOnTheWay(const std::vector<BikeAttributes>& records, int current) {
-  int next = -1;
-  for (int i = 0; i < int(records.size()); ++i) {
-    if (records[size_t(i)].SpeedValue <= records[size_t(current)].MaxSpeed) continue;
-    if (next < 0 || records[size_t(i)].SpeedValue < records[size_t(next)].SpeedValue) next = i;
-  }
-  return next;
-}
-
-// Whether `coins` buy anything at the garage: a speed step of the bike that races, or the next
-// bike once this one is at its maximum. Before the first visit the player looks anyway.
-bool WorthAVisit(const GarageView& g, int coins) {
-  if (g.records.empty()) return true;
-  const BikeAttributes& bike = g.records[size_t(g.bike)];
-  if (bike.SpeedValue < bike.MaxSpeed) return coins >= bike.UpgradePrice;
-  const int next = NextOnTheWay(g.records, g.bike);
-  return next >= 0 && coins >= g.records[size_t(next)].BikePrice;
-}
+// Whether `coins` buy anything at the garage as the player left it.
+bool WorthAVisit(const GarageView& g, int coins) { return wholegame::WorthAVisit(g.records, g.bike, coins); }
 
 // A career player's visit to the menu's garage (the harness is on the menu scene): once the bike
 // that races is at its top speed it buys and selects the next one on the way when the coins cover

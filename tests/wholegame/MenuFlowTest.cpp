@@ -241,6 +241,40 @@ TEST(MenuFlow, TheHomeScreenOpensOnTheStoredBikeInTheShowroom) {
         << image->gameObject().name() << " covers the bike at " << at.x << ", " << at.y;
 }
 
+// The stored rider sits on the showroom's bike in the stored helmet from the first frame of the
+// home screen, not only once the rider screen has been opened; the rider screen then shows the same.
+TEST(MenuFlow, TheHomeScreenShowsTheStoredRiderInTheStoredHelmet) {
+  Game g;
+  rl::PrefStore& prefs = rl::PrefStore::Instance();
+  prefs.SetString(keys::FirstInstall, "NO");
+  prefs.SetInt(keys::CurrentCharacter, 1);
+  prefs.SetInt(keys::CurrentHelmet, 2);
+  g.Boot();
+  ASSERT_TRUE(g.Shown("MenuCanvas/HomeScreen"));
+  auto* showroom = g.world().FindObjectOfType<Showroom>();
+  ASSERT_TRUE(showroom);
+  ASSERT_GE(showroom->RiderModels.size(), 3u);
+  auto wornBy = [](rl::GameObject& rider) {
+    std::string worn;
+    for (int c = 0; c < rider.transform().childCount(); ++c) {
+      rl::GameObject& child = rider.transform().GetChild(c)->gameObject();
+      if (child.name().rfind("Helmet", 0) == 0 && child.activeSelf()) worn += child.name();
+    }
+    return worn;
+  };
+  auto shown = [&] {
+    std::string out;
+    for (size_t i = 0; i < showroom->RiderModels.size(); ++i)
+      if (showroom->RiderModels[i]->activeInHierarchy())
+        out += "rider " + std::to_string(i) + " in " + wornBy(*showroom->RiderModels[i]) + ";";
+    return out;
+  };
+  EXPECT_EQ(shown(), "rider 1 in Helmet2;");
+  g.Tap("MenuCanvas/HomeScreen/MenuColumn/RiderButton");
+  ASSERT_TRUE(g.Shown("MenuCanvas/RiderScreen"));
+  EXPECT_EQ(shown(), "rider 1 in Helmet2;");
+}
+
 // The menu music plays from the start and the screens' presses play the interface sounds; the
 // wallet plays the refusal (no purchase control of the menu reaches it yet).
 TEST(MenuFlow, TheMenuPlaysItsMusicAndInterfaceSounds) {

@@ -21,6 +21,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/RectTransformData.h"
 #include "platform/ui/Text.h"
+#include "race/DataLoader.h"
 #include "race/RaceGlobalData.h"
 #include "race/RaceManager.h"
 #include "racing/Statistics.h"
@@ -366,6 +367,31 @@ TEST(RewardsPanel, PaysWhatItShowsAndEveryFigureHasItsOwnLabelledRow) {
     EXPECT_EQ(CoinsOnDisk(dir), 100 + 1050);
   }
   std::filesystem::remove_all(dir);
+}
+
+// The results table shows a row for each racer of the field and no empty plates below them, on a
+// level with a small field as on one with a full grid.
+TEST(ResultsTable, ShowsARowForEachRacerAndNoEmptyRows) {
+  for (int level : {0, 39}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    RaceHarness h({.seed = 6});
+    h.SetCareer(level, level, 0);
+    ASSERT_TRUE(h.LoadLevel(level));
+    Zelvo::DataLoader::LevelSettings row{};
+    ASSERT_TRUE(Zelvo::DataLoader::LevelRow(level, row));
+    ASSERT_TRUE(RaceToResultsPanel(h));
+    rl::GameObject* table = Control(h, "ResultsPanel/ResultsTable");
+    ASSERT_TRUE(table);
+    int shown = 0, empty = 0;
+    for (rl::Transform* t : table->transform().children()) {
+      if (!t->gameObject().activeInHierarchy()) continue;
+      ++shown;
+      const rl::Transform* name = t->Find("name");
+      if (!name || name->gameObject().GetComponent<rl::Text>()->text.empty()) ++empty;
+    }
+    EXPECT_EQ(shown, row.totalRacers);
+    EXPECT_EQ(empty, 0);
+  }
 }
 
 }  // namespace

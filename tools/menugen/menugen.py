@@ -1075,6 +1075,8 @@ def showroom(m):
     m.quality["fields"].update({"AllCams": [ref(camera)]})
     room = node3d("Showroom", comps=[sky, m.showroom], children=stage + [cam])
     m.showroom["fields"]["BikeModels"] = [ref(o) for o in stands]
+    # The stored rider sits on the bike from the start, not only once the rider screen has opened.
+    m.showroom["fields"]["RiderModels"] = [ref(o) for o in getattr(m, "rider_models", [])]
     if hasattr(m, "garage"):
         m.garage["fields"].update({"OriginalBikesPosition": ref(original), "BikeParent": ref(bike_parent),
                                    "UpgradePosition": ref(upgrade_spot)})

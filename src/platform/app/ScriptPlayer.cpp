@@ -11,6 +11,7 @@
 
 #include "platform/app/App.h"
 #include "platform/app/Screen.h"
+#include "platform/app/VisibleControls.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/data/Reflection.h"
@@ -29,83 +30,7 @@ namespace {
 
 using Kind = ScriptStep::Kind;
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Trim(std::string_view s, bool symbolsToo) {
-  auto strip = [symbolsToo](unsigned char c) {
-    return std::isspace(c) || (symbolsToo && !std::isalnum(c) && c < 0x80);
-  };
-  size_t a = 0, b = s.size();
-  while (a < b && strip(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && strip(static_cast<unsigned char>(s[b - 1]))) --b;
-  return std::string(s.substr(a, b - a));
-}
-
-// A control a player can press: an enabled Button, Toggle, Slider or InputField, or an
-// EventTrigger (the race's hold controls).
-bool IsControl(const GameObject& go) {
-  for (const auto& c : go.components()) {
-    if (!c->enabled()) continue;
-    if (FastCast<Selectable>(c.get()) || FastCast<EventTrigger>(c.get())) return true;
-  }
-  return false;
-}
-
-// The control a text belongs to: the nearest control at or above its object.
-GameObject* ControlOf(GameObject& textObject) {
-  for (Transform* t = &textObject.transform(); t; t = t->parent())
-    if (IsControl(t->gameObject())) return &t->gameObject();
-  return nullptr;
-}
-
-bool Interactable(const GameObject& go) {
-  for (const auto& c : go.components()) {
-    const Selectable* s = FastCast<Selectable>(c.get());
-    if (s && s->enabled() && !s->IsInteractable()) return false;
-  }
-  return true;
-}
-
-// Every line of text drawn on screen this frame, and each run of consecutive lines joined with
-// spaces (a wrapped label reads as one text).
-std::vector<std::string> VisibleTexts(UISystem& ui) {
-  const UIDrawList& list = ui.drawList();
-  const Vector2 screen = ui.screenSize();
-  std::vector<std::string> out;
-  std::string run;
-  for (const UIDrawCmd& c : list.cmds) {
-    if (c.type != UIDrawCmd::Type::Text) continue;
-    const bool onScreen =
-        c.color.a > 0.01f && c.origin.x < screen.x && c.origin.y < screen.y && c.origin.y + c.fontSize > 0;
-    if (!onScreen) continue;
-    const std::string line(list.TextOf(c));
-    out.push_back(line);
-    run += (run.empty() ? "" : " ") + line;
-  }
-  out.push_back(run);
-  return out;
-}
-
-bool AnyContains(const std::vector<std::string>& texts, const std::string& wanted) {
-  return std::any_of(texts.begin(), texts.end(),
-                     [&](const std::string& t) { return t.find(wanted) != std::string::npos; });
-}
-
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
-// What the screen shows, for a failure's message: the first lines drawn.
-std::string Shown(UISystem& ui) {
-  std::vector<std::string> texts = VisibleTexts(ui);
-  texts.pop_back();  // the joined run
-  if (texts.empty()) return " (no text is drawn)";
-  std::string out = " (drawn:";
-  for (size_t i = 0; i < texts.size() && i < 12; ++i) out += (i ? ", " : " ") + Quoted(texts[i]);
-  return out + (texts.size() > 12 ? ", ...)" : ")");
-}
 
 }  // namespace
 
@@ -192,15 +117,15 @@ ScriptPlayer::Outcome ScriptPlayer::Step(const ScriptStep& s) {
     case Kind::WaitText: {
       phase_ = 1;
       if (!ui) return Fail("the game has no user interface");
-      const bool seen = AnyContains(VisibleTexts(*ui), s.text);
+      const bool seen = ShowsText(*ui, s.text);
       if (s.kind == Kind::ExpectText)
-        return seen ? Outcome::Done : Fail("no visible text contains " + Quoted(s.text) + Shown(*ui));
+        return seen ? Outcome::Done : Fail("no visible text contains " + Quoted(s.text) + ShownTexts(*ui));
       if (s.kind == Kind::ExpectNoText)
         return seen ? Fail("a visible text contains " + Quoted(s.text)) : Outcome::Done;
       if (seen) return Outcome::Done;
       if (Elapsed() >= kScriptWaitLimit)
         return Fail("no visible text contained " + Quoted(s.text) + " within " +
-                    std::to_string(int(kScriptWaitLimit)) + " s" + Shown(*ui));
+                    std::to_string(int(kScriptWaitLimit)) + " s" + ShownTexts(*ui));
       return Outcome::Running;
     }
 
@@ -241,61 +166,12 @@ ScriptPlayer::Outcome ScriptPlayer::Tap(const ScriptStep& s) {
       UISystem* ui = UISystem::Current();
       World* world = World::Current();
       if (!ui || !world) return Fail("the game has no user interface");
-      // Controls whose own text matches (case aside); failing that, with the decoration round
-      // the words left out on both sides ("<  BACK" for "back").
-      const std::string exact = Lower(Trim(s.text, false)), bare = Lower(Trim(s.text, true));
-      std::vector<GameObject*> matches;
-      for (int pass = 0; pass < 2 && matches.empty(); ++pass) {
-        auto consider = [&](GameObject& owner, const std::string& shown) {
-          const std::string label = Lower(Trim(shown, pass == 1));
-          if (label.empty() || label != (pass == 0 ? exact : bare)) return;
-          GameObject* control = ControlOf(owner);
-          if (control && std::find(matches.begin(), matches.end(), control) == matches.end())
-            matches.push_back(control);
-        };
-        for (Text* t : world->FindObjectsOfType<Text>())
-          if (t->enabled()) consider(t->gameObject(), t->text);
-        // An input field shows its text, or its placeholder while empty.
-        for (InputField* f : world->FindObjectsOfType<InputField>())
-          if (f->enabled()) consider(f->gameObject(), f->text.empty() ? f->placeholder : f->text);
-      }
-      if (matches.empty()) return Fail("no control shows the text " + Quoted(s.text) + Shown(*ui));
-      // Of several, the first a reader meets: top to bottom, then left to right.
-      std::vector<std::pair<GameObject*, Vector2>> reachable;
-      std::string why;
-      for (GameObject* c : matches) {
-        RectTransformData* rt = c->GetComponent<RectTransformData>();
-        if (!rt || !rt->laidOut()) {
-          why = "the control is not on a canvas";
-          continue;
-        }
-        if (!Interactable(*c)) {
-          why = "the control is not enabled";
-          continue;
-        }
-        const Vector2 centre = rt->ScreenCenter();
-        const Vector2 screen = ui->screenSize();
-        if (centre.x < 0 || centre.y < 0 || centre.x >= screen.x || centre.y >= screen.y) {
-          why = "the control is off the screen";
-          continue;
-        }
-        if (ui->ControlAt(centre) != c) {
-          GameObject* over = ui->HitAt(centre);
-          why = "the control is covered by '" + (over ? over->name() : std::string("nothing")) + "'";
-          continue;
-        }
-        reachable.emplace_back(c, centre);
-      }
-      if (reachable.empty()) return Fail(why);
-      std::stable_sort(reachable.begin(), reachable.end(), [](const auto& a, const auto& b) {
-        if (std::fabs(a.second.y - b.second.y) > 1) return a.second.y < b.second.y;
-        return a.second.x < b.second.x;
-      });
-      if (reachable.size() > 1)
-        Log("Script " + file_ + ":" + std::to_string(s.line) + ": " + std::to_string(reachable.size()) +
-            " controls show " + Quoted(s.text) + "; pressing '" + reachable.front().first->name() +
-            "', the first");
-      target_ = WindowPointOfUi(reachable.front().second);
+      const ControlSearch found = FindControlShowing(*world, *ui, s.text);
+      if (!found.control) return Fail(found.why);
+      if (found.matches > 1)
+        Log("Script " + file_ + ":" + std::to_string(s.line) + ": " + std::to_string(found.matches) +
+            " controls show " + Quoted(s.text) + "; pressing '" + found.control->name() + "', the first");
+      target_ = WindowPointOfUi(found.centre);
     }
     SendMouse(SDL_MOUSEMOTION, target_);
     SendMouse(SDL_MOUSEBUTTONDOWN, target_);
