@@ -18,6 +18,8 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
+using namespace redline::audio_settings;
+
 namespace {
 
 std::shared_ptr<rl::AudioClip> Clip(double seconds) {

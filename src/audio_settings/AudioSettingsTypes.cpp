@@ -10,6 +10,8 @@
 #include "audio_settings/SoundXYZ.h"
 #include "audio_settings/SteeringMarks.h"
 
+namespace redline::audio_settings {
+
 void RegisterAudioSettingsTypes(rl::TypeRegistry& registry) {
   // Enumerations and records before the components whose fields use them.
   Zelvo::RegisterMusicStart(registry);
@@ -26,3 +28,5 @@ void RegisterAudioSettingsTypes(rl::TypeRegistry& registry) {
   RegisterQualitySetting(registry);
   RegisterPosthandler(registry);
 }
+
+}  // namespace redline::audio_settings

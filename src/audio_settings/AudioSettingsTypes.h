@@ -7,4 +7,8 @@
 
 #include "platform/data/Reflection.h"
 
+namespace redline::audio_settings {
+
 void RegisterAudioSettingsTypes(rl::TypeRegistry& registry);
+
+}  // namespace redline::audio_settings

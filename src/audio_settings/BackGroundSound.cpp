@@ -6,6 +6,8 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
+namespace redline::audio_settings {
+
 void BackGroundSound::Update() {
   play = rl::PrefStore::Instance().GetInt(rl::keys::MusicSetting, 0);
 
@@ -28,3 +30,5 @@ RL_COMPONENT(BackGroundSound) {
   f.Field("audio", &BackGroundSound::audio);
   f.Field("play", &BackGroundSound::play);
 }
+
+}  // namespace redline::audio_settings

@@ -8,6 +8,8 @@
 #include "platform/core/Handle.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::audio_settings {
+
 class BackGroundSound : public rl::Component {
  public:
   rl::Handle<rl::AudioSource> audio;
@@ -17,3 +19,5 @@ class BackGroundSound : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(BackGroundSound);
+
+}  // namespace redline::audio_settings

@@ -4,6 +4,8 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
+namespace redline::audio_settings {
+
 namespace {
 
 void Enable(const rl::Handle<rl::MobilePostProcessing>& effect, bool on) {
@@ -26,3 +28,5 @@ RL_COMPONENT(Posthandler) {
   f.Field("_post3", &Posthandler::_post3);
   f.Field("_post2", &Posthandler::_post2);
 }
+
+}  // namespace redline::audio_settings

@@ -8,6 +8,8 @@
 #include "platform/data/Reflection.h"
 #include "platform/render/MobilePostProcessing.h"
 
+namespace redline::audio_settings {
+
 class Posthandler : public rl::Component {
  public:
   rl::Handle<rl::MobilePostProcessing> _post3;
@@ -18,3 +20,5 @@ class Posthandler : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(Posthandler);
+
+}  // namespace redline::audio_settings

@@ -4,6 +4,8 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/MobilePostProcessing.h"
 
+namespace redline::audio_settings {
+
 float QualitySetting::FarClipFor(int tier) noexcept {
   switch (tier) {
     case 1:
@@ -40,3 +42,5 @@ RL_COMPONENT(QualitySetting) {
   f.Field("Audience", &QualitySetting::Audience);
   f.Operation("Apply", &QualitySetting::Apply);
 }
+
+}  // namespace redline::audio_settings

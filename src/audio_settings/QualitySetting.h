@@ -14,6 +14,8 @@
 #include "platform/data/Reflection.h"
 #include "platform/render/Camera.h"
 
+namespace redline::audio_settings {
+
 class QualitySetting : public rl::Component {
  public:
   int qualityLevel = 0;
@@ -33,3 +35,5 @@ class QualitySetting : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(QualitySetting);
+
+}  // namespace redline::audio_settings

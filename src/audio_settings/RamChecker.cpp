@@ -4,6 +4,8 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
+namespace redline::audio_settings {
+
 int RamChecker::TierForMemory(int megabytes) noexcept {
   if (megabytes < 2000) return 1;
   if (megabytes < 3000) return 2;
@@ -19,3 +21,5 @@ void RamChecker::Start() {
 }
 
 RL_COMPONENT(RamChecker) {}
+
+}  // namespace redline::audio_settings

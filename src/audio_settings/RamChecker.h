@@ -6,6 +6,8 @@
 #include "platform/core/Component.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::audio_settings {
+
 class RamChecker : public rl::Component {
  public:
   // Where the memory size in megabytes comes from: the device (rl::SystemInfo) unless a test
@@ -20,3 +22,5 @@ class RamChecker : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(RamChecker);
+
+}  // namespace redline::audio_settings

@@ -4,6 +4,8 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
+namespace redline::audio_settings {
+
 namespace {
 
 void Show(const rl::Handle<rl::GameObject>& go, bool visible) {
@@ -70,3 +72,5 @@ RL_COMPONENT(Setting_Manager) {
   f.Operation("QualityBtn", &Setting_Manager::QualityBtn);
   f.Operation("setscreen", &Setting_Manager::setscreen);
 }
+
+}  // namespace redline::audio_settings

@@ -14,6 +14,8 @@
 #include "platform/core/Object.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::audio_settings {
+
 class Setting_Manager : public rl::Component {
  public:
   static inline rl::Handle<Setting_Manager> setting_Manager;
@@ -41,3 +43,5 @@ class Setting_Manager : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(Setting_Manager);
+
+}  // namespace redline::audio_settings

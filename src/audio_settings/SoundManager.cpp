@@ -7,6 +7,8 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
+namespace redline::audio_settings {
+
 namespace {
 
 constexpr int kSoundKey = 1;
@@ -102,3 +104,5 @@ RL_COMPONENT(SoundManager) {
   f.Operation("ONButton", &SoundManager::ONButton);
   f.Operation("OFFButton", &SoundManager::OFFButton);
 }
+
+}  // namespace redline::audio_settings

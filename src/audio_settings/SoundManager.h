@@ -13,6 +13,8 @@
 #include "platform/core/Object.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::audio_settings {
+
 class SoundManager : public rl::Component {
  public:
   rl::Handle<rl::GameObject> ON;
@@ -35,3 +37,5 @@ class SoundManager : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(SoundManager);
+
+}  // namespace redline::audio_settings

@@ -6,6 +6,8 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
+namespace redline::audio_settings {
+
 namespace {
 
 void SetVolume(const rl::Handle<rl::AudioSource>& source, float volume) {
@@ -87,3 +89,5 @@ RL_COMPONENT(SoundXYZ) {
   f.Operation("MuteMusic", &SoundXYZ::MuteMusic);
   f.Operation("UnmuteMusic", &SoundXYZ::UnmuteMusic);
 }
+
+}  // namespace redline::audio_settings

@@ -14,6 +14,8 @@
 #include "platform/core/Handle.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::audio_settings {
+
 class SoundXYZ : public rl::Component {
  public:
   static inline rl::Handle<SoundXYZ> _soundhandler;
@@ -42,3 +44,5 @@ class SoundXYZ : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(SoundXYZ);
+
+}  // namespace redline::audio_settings

@@ -3,6 +3,8 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
+namespace redline::audio_settings {
+
 void SteeringMarks::OnEnable() {
   const bool tilt = rl::PrefStore::Instance().GetInt(rl::keys::ControlsType, 0) != 0;
   if (rl::GameObject* mark = tiltMark.get()) mark->SetActive(tilt);
@@ -13,3 +15,5 @@ RL_COMPONENT(SteeringMarks) {
   f.Field("tiltMark", &SteeringMarks::tiltMark);
   f.Field("buttonsMark", &SteeringMarks::buttonsMark);
 }
+
+}  // namespace redline::audio_settings

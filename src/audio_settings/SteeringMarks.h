@@ -11,6 +11,8 @@
 #include "platform/core/Object.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::audio_settings {
+
 class SteeringMarks : public rl::Component {
  public:
   rl::Handle<rl::GameObject> tiltMark;
@@ -21,3 +23,5 @@ class SteeringMarks : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(SteeringMarks);
+
+}  // namespace redline::audio_settings

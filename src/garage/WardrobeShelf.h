@@ -23,7 +23,8 @@ inline void SetActive(const rl::Handle<rl::GameObject>& object, bool active) {
 }
 
 inline void Play(const char* sound) {
-  if (SoundXYZ::_soundhandler) SoundXYZ::_soundhandler->PlayButtonSound(sound);
+  if (redline::audio_settings::SoundXYZ::_soundhandler)
+    redline::audio_settings::SoundXYZ::_soundhandler->PlayButtonSound(sound);
 }
 
 struct ShelfControls {

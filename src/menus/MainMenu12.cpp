@@ -7,6 +7,8 @@
 #include "platform/data/Event.h"
 #include "platform/data/Reflection.h"
 
+using namespace redline::audio_settings;
+
 namespace {
 
 // Calls a registered no-argument operation of a component whose type this library cannot see.

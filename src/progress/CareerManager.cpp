@@ -10,6 +10,8 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
+using namespace redline::audio_settings;
+
 namespace {
 
 void PlaySound(const char* name) {

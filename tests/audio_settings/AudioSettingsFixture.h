@@ -36,14 +36,14 @@ struct AudioWorld : ::testing::Test {
     rl::PrefStore::Instance() = rl::PrefStore();
     rl::AudioListener::volume = 1.0f;
     rl::AudioListener::pause = false;
-    SoundXYZ::IsSoundMuted = false;
+    redline::audio_settings::SoundXYZ::IsSoundMuted = false;
     rl::Time::set_timeScale(1);
     rl::Random::InitState(1234);
   }
   ~AudioWorld() override {
     rl::AudioListener::volume = 1.0f;
     rl::AudioListener::pause = false;
-    SoundXYZ::IsSoundMuted = false;
+    redline::audio_settings::SoundXYZ::IsSoundMuted = false;
   }
 
   rl::PrefStore& prefs() { return rl::PrefStore::Instance(); }

@@ -18,6 +18,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MobilePostProcessing.h"
 
+using namespace redline::audio_settings;
+
 namespace audiotest {
 namespace {
 

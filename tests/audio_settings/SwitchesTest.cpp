@@ -11,6 +11,8 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/Keys.h"
 
+using namespace redline::audio_settings;
+
 namespace audiotest {
 namespace {
 

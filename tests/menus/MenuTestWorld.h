@@ -57,7 +57,7 @@ struct TempBuildList {
 struct MenuWorld {
   std::unique_ptr<TempBuildList> buildList;
   rl::World world;
-  rl::Handle<SoundXYZ> sounds;
+  rl::Handle<redline::audio_settings::SoundXYZ> sounds;
 
   explicit MenuWorld(const std::vector<std::string>& scenes = {"Splash", "MainMenu", "GameScene1",
                                                                "GameScene2", "GameScene3", "GameScene4"})
@@ -67,10 +67,10 @@ struct MenuWorld {
     rl::Resources::SetAssetsRoot(buildList->root);
     rl::InstallAudio(world, /*headless=*/true);
     rl::SceneManager::Install(world);
-    SoundXYZ::_soundhandler = nullptr;
-    SoundXYZ::IsSoundMuted = false;
+    redline::audio_settings::SoundXYZ::_soundhandler = nullptr;
+    redline::audio_settings::SoundXYZ::IsSoundMuted = false;
     rl::GameObject& handler = world.CreateObject("SoundHandler");
-    auto& s = handler.AddComponent<SoundXYZ>();
+    auto& s = handler.AddComponent<redline::audio_settings::SoundXYZ>();
     s.Button = &Source(handler, "Button");
     s.BackButtonSound = &Source(handler, "BackButtonSound");
     s.GarrageBackSound = &Source(handler, "GarrageBackSound");

@@ -12,6 +12,8 @@
 #include "racing/opponents/Skidmark.h"
 #include "racing/opponents/SurfaceManager.h"
 
+using namespace redline::audio_settings;
+
 namespace Zelvo {
 
 namespace {
