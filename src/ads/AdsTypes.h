@@ -5,4 +5,8 @@
 
 #include "platform/data/Reflection.h"
 
+namespace redline::ads {
+
 void RegisterAdsTypes(rl::TypeRegistry& registry);
+
+}  // namespace redline::ads

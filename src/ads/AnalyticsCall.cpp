@@ -2,6 +2,8 @@
 
 #include "platform/ads/AnalyticsSink.h"
 
+namespace redline::ads {
+
 namespace {
 
 std::string Numbered(std::string_view prefix, int number) {
@@ -34,3 +36,5 @@ std::string AnalyticsCall::UnlockCharacter(int riderIndex) {
 std::string AnalyticsCall::UnlockHelmet(int helmetIndex) { return Numbered("unlock_hlmt_", helmetIndex + 1); }
 
 RL_COMPONENT(AnalyticsCall) { f.Operation("LogEvent", &AnalyticsCall::LogEvent); }
+
+}  // namespace redline::ads

@@ -12,6 +12,8 @@
 #include "platform/core/Handle.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::ads {
+
 class AnalyticsCall : public rl::Component {
  public:
   static inline rl::Handle<AnalyticsCall> analyticsEventsFirebase;
@@ -33,3 +35,5 @@ class AnalyticsCall : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(AnalyticsCall);
+
+}  // namespace redline::ads

@@ -5,6 +5,8 @@
 #include "platform/core/World.h"
 #include "race/RaceGlobalData.h"
 
+namespace redline::ads {
+
 void KavoAds::Awake() {
   if (_KavoAds) {
     // The wrapper of an earlier scene serves the whole run. Keeping this copy's object would keep
@@ -112,3 +114,5 @@ RL_COMPONENT(KavoAds) {
   f.Operation("HideBannerAd", &KavoAds::HideBannerAd);
   f.Operation("ShowRewardedAd", &KavoAds::ShowRewardedAd);
 }
+
+}  // namespace redline::ads

@@ -17,6 +17,8 @@
 #include "platform/core/Handle.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::ads {
+
 class KavoAds : public rl::Component {
  public:
   static inline rl::Handle<KavoAds> _KavoAds;
@@ -49,3 +51,5 @@ class KavoAds : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(KavoAds);
+
+}  // namespace redline::ads

@@ -2,6 +2,8 @@
 
 #include "ads/KavoAds.h"
 
+namespace redline::ads {
+
 namespace {
 
 // Calls a registered operation of a menu component by name (the wallet's "AddCoins", the garage's
@@ -65,3 +67,5 @@ RL_COMPONENT(StoreManager) {
   f.Operation("FailTowShowReward", &StoreManager::FailTowShowReward);
   f.Operation("UnlockByAdButton", &StoreManager::UnlockByAdButton);
 }
+
+}  // namespace redline::ads

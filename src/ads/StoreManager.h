@@ -15,6 +15,8 @@
 #include "platform/data/Reflection.h"
 #include "platform/ui/Button.h"
 
+namespace redline::ads {
+
 class StoreManager : public rl::Component {
  public:
   static inline rl::Handle<StoreManager> _storeManager;
@@ -44,3 +46,5 @@ class StoreManager : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(StoreManager);
+
+}  // namespace redline::ads

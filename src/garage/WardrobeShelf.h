@@ -74,7 +74,8 @@ bool Buy(Record& item, const std::string& lockKey, const std::string& event, Pla
   }
   ShowLockState(item, c, /*makeSelectInteractive=*/true);
   Play("BuySuccessSound");
-  if (AnalyticsCall::analyticsEventsFirebase) AnalyticsCall::analyticsEventsFirebase->LogEvent(event);
+  if (redline::ads::AnalyticsCall::analyticsEventsFirebase)
+    redline::ads::AnalyticsCall::analyticsEventsFirebase->LogEvent(event);
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include "platform/data/Event.h"
 #include "platform/data/Reflection.h"
 
+using namespace redline::ads;
+
 using namespace redline::audio_settings;
 
 namespace {

@@ -22,6 +22,8 @@
 #include "platform/ui/RectTransformData.h"
 #include "platform/ui/UISystem.h"
 
+using namespace redline::ads;
+
 namespace {
 
 struct Shape {
