@@ -43,8 +43,14 @@ void OfferSavedTree(const std::string& relativePath) {
   rl::OfferMeshTree(std::move(bytes));
 }
 
-std::shared_ptr<const rl::CollisionMesh> CollisionOf(const rl::Mesh& m) {
-  return std::make_shared<const rl::CollisionMesh>(rl::CollisionMesh{m.vertices, m.triangles});
+// The collider's copy of a drawn mesh; a mesh nothing draws hands its positions and triangles over
+// and keeps only its bounds.
+std::shared_ptr<const rl::CollisionMesh> CollisionOf(rl::Mesh& m, bool drawn) {
+  if (drawn) return std::make_shared<const rl::CollisionMesh>(rl::CollisionMesh{m.vertices, m.triangles});
+  auto mesh = std::make_shared<const rl::CollisionMesh>(
+      rl::CollisionMesh{std::move(m.vertices), std::move(m.triangles)});
+  m.Clear();
+  return mesh;
 }
 
 }  // namespace
@@ -73,7 +79,7 @@ void CircuitBuilder::Awake() {
   }
   path_ = CircuitPath(def_);
   const TrackLayoutPlan plan = PlanLayout(def_, path_);
-  TrackMeshes meshes = BuildTrackMeshes(def_, path_, plan, buildScenery && sceneryDrawn);
+  TrackMeshes meshes = BuildTrackMeshes(def_, path_, plan, buildScenery, sceneryDrawn);
 
   auto material = rl::Material::Create(rl::MaterialShader::LitVertexColor, rl::Color::White(), "Track");
   material->roughness = 0.9f;
@@ -89,7 +95,7 @@ void CircuitBuilder::Awake() {
     }
     r.shadowCastingMode = rl::ShadowCastingMode::Off;
     auto& c = go.AddComponent<rl::MeshCollider>();
-    c.sharedMesh = CollisionOf(*mesh);
+    c.sharedMesh = CollisionOf(*mesh, sceneryDrawn);
     c.sharedMaterial = Surface(surface);
   };
   part("Road", meshes.asphalt, "Asphalt", true);

@@ -30,7 +30,9 @@ class CircuitBuilder : public rl::Component {
   bool buildScenery = true;  // trees
 
   // False in a run that never draws (headless): the trees are placed and counted but no mesh is
-  // built for them. Set once at start-up, before the first scene loads.
+  // built for them, the road's parts are built without normals or colours and hand their
+  // triangles to their colliders (their MeshFilters keep only the bounds), and the terrain's alpha
+  // map is one cell. Set once at start-up, before the first scene loads.
   static inline bool sceneryDrawn = true;
 
   void Awake() override;

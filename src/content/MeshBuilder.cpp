@@ -25,10 +25,10 @@ void MeshBuilder::Tri(const rl::Vector3& a, const rl::Vector3& b, const rl::Vect
   if (len < 1e-12f) return;
   n /= len;
   const uint32_t base = uint32_t(mesh_.vertices.size());
-  for (const rl::Vector3& p : {pa, pb, pc}) {
-    mesh_.vertices.push_back(p);
-    mesh_.normals.push_back(n);
-    mesh_.colors.push_back(col);
+  mesh_.vertices.insert(mesh_.vertices.end(), {pa, pb, pc});
+  if (shaded_) {
+    mesh_.normals.insert(mesh_.normals.end(), {n, n, n});
+    mesh_.colors.insert(mesh_.colors.end(), {col, col, col});
   }
   mesh_.triangles.insert(mesh_.triangles.end(), {base, base + 1, base + 2});
 }

@@ -17,7 +17,11 @@ namespace redline::content {
 
 class MeshBuilder {
  public:
-  explicit MeshBuilder(rl::Mesh& mesh) : mesh_(mesh) { stack_.push_back(rl::Matrix4(1.0f)); }
+  // With `shaded` false only positions and triangles are written (a mesh that is never drawn, only
+  // collided with): no normals, no colours.
+  explicit MeshBuilder(rl::Mesh& mesh, bool shaded = true) : mesh_(mesh), shaded_(shaded) {
+    stack_.push_back(rl::Matrix4(1.0f));
+  }
 
   void Push(const rl::Vector3& position, const rl::Quaternion& rotation = rl::Quaternion(1, 0, 0, 0),
             const rl::Vector3& scale = {1, 1, 1});
@@ -52,6 +56,7 @@ class MeshBuilder {
  private:
   rl::Vector3 P(const rl::Vector3& v) const;
   rl::Mesh& mesh_;
+  bool shaded_ = true;
   std::vector<rl::Matrix4> stack_;
 };
 

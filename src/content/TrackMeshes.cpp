@@ -91,7 +91,7 @@ bool InCorner(const CircuitPath& path, size_t i) {
 }  // namespace
 
 TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path,
-                             const TrackLayoutPlan& plan, bool treeMeshes) {
+                             const TrackLayoutPlan& plan, bool treeMeshes, bool drawn) {
   TrackMeshes out;
   const auto& S = path.samples();
   const size_t n = S.size();
@@ -111,7 +111,8 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
 
   // ---- road: asphalt with white edge lines, kerbs, run-off ----
   {
-    MeshBuilder asphalt(*out.asphalt), kerbs(*out.kerbs), verge(*out.verge), gravel(*out.gravel);
+    MeshBuilder asphalt(*out.asphalt, drawn), kerbs(*out.kerbs, drawn), verge(*out.verge, drawn),
+        gravel(*out.gravel, drawn);
     const rl::Color line{0.92f, 0.92f, 0.90f};
     const rl::Color red{0.80f, 0.10f, 0.08f}, white{0.94f, 0.94f, 0.94f}, concrete{0.62f, 0.62f, 0.60f};
     for (size_t i = 0; i < n; ++i) {
@@ -119,7 +120,7 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
       const PathSample& b = S[(i + 1) % n];
       const float ha = a.width * 0.5f, hb = b.width * 0.5f;
       // A faint band-to-band tint keeps long straights from looking like plastic.
-      float tint = 0.21f + 0.02f * rl::Mathf::PerlinNoise(a.distance * 0.05f, 3.1f);
+      const float tint = drawn ? 0.21f + 0.02f * rl::Mathf::PerlinNoise(a.distance * 0.05f, 3.1f) : 0.21f;
       const rl::Color tar{tint, tint, tint * 1.07f};
       StripQuad(asphalt, a, b, -ha + 0.65f, ha - 0.65f, -hb + 0.65f, hb - 0.65f, 0, 0, tar);
       for (float side : {-1.0f, 1.0f}) {
@@ -171,7 +172,7 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
 
   // ---- barriers: a low wall at the edge of the run-off, striped in blocks ----
   {
-    MeshBuilder mb(*out.barriers);
+    MeshBuilder mb(*out.barriers, drawn);
     const rl::Color white{0.93f, 0.93f, 0.93f};
     const float h = def.barrierHeight, t = 0.35f;
     for (size_t i = 0; i < n; ++i) {
@@ -218,7 +219,11 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
   layers[kLayerDirt] = {"Dirt", th.dirt, nullptr, {10, 10}};
   layers[kLayerSand] = {"Sand", th.sand, nullptr, {10, 10}};
   layers[kLayerAsphalt] = {"Asphalt", th.paddock, nullptr, {8, 8}};
-  terrain->SetLayers(std::move(layers), res, res);
+  // The game reads the weights only to tell layers of different textures apart.
+  const bool weightsRead = drawn || std::any_of(layers.begin(), layers.end(), [&](const rl::TerrainLayer& l) {
+                             return l.diffuseTexture != layers[0].diffuseTexture;
+                           });
+  terrain->SetLayers(std::move(layers), weightsRead ? res : 1, weightsRead ? res : 1);
 
   const PathSample& s0 = S[0];
   auto inPaddock = [&](const rl::Vector3& p, float corridor) {
@@ -247,6 +252,7 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
       const rl::Vector3 here(wx, 0, wz);
       if (inPaddock(here, corridor)) h = s.position.y - 0.3f;
       terrain->SetHeight(x, z, h - lowest);
+      if (!weightsRead) continue;
 
       // Layers: dirt along the barriers, sand patches, grass elsewhere, asphalt paddock.
       std::fill(weights.begin(), weights.end(), 0.0f);
@@ -319,7 +325,7 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
     constexpr size_t kVerticesPerTree = 186;  // either kind: 62 faces
     std::vector<const std::vector<Tree>*> filled;
     for (const std::vector<Tree>& t : tiles)
-      if (!t.empty() && treeMeshes) filled.push_back(&t);
+      if (!t.empty() && treeMeshes && drawn) filled.push_back(&t);
     out.trees.resize(filled.size());
     ForEachOnThreads(int(filled.size()), [&](int k) {
       out.trees[size_t(k)] = make("Trees");

@@ -37,10 +37,13 @@ inline constexpr size_t kMaxTrees = 40000;
 // The side of a tree tile in cells of the 24 m planting grid.
 inline constexpr int kTreeTileCells = 8;
 
-// With `treeMeshes` false the trees are placed and counted but no mesh is made for them (a run that
-// draws nothing has no use for them).
+// With `treeMeshes` false the trees are placed and counted but no mesh is made for them. With
+// `drawn` false (a run that draws nothing) no tree meshes either, the road, kerb, run-off and
+// barrier meshes get positions and triangles only (what their colliders need: the very same ones),
+// and the terrain's alpha map is one cell of the first layer (its layers all have the same texture,
+// the only thing the game reads of them).
 TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path,
-                             const TrackLayoutPlan& plan, bool treeMeshes = true);
+                             const TrackLayoutPlan& plan, bool treeMeshes = true, bool drawn = true);
 
 // The terrain's collider: the same surface as a triangle mesh in the terrain's local frame, split
 // along the same diagonal.

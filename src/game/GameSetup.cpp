@@ -8,6 +8,7 @@
 #include "platform/ads/AnalyticsSink.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/app/BackKey.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/data/Reflection.h"
 #include "platform/data/Resources.h"
@@ -91,6 +92,8 @@ void InstallGameSystems(rl::World& world, const rl::AppOptions& options) {
 void SetContentForHeadlessRun(bool headless) {
   // The trees have no collider and nothing draws them.
   content::CircuitBuilder::sceneryDrawn = !headless;
+  // No device plays the sounds: their samples stay in their files.
+  rl::AudioClip::samplesOnLoad = !headless;
 }
 
 }  // namespace redline

@@ -39,7 +39,8 @@ void PrepareGameData(const std::filesystem::path& assets, const std::filesystem:
 void InstallGameSystems(rl::World& world, const rl::AppOptions& options);
 
 // What a run that draws nothing and plays nothing (headless) leaves out of the content it loads:
-// the circuits build no tree meshes. Set once at start-up, before the first scene loads; `redline
+// the circuits build no tree meshes and the sound clips leave their samples in their files. Set once at
+// start-up, before the first scene loads; `redline
 // --headless` and the memory benchmark set it, the tests keep the drawn run's content.
 void SetContentForHeadlessRun(bool headless);
 

@@ -184,6 +184,37 @@ TEST(Circuits, MeshesAreTheSameEveryBuild) {
   EXPECT_GT(a.treeCount, 100);
 }
 
+TEST(Circuits, AHeadlessBuildCollidesWithTheSameSurfacesAsADrawnOne) {
+  rc::CircuitDefinition def = Load("GameScene4");
+  rc::CircuitPath path(def);
+  rc::TrackLayoutPlan plan = rc::PlanLayout(def, path);
+  const rc::TrackMeshes drawn = rc::BuildTrackMeshes(def, path, plan);
+  const rc::TrackMeshes headless = rc::BuildTrackMeshes(def, path, plan, true, false);
+  const std::pair<const rl::Mesh*, const rl::Mesh*> parts[] = {
+      {drawn.asphalt.get(), headless.asphalt.get()},
+      {drawn.kerbs.get(), headless.kerbs.get()},
+      {drawn.verge.get(), headless.verge.get()},
+      {drawn.gravel.get(), headless.gravel.get()},
+      {drawn.barriers.get(), headless.barriers.get()}};
+  for (const auto& [shown, bare] : parts) {
+    SCOPED_TRACE(shown->name);
+    ASSERT_FALSE(shown->triangles.empty());
+    EXPECT_EQ(shown->vertices, bare->vertices);
+    EXPECT_EQ(shown->triangles, bare->triangles);
+    EXPECT_EQ(shown->bounds, bare->bounds);
+    EXPECT_EQ(shown->colors.size(), shown->vertices.size());
+    EXPECT_TRUE(bare->normals.empty() && bare->colors.empty());
+  }
+  EXPECT_EQ(drawn.terrain->heights, headless.terrain->heights);
+  EXPECT_EQ(drawn.terrainOrigin, headless.terrainOrigin);
+  EXPECT_EQ(drawn.treeCount, headless.treeCount);
+  EXPECT_TRUE(headless.trees.empty());
+  // One cell of the first layer: every layer reads alike to the game.
+  EXPECT_EQ(headless.terrain->alphamapLayers(), drawn.terrain->alphamapLayers());
+  EXPECT_EQ(headless.terrain->alphamapWidth, 1);
+  EXPECT_EQ(headless.terrain->GetAlphamap(0, 0, rc::kLayerGrass), 1.0f);
+}
+
 // Loads a race scene in a headless world with every game type registered.
 class RaceSceneFixture : public ::testing::TestWithParam<const char*> {
  protected:
@@ -216,6 +247,16 @@ TEST_P(RaceSceneFixture, LoadsWithRoadUnderEveryGridSlotAndTheRaceMarkersTagged)
       auto* filter = trees->transform().GetChild(i)->gameObject().GetComponent<rl::MeshFilter>();
       EXPECT_TRUE(!filter || !filter->sharedMesh || filter->sharedMesh->vertices.empty());
     }
+  }
+  // The road's parts hand their triangles to their colliders and keep no copy to draw.
+  for (const char* part : {"Road", "Kerbs", "Verge", "Gravel", "Barriers"}) {
+    SCOPED_TRACE(part);
+    rl::GameObject* go = world_.Find(part);
+    ASSERT_NE(go, nullptr);
+    const auto* collider = go->GetComponent<rl::MeshCollider>();
+    ASSERT_TRUE(collider && collider->sharedMesh);
+    EXPECT_FALSE(collider->sharedMesh->indices.empty());
+    EXPECT_TRUE(go->GetComponent<rl::MeshFilter>()->sharedMesh->vertices.empty());
   }
 
   // The route ring: its length matches the built centre line (the racers' progress uses it).

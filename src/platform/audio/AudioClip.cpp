@@ -40,7 +40,7 @@ bool UsableLayout(int channels, int frequency, std::string& error) {
 
 namespace audio_detail {
 
-bool DecodeWav(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& error) {
+bool DecodeWav(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& error, bool withSamples) {
   const uint8_t* d = bytes.data();
   const size_t n = bytes.size();
   if (n < 12) {
@@ -101,14 +101,16 @@ bool DecodeWav(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& e
       }
       const size_t frames = size / size_t(blockAlign);
       const size_t count = frames * size_t(channels);
+      out.frames = frames;
+      out.channels = channels;
+      out.frequency = frequency;
+      if (!withSamples) return true;
       out.samples.resize(count);
       if (bits == 16) {
         for (size_t i = 0; i < count; ++i) out.samples[i] = int16_t(ReadU16(body + 2 * i));
       } else {
         for (size_t i = 0; i < count; ++i) out.samples[i] = int16_t((int(body[i]) - 128) * 256);
       }
-      out.channels = channels;
-      out.frequency = frequency;
       return true;
     } else if (size > avail) {
       error = "chunk '" + TagName(chunk) + "' truncated";
@@ -153,27 +155,83 @@ AudioClip::AudioClip(std::string name, std::span<const float> interleaved, int c
 
 AudioClip::~AudioClip() { audio_detail::ReleaseClipBuffers(*this); }
 
+namespace {
+
+// The file's bytes; false with `error` set when it cannot be read.
+bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open the file";
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "read error";
+    return false;
+  }
+  return true;
+}
+
+bool DecodeAny(std::span<const uint8_t> bytes, audio_detail::DecodedAudio& decoded, std::string& error,
+               bool withSamples) {
+  if (bytes.size() >= 4 && Tag(bytes.data(), "RIFF"))
+    return audio_detail::DecodeWav(bytes, decoded, error, withSamples);
+  if (bytes.size() >= 4 && Tag(bytes.data(), "OggS")) {
+    const bool ok = audio_detail::DecodeOggVorbis(bytes, decoded, error);
+    if (!withSamples) std::vector<int16_t>().swap(decoded.samples);
+    return ok;
+  }
+  error = bytes.empty() ? "the file is empty" : "unknown format (neither WAV nor Ogg Vorbis)";
+  return false;
+}
+
+}  // namespace
+
+const std::vector<int16_t>& AudioClip::data() const {
+  std::lock_guard<std::mutex> lock(samplesMutex_);
+  if (data_.empty() && samples_ > 0 && !file_.empty()) {
+    std::vector<uint8_t> bytes;
+    audio_detail::DecodedAudio decoded;
+    std::string error;
+    if (!ReadFile(file_, bytes, error) || !DecodeAny(bytes, decoded, error, true))
+      Log("AudioClip " + name_ + ": cannot read its samples again from " + file_.string() + ": " + error);
+    else if (decoded.channels != channels_ || decoded.frequency != frequency_ ||
+             decoded.frames != size_t(samples_))
+      Log("AudioClip " + name_ + ": " + file_.string() + " changed since it was loaded; the clip is silent");
+    else
+      data_ = std::move(decoded.samples);
+  }
+  return data_;
+}
+
 const std::vector<int16_t>& AudioClip::monoData() const {
-  if (channels_ == 1) return data_;
-  if (mono_.empty() && samples_ > 0) {
+  if (channels_ == 1) return data();
+  const std::vector<int16_t>& both = data();
+  std::lock_guard<std::mutex> lock(samplesMutex_);
+  if (mono_.empty() && both.size() == 2 * size_t(samples_) && samples_ > 0) {
     mono_.resize(size_t(samples_));
     for (size_t i = 0; i < size_t(samples_); ++i)
-      mono_[i] = int16_t((int(data_[2 * i]) + int(data_[2 * i + 1])) / 2);
+      mono_[i] = int16_t((int(both[2 * i]) + int(both[2 * i + 1])) / 2);
   }
   return mono_;
+}
+
+bool AudioClip::samplesHeld() const {
+  std::lock_guard<std::mutex> lock(samplesMutex_);
+  return !data_.empty() || samples_ == 0;
+}
+
+void AudioClip::ReleaseSamples() const {
+  std::lock_guard<std::mutex> lock(samplesMutex_);
+  if (file_.empty()) return;
+  std::vector<int16_t>().swap(data_);
+  std::vector<int16_t>().swap(mono_);
 }
 
 namespace {
 std::shared_ptr<AudioClip> Decode(std::string name, std::span<const uint8_t> bytes, std::string& error) {
   audio_detail::DecodedAudio decoded;
-  bool ok = false;
-  if (bytes.size() >= 4 && Tag(bytes.data(), "RIFF"))
-    ok = audio_detail::DecodeWav(bytes, decoded, error);
-  else if (bytes.size() >= 4 && Tag(bytes.data(), "OggS"))
-    ok = audio_detail::DecodeOggVorbis(bytes, decoded, error);
-  else
-    error = bytes.empty() ? "the file is empty" : "unknown format (neither WAV nor Ogg Vorbis)";
-  if (!ok) return nullptr;
+  if (!DecodeAny(bytes, decoded, error, true)) return nullptr;
   return std::make_shared<AudioClip>(std::move(name), std::move(decoded.samples), decoded.channels,
                                      decoded.frequency);
 }
@@ -187,17 +245,15 @@ std::shared_ptr<AudioClip> AudioClip::FromMemory(std::string name, std::span<con
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open the file";
-    return nullptr;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "read error";
-    return nullptr;
-  }
-  return Decode(path.stem().string(), bytes, error);
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(path, bytes, error)) return nullptr;
+  audio_detail::DecodedAudio decoded;
+  if (!DecodeAny(bytes, decoded, error, samplesOnLoad)) return nullptr;
+  auto clip = std::make_shared<AudioClip>(path.stem().string(), std::move(decoded.samples), decoded.channels,
+                                          decoded.frequency);
+  if (clip->frequency_ > 0) clip->samples_ = int(decoded.frames);
+  clip->file_ = path;
+  return clip;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path) {

@@ -6,6 +6,12 @@
 // holds it, and frees its device buffers when the last holder lets go. A file that cannot be read
 // or decoded gives a null clip and one log line naming the file and the reason; never a crash.
 //
+// A clip read from a file keeps the file's path, so its samples can leave memory and come back:
+// with `samplesOnLoad` false (a run with no audio device) Load reads the format and length and
+// leaves the samples in the file until data() or monoData() first asks for them; with a device the
+// audio system lets go of them once the device has its own copy (ReleaseSamples). A file that
+// changed or vanished in between gives empty samples and one log line.
+//
 // Units: frequency in Hz, length in seconds, samples counted per channel (one sample of a stereo
 // clip is a left/right pair). Only mono clips are positioned in 3-D by the device; a stereo clip
 // played by a 3-D source (spatialBlend > 0) is mixed down to mono for it.
@@ -18,6 +24,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -53,9 +60,20 @@ class AudioClip {
   int samples() const noexcept { return samples_; }
   int channels() const noexcept { return channels_; }
   int frequency() const noexcept { return frequency_; }
-  const std::vector<int16_t>& data() const noexcept { return data_; }
+  // The interleaved samples (read from the clip's file first when they are not in memory).
+  const std::vector<int16_t>& data() const;
   // The clip mixed down to one channel (the clip's own data when it is mono).
   const std::vector<int16_t>& monoData() const;
+
+  // False: Load reads a file's format and length only; the samples are read when first asked
+  // for. Process-wide; set once at start-up (a headless run sets it false).
+  static inline bool samplesOnLoad = true;
+  // True while the samples are in memory (always for clips made in code or from memory).
+  bool samplesHeld() const;
+  // Drops the samples (and the mixed-down copy) of a clip read from a file; the next data() or
+  // monoData() reads them again. Clips made in code keep theirs. Callers must not hold a reference
+  // from data() across it.
+  void ReleaseSamples() const;
 
   // Device buffers, filled in by the audio system when the clip is first played on a device.
   struct DeviceBuffers {
@@ -68,8 +86,10 @@ class AudioClip {
  private:
   std::string name_;
   std::string assetPath_;
-  std::vector<int16_t> data_;
+  std::filesystem::path file_;  // where the samples can be read again; empty for clips made in code
+  mutable std::vector<int16_t> data_;
   mutable std::vector<int16_t> mono_;
+  mutable std::mutex samplesMutex_;
   int channels_ = 1;
   int frequency_ = 0;
   int samples_ = 0;
@@ -80,10 +100,13 @@ namespace audio_detail {
 // Decoded PCM from a WAV file image; false with `error` set when the data is not a usable WAV.
 struct DecodedAudio {
   std::vector<int16_t> samples;
+  size_t frames = 0;  // samples per channel (also when the samples were not asked for)
   int channels = 0;
   int frequency = 0;
 };
-bool DecodeWav(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& error);
+// `withSamples` false checks the whole file and gives its layout and length but no samples.
+bool DecodeWav(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& error,
+               bool withSamples = true);
 bool DecodeOggVorbis(std::span<const uint8_t> bytes, DecodedAudio& out, std::string& error);
 }  // namespace audio_detail
 

@@ -141,6 +141,8 @@ ALuint BufferFor(const AudioClip& clip, bool mono) {
   }
   g_device.buffers.push_back(buf);
   id = buf;
+  // The device holds its own copy; a clip read from a file reads its samples again if asked.
+  clip.ReleaseSamples();
   return buf;
 }
 

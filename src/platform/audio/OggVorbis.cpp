@@ -28,6 +28,7 @@ bool DecodeOggVorbis(std::span<const uint8_t> bytes, DecodedAudio& out, std::str
   }
   out.samples.assign(pcm, pcm + size_t(frames) * size_t(channels));
   std::free(pcm);
+  out.frames = size_t(frames);
   out.channels = channels;
   out.frequency = rate;
   return true;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "AudioTestSupport.h"
 #include "platform/audio/AudioClip.h"
@@ -129,6 +130,70 @@ TEST(AudioClipWav, EveryTruncationIsRejectedCleanly) {
   auto path = WriteTemp("truncated.wav", std::vector<uint8_t>(full.begin(), full.end() - 3));
   EXPECT_FALSE(AudioClip::Load(path));
   EXPECT_TRUE(cap.Contains("data chunk truncated (9 of 12 bytes)")) << cap.Lines().at(0);
+}
+
+// A run with no device loads clips without their samples; the samples come from the file when
+// something reads them, and a clip let go of after a device upload reads them again.
+struct SamplesOnLoadOff {
+  SamplesOnLoadOff() { AudioClip::samplesOnLoad = false; }
+  ~SamplesOnLoadOff() { AudioClip::samplesOnLoad = true; }
+};
+
+TEST(AudioClipLazy, SamplesStayInTheFileUntilReadAndComeBackAfterRelease) {
+  const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 1234, 5, -6};
+  WavSpec w;
+  w.channels = 2;
+  w.rate = 4;
+  w.payload = Pcm16(samples);
+  const auto path = WriteTemp("lazy.wav", BuildWav(w));
+  for (bool onLoad : {false, true}) {
+    SCOPED_TRACE(onLoad ? "read on load" : "read when asked");
+    std::optional<SamplesOnLoadOff> off;
+    if (!onLoad) off.emplace();
+    LogCapture cap;
+    auto clip = AudioClip::Load(path);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->samplesHeld(), onLoad);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->frequency(), 4);
+    EXPECT_EQ(clip->samples(), 4);
+    EXPECT_FLOAT_EQ(clip->length(), 1.0f);
+    EXPECT_EQ(clip->data(), samples);
+    EXPECT_TRUE(clip->samplesHeld());
+    clip->ReleaseSamples();
+    EXPECT_FALSE(clip->samplesHeld());
+    EXPECT_EQ(clip->monoData(), (std::vector<int16_t>{0, 16383, -15767, 0}));
+    EXPECT_EQ(clip->data(), samples);
+    EXPECT_TRUE(cap.Lines().empty());
+  }
+  // Samples made in code have no file to come back from: they stay.
+  AudioClip made("made", std::vector<int16_t>{1, 2}, 1, 8000);
+  made.ReleaseSamples();
+  EXPECT_EQ(made.data(), (std::vector<int16_t>{1, 2}));
+}
+
+TEST(AudioClipLazy, DamagedOrChangedFilesAreCaughtWithoutTheSamples) {
+  SamplesOnLoadOff off;
+  WavSpec w;
+  w.channels = 2;
+  w.payload = Pcm16({1, 2, 3, 4, 5, 6});
+  const std::vector<uint8_t> full = BuildWav(w);
+  {
+    LogCapture cap;
+    const auto path = WriteTemp("lazy-truncated.wav", std::vector<uint8_t>(full.begin(), full.end() - 3));
+    EXPECT_FALSE(AudioClip::Load(path));
+    EXPECT_TRUE(cap.Contains("data chunk truncated (9 of 12 bytes)"));
+  }
+  const auto path = WriteTemp("lazy-changed.wav", full);
+  auto clip = AudioClip::Load(path);
+  ASSERT_TRUE(clip);
+  WavSpec shorter = w;
+  shorter.payload = Pcm16({1, 2});
+  WriteTemp("lazy-changed.wav", BuildWav(shorter));
+  LogCapture cap;
+  EXPECT_TRUE(clip->data().empty());
+  EXPECT_TRUE(cap.Contains("changed since it was loaded; the clip is silent"));
+  EXPECT_FLOAT_EQ(clip->length(), 3.0f / 8000.0f);
 }
 
 TEST(AudioClipWav, ExtensibleFormatWithPcmSubformatLoads) {
