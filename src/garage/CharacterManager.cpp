@@ -9,6 +9,8 @@
 #include "platform/core/Time.h"
 #include "platform/prefs/Keys.h"
 
+using namespace redline::progress;
+
 using namespace redline::ads;
 
 namespace keys = rl::keys;

@@ -24,7 +24,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
+namespace redline::progress {
 class PlayerProfileManager;
+}  // namespace redline::progress
 
 struct CharacterSpecifications {
   std::string CharacterName;
@@ -39,7 +41,7 @@ struct CharacterSpecifications {
 class CharacterManager : public rl::Component {
  public:
   std::vector<CharacterSpecifications> _CharacteSpecification;
-  rl::Handle<PlayerProfileManager> playerProfileHandler;
+  rl::Handle<redline::progress::PlayerProfileManager> playerProfileHandler;
   rl::Handle<rl::GameObject> NotEnoughCoins;
   int CurrentCharacter = 0;
   rl::Handle<rl::Button> SelectButton;

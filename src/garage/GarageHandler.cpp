@@ -9,6 +9,8 @@
 #include "platform/prefs/PrefStore.h"
 #include "progress/PlayerProfileManager.h"
 
+using namespace redline::progress;
+
 using namespace redline::ads;
 
 namespace keys = rl::keys;

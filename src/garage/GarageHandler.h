@@ -29,7 +29,9 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
+namespace redline::progress {
 class PlayerProfileManager;
+}  // namespace redline::progress
 
 // One bike of the catalogue: scene values, partly overwritten from the store at start-up.
 struct BikeAttributes {
@@ -60,7 +62,7 @@ struct BikeAttributes {
 
 class GarageHandler : public rl::Component {
  public:
-  rl::Handle<PlayerProfileManager> _playerProfileHandler;
+  rl::Handle<redline::progress::PlayerProfileManager> _playerProfileHandler;
   rl::Handle<rl::Slider> speedBar;
   rl::Handle<rl::Slider> handlingBar;
   rl::Handle<rl::Slider> breakingBar;

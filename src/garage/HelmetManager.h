@@ -18,7 +18,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 
+namespace redline::progress {
 class PlayerProfileManager;
+}  // namespace redline::progress
 
 struct HelmetSpecifications {
   std::string CharacterName;  // the helmet's display name
@@ -31,7 +33,7 @@ struct HelmetSpecifications {
 class HelmetManager : public rl::Component {
  public:
   std::vector<HelmetSpecifications> _CharacteSpecification;
-  rl::Handle<PlayerProfileManager> playerProfileHandler;
+  rl::Handle<redline::progress::PlayerProfileManager> playerProfileHandler;
   rl::Handle<rl::GameObject> NotEnoughCoins;
   int CurrentCharacter = 0;  // the helmet shown
   rl::Handle<rl::Button> SelectButton;

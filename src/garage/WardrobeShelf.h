@@ -58,8 +58,9 @@ void ShowLockState(const Record& item, const ShelfControls& c, bool makeSelectIn
 // changes; otherwise the lock key and the record are written, the wallet charged and the
 // analytics event logged. True when bought.
 template <class Record>
-bool Buy(Record& item, const std::string& lockKey, const std::string& event, PlayerProfileManager* wallet,
-         const rl::Handle<rl::GameObject>& notEnough, const ShelfControls& c) {
+bool Buy(Record& item, const std::string& lockKey, const std::string& event,
+         redline::progress::PlayerProfileManager* wallet, const rl::Handle<rl::GameObject>& notEnough,
+         const ShelfControls& c) {
   if (!wallet) return false;
   if (wallet->TotalCoins < item.Price) {
     SetActive(notEnough, true);

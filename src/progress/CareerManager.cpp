@@ -12,6 +12,8 @@
 
 using namespace redline::audio_settings;
 
+namespace redline::progress {
+
 namespace {
 
 void PlaySound(const char* name) {
@@ -112,3 +114,5 @@ RL_COMPONENT(CareerManager) {
   f.Operation("SelectLevel", &CareerManager::SelectLevel);
   f.Operation("FreeMode", &CareerManager::FreeMode);
 }
+
+}  // namespace redline::progress

@@ -27,6 +27,8 @@ namespace rl {
 class AsyncOperation;
 }
 
+namespace redline::progress {
+
 class CareerManager : public rl::Component {
  public:
   static constexpr int kLevelCount = 40;
@@ -71,3 +73,5 @@ class CareerManager : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(CareerManager);
+
+}  // namespace redline::progress

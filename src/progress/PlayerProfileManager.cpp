@@ -11,6 +11,8 @@
 
 using namespace redline::audio_settings;
 
+namespace redline::progress {
+
 namespace {
 
 constexpr std::string_view kFirstInstallYes = "Yes";
@@ -191,3 +193,5 @@ RL_COMPONENT(PlayerProfileManager) {
   f.Operation("ClaimSignUpReward", &PlayerProfileManager::ClaimSignUpReward);
   f.Operation("ConfirmProfile", &PlayerProfileManager::ConfirmProfile);
 }
+
+}  // namespace redline::progress

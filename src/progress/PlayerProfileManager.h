@@ -29,6 +29,8 @@
 
 class MainMenu12;
 
+namespace redline::progress {
+
 // One avatar picture: what an avatar image shows (its sprite, or its colour where there is none).
 struct AvatarPicture {
   std::string sprite;
@@ -87,3 +89,5 @@ class PlayerProfileManager : public rl::Component {
 
 RL_DECLARE_REGISTRATION(AvatarPicture);
 RL_DECLARE_REGISTRATION(PlayerProfileManager);
+
+}  // namespace redline::progress

@@ -5,4 +5,8 @@
 
 #include "platform/data/Reflection.h"
 
+namespace redline::progress {
+
 void RegisterProgressTypes(rl::TypeRegistry& registry);
+
+}  // namespace redline::progress

@@ -39,6 +39,8 @@
 #include "progress/PlayerProfileManager.h"
 #include "race/RaceGlobalData.h"
 
+using namespace redline::progress;
+
 #if defined(__SANITIZE_ADDRESS__)
 #define CAREER_UNDER_ASAN 1
 #elif defined(__has_feature)

@@ -33,6 +33,8 @@
 #include "race/DataLoader.h"
 #include "race/RaceGlobalData.h"
 
+using namespace redline::progress;
+
 #if defined(__SANITIZE_ADDRESS__)
 #define REDLINE_UNDER_ASAN 1
 #elif defined(__has_feature)
