@@ -8,6 +8,8 @@
 #include "platform/core/Time.h"
 #include "platform/prefs/Keys.h"
 
+using namespace redline::menus;
+
 using namespace redline::progress;
 
 using namespace redline::ads;

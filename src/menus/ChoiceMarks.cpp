@@ -2,6 +2,8 @@
 
 #include "platform/prefs/PrefStore.h"
 
+namespace redline::menus {
+
 void ChoiceMarks::OnEnable() {
   const rl::PrefStore& prefs = rl::PrefStore::Instance();
   const int index = prefs.HasKey(prefKey) ? prefs.GetInt(prefKey, firstValue) - firstValue : defaultMark;
@@ -21,3 +23,5 @@ RL_COMPONENT(ChoiceMarks) {
   f.Field("defaultMark", &ChoiceMarks::defaultMark);
   f.Operation("Mark", &ChoiceMarks::Mark);
 }
+
+}  // namespace redline::menus

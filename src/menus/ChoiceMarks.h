@@ -14,6 +14,8 @@
 #include "platform/core/Object.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::menus {
+
 class ChoiceMarks : public rl::Component {
  public:
   std::vector<rl::Handle<rl::GameObject>> marks;
@@ -28,3 +30,5 @@ class ChoiceMarks : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(ChoiceMarks);
+
+}  // namespace redline::menus

@@ -11,6 +11,8 @@ using namespace redline::ads;
 
 using namespace redline::audio_settings;
 
+namespace redline::menus {
+
 namespace {
 
 // Calls a registered no-argument operation of a component whose type this library cannot see.
@@ -98,3 +100,5 @@ RL_COMPONENT(MainMenu12) {
   f.Operation("exit", &MainMenu12::exit);
   f.Operation("HideRateUsNotice", &MainMenu12::HideRateUsNotice);
 }
+
+}  // namespace redline::menus

@@ -21,6 +21,8 @@
 #include "platform/data/Reflection.h"
 #include "platform/ui/Text.h"
 
+namespace redline::menus {
+
 class MainMenu12 : public rl::Component {
  public:
   // Screen numbers the code opens itself; the other panels are reached from buttons only.
@@ -59,3 +61,5 @@ class MainMenu12 : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(MainMenu12);
+
+}  // namespace redline::menus

@@ -11,6 +11,8 @@
 
 namespace keys = rl::keys;
 
+namespace redline::menus {
+
 namespace {
 
 rl::GameObject* At(const std::vector<rl::Handle<rl::GameObject>>& list, int index) {
@@ -154,3 +156,5 @@ RL_COMPONENT(MainMenuController) {
   f.Operation("EnableStore", &MainMenuController::EnableStore);
   f.Operation("DisableStore", &MainMenuController::DisableStore);
 }
+
+}  // namespace redline::menus

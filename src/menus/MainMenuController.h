@@ -15,6 +15,8 @@
 #include "platform/data/Reflection.h"
 #include "platform/ui/Canvas.h"
 
+namespace redline::menus {
+
 class MainMenuController : public rl::Component {
  public:
   rl::Handle<rl::Canvas> SettingCanvas, GamePlayCanvas, PauseCanvas, StoreCanvas;
@@ -69,3 +71,5 @@ class MainMenuController : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(MainMenuController);
+
+}  // namespace redline::menus

@@ -2,6 +2,8 @@
 
 #include "platform/core/Object.h"
 
+namespace redline::menus {
+
 void MenuPanel::Open() { gameObject().SetActive(true); }
 
 void MenuPanel::Close() { gameObject().SetActive(false); }
@@ -11,3 +13,5 @@ RL_COMPONENT(MenuPanel) {
   f.Operation("Open", &MenuPanel::Open);
   f.Operation("Close", &MenuPanel::Close);
 }
+
+}  // namespace redline::menus

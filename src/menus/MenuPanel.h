@@ -9,6 +9,8 @@
 #include "platform/data/Event.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::menus {
+
 class MenuPanel : public rl::Component {
  public:
   rl::Event onHide;
@@ -21,3 +23,5 @@ class MenuPanel : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(MenuPanel);
+
+}  // namespace redline::menus

@@ -4,6 +4,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/data/Resources.h"
 
+namespace redline::menus {
+
 void MenuSoundClip::Awake() {
   rl::AudioSource* source = GetComponent<rl::AudioSource>();
   if (!source || clip.empty()) return;
@@ -13,3 +15,5 @@ void MenuSoundClip::Awake() {
 }
 
 RL_COMPONENT(MenuSoundClip) { f.Field("clip", &MenuSoundClip::clip); }
+
+}  // namespace redline::menus

@@ -7,6 +7,8 @@
 #include "platform/core/Component.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::menus {
+
 class MenuSoundClip : public rl::Component {
  public:
   rl::AssetRef clip;  // "audio/checkpoint.wav"
@@ -16,3 +18,5 @@ class MenuSoundClip : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(MenuSoundClip);
+
+}  // namespace redline::menus

@@ -6,6 +6,8 @@
 #include "menus/Showroom.h"
 #include "menus/Splashmanager.h"
 
+namespace redline::menus {
+
 void RegisterMenuTypes(rl::TypeRegistry& registry) {
   RegisterSplashmanager(registry);
   RegisterMainMenu12(registry);
@@ -13,3 +15,5 @@ void RegisterMenuTypes(rl::TypeRegistry& registry) {
   RegisterMenuSoundClip(registry);
   RegisterShowroom(registry);
 }
+
+}  // namespace redline::menus

@@ -5,4 +5,8 @@
 
 #include "platform/data/Reflection.h"
 
+namespace redline::menus {
+
 void RegisterMenuTypes(rl::TypeRegistry& registry);
+
+}  // namespace redline::menus

@@ -4,4 +4,8 @@
 
 #include "platform/data/Reflection.h"
 
+namespace redline::menus {
+
 void RegisterQuickPlayTypes(rl::TypeRegistry& registry);
+
+}  // namespace redline::menus

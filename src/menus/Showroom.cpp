@@ -7,6 +7,8 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
+namespace redline::menus {
+
 void Showroom::Start() {
   for (size_t i = 0; i < BikeModels.size() && i < BikeNames.size(); ++i)
     if (rl::GameObject* stand = BikeModels[i].get()) CopyModel(int(i), stand->transform());
@@ -90,3 +92,5 @@ RL_COMPONENT(Showroom) {
   f.Operation("ShowStoredBike", &Showroom::ShowStoredBike);
   f.Operation("ShowStoredRider", &Showroom::ShowStoredRider);
 }
+
+}  // namespace redline::menus

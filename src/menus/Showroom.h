@@ -23,6 +23,8 @@
 #include "platform/data/Reflection.h"
 #include "platform/ui/Text.h"
 
+namespace redline::menus {
+
 class Showroom : public rl::Component {
  public:
   std::vector<std::string> BikeNames;   // by bike index, as the race scenes' data loader has them
@@ -57,3 +59,5 @@ class Showroom : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(Showroom);
+
+}  // namespace redline::menus

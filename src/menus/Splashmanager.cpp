@@ -4,6 +4,8 @@
 
 #include "platform/data/SceneManager.h"
 
+namespace redline::menus {
+
 void Splashmanager::Start() {
   Invoke("LoadGameScene", kLoadDelay, [this] { LoadGameScene(); });
 }
@@ -28,3 +30,5 @@ RL_COMPONENT(Splashmanager) {
   f.Field("LoadingText", &Splashmanager::LoadingText);
   f.Operation("LoadGameScene", &Splashmanager::LoadGameScene);
 }
+
+}  // namespace redline::menus

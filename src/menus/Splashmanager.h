@@ -18,6 +18,8 @@ namespace rl {
 class AsyncOperation;
 }
 
+namespace redline::menus {
+
 class Splashmanager : public rl::Component {
  public:
   rl::Handle<rl::GameObject> LoadingoBJ;  // inactive until the menu starts loading
@@ -42,3 +44,5 @@ class Splashmanager : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(Splashmanager);
+
+}  // namespace redline::menus

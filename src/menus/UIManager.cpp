@@ -12,6 +12,8 @@
 
 namespace keys = rl::keys;
 
+namespace redline::menus {
+
 namespace {
 
 constexpr std::string_view kLock = "LOCK";
@@ -506,3 +508,5 @@ RL_COMPONENT(UIManager) {
   f.Operation("ConfirmUpgradeBike", &UIManager::ConfirmUpgradeBike);
   f.Operation("PurchaseBike", &UIManager::PurchaseBike);
 }
+
+}  // namespace redline::menus

@@ -28,6 +28,8 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 
+namespace redline::menus {
+
 class UIManager : public rl::Component {
  public:
   static constexpr int kBikes = 5;
@@ -174,3 +176,5 @@ class UIManager : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(UIManager);
+
+}  // namespace redline::menus

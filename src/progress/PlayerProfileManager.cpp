@@ -9,6 +9,8 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
+using namespace redline::menus;
+
 using namespace redline::audio_settings;
 
 namespace redline::progress {

@@ -27,7 +27,9 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 
+namespace redline::menus {
 class MainMenu12;
+}  // namespace redline::menus
 
 namespace redline::progress {
 
@@ -39,7 +41,7 @@ struct AvatarPicture {
 
 class PlayerProfileManager : public rl::Component {
  public:
-  rl::Handle<MainMenu12> _tirmMenu;
+  rl::Handle<redline::menus::MainMenu12> _tirmMenu;
   rl::Handle<rl::GameObject> AvatarChoosePnl;
   rl::Handle<rl::GameObject> ProfilePnl;
   rl::Handle<rl::InputField> NameInput;

@@ -39,6 +39,8 @@
 #include "progress/CareerManager.h"
 #include "progress/PlayerProfileManager.h"
 
+using namespace redline::menus;
+
 using namespace redline::progress;
 
 using namespace redline::ads;

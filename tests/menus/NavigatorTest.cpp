@@ -15,6 +15,8 @@
 #include "platform/core/Log.h"
 #include "platform/data/Reflection.h"
 
+using namespace redline::menus;
+
 using namespace redline::ads;
 
 using namespace redline::audio_settings;

@@ -6,6 +6,8 @@
 #include "menus/Splashmanager.h"
 #include "platform/data/SceneManager.h"
 
+using namespace redline::menus;
+
 namespace {
 
 using menutest::MenuWorld;

@@ -13,6 +13,8 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 
+using namespace redline::menus;
+
 namespace {
 
 using menutest::MenuWorld;

@@ -33,6 +33,8 @@
 #include "platform/ui/UISystem.h"
 #include "progress/PlayerProfileManager.h"
 
+using namespace redline::menus;
+
 using namespace redline::progress;
 
 using namespace redline::audio_settings;
