@@ -16,6 +16,8 @@ using namespace redline::progress;
 using namespace redline::ads;
 
 namespace keys = rl::keys;
+namespace redline::garage {
+
 using wardrobe::Play;
 using wardrobe::SetActive;
 
@@ -191,3 +193,5 @@ RL_COMPONENT(CharacterManager) {
   f.Operation("ShowWarningPnl", &CharacterManager::ShowWarningPnl);
   f.Operation("HideWarninngPnl", &CharacterManager::HideWarninngPnl);
 }
+
+}  // namespace redline::garage

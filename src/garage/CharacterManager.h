@@ -28,6 +28,8 @@ namespace redline::progress {
 class PlayerProfileManager;
 }  // namespace redline::progress
 
+namespace redline::garage {
+
 struct CharacterSpecifications {
   std::string CharacterName;
   int Price = 0;
@@ -80,3 +82,5 @@ class CharacterManager : public rl::Component {
 
 RL_DECLARE_REGISTRATION(CharacterSpecifications);
 RL_DECLARE_REGISTRATION(CharacterManager);
+
+}  // namespace redline::garage

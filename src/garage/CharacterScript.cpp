@@ -8,6 +8,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "race/RaceGlobalData.h"
 
+namespace redline::garage {
+
 void CharacterScript::Start() {
   CurrentCharacter = rl::PrefStore::Instance().GetInt(rl::keys::CurrentCharacter, 0);
   RaceGlobalData* director = RaceGlobalData::_racesStartUp.get();
@@ -28,3 +30,5 @@ void CharacterScript::Start() {
 }
 
 RL_COMPONENT(CharacterScript) { f.Field("CurrentCharacter", &CharacterScript::CurrentCharacter); }
+
+}  // namespace redline::garage

@@ -10,6 +10,8 @@
 #include "platform/core/Component.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::garage {
+
 class CharacterScript : public rl::Component {
  public:
   int CurrentCharacter = 0;  // the stored rider index, read at start
@@ -19,3 +21,5 @@ class CharacterScript : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(CharacterScript);
+
+}  // namespace redline::garage

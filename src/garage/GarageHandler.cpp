@@ -14,6 +14,8 @@ using namespace redline::progress;
 using namespace redline::ads;
 
 namespace keys = rl::keys;
+namespace redline::garage {
+
 using wardrobe::Play;
 using wardrobe::SetActive;
 
@@ -322,3 +324,5 @@ RL_COMPONENT(GarageHandler) {
   f.Operation("HandlingUpgrade", &GarageHandler::HandlingUpgrade);
   f.Operation("TorqueUpgrade", &GarageHandler::TorqueUpgrade);
 }
+
+}  // namespace redline::garage

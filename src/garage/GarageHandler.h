@@ -33,6 +33,8 @@ namespace redline::progress {
 class PlayerProfileManager;
 }  // namespace redline::progress
 
+namespace redline::garage {
+
 // One bike of the catalogue: scene values, partly overwritten from the store at start-up.
 struct BikeAttributes {
   int SpeedValue = 0;  // shown with "Km/h"; the race's forward-speed limit
@@ -132,3 +134,5 @@ class GarageHandler : public rl::Component {
 
 RL_DECLARE_REGISTRATION(BikeAttributes);
 RL_DECLARE_REGISTRATION(GarageHandler);
+
+}  // namespace redline::garage

@@ -8,6 +8,8 @@
 #include "garage/Scrollcontroller.h"
 #include "garage/SmoothgRotation.h"
 
+namespace redline::garage {
+
 void RegisterGarageTypes(rl::TypeRegistry& registry) {
   RegisterBikeAttributes(registry);
   RegisterGarageHandler(registry);
@@ -21,3 +23,5 @@ void RegisterGarageTypes(rl::TypeRegistry& registry) {
   RegisterHelmetLoader(registry);
   RegisterCharacterScript(registry);
 }
+
+}  // namespace redline::garage

@@ -3,4 +3,8 @@
 
 #include "platform/data/Reflection.h"
 
+namespace redline::garage {
+
 void RegisterGarageTypes(rl::TypeRegistry& registry);
+
+}  // namespace redline::garage

@@ -15,6 +15,8 @@ using namespace redline::progress;
 using namespace redline::ads;
 
 namespace keys = rl::keys;
+namespace redline::garage {
+
 using wardrobe::Play;
 using wardrobe::SetActive;
 
@@ -164,3 +166,5 @@ RL_COMPONENT(HelmetManager) {
 }
 
 RL_COMPONENT(HelmetLoader) { f.Field("Helmets", &HelmetLoader::Helmets); }
+
+}  // namespace redline::garage

@@ -22,6 +22,8 @@ namespace redline::progress {
 class PlayerProfileManager;
 }  // namespace redline::progress
 
+namespace redline::garage {
+
 struct HelmetSpecifications {
   std::string CharacterName;  // the helmet's display name
   int Price = 0;
@@ -78,3 +80,5 @@ class HelmetLoader : public rl::Component {
 RL_DECLARE_REGISTRATION(HelmetSpecifications);
 RL_DECLARE_REGISTRATION(HelmetManager);
 RL_DECLARE_REGISTRATION(HelmetLoader);
+
+}  // namespace redline::garage

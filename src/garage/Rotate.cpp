@@ -3,6 +3,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
 
+namespace redline::garage {
+
 void Rotate::Start() { angle = transform().eulerAngles(); }
 
 void Rotate::Update() {
@@ -11,3 +13,5 @@ void Rotate::Update() {
 }
 
 RL_COMPONENT(Rotate) { f.Field("angle", &Rotate::angle); }
+
+}  // namespace redline::garage

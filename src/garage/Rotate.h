@@ -7,6 +7,8 @@
 #include "platform/core/Math.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::garage {
+
 class Rotate : public rl::Component {
  public:
   rl::Vector3 angle{0, 0, 0};  // Euler angles, degrees
@@ -16,3 +18,5 @@ class Rotate : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(Rotate);
+
+}  // namespace redline::garage

@@ -6,6 +6,8 @@
 #include "platform/core/Time.h"
 #include "platform/input/TouchInput.h"
 
+namespace redline::garage {
+
 void Scrollcontroller::Update() {
   float speed;
   if (rl::TouchInput::touchSupported()) {
@@ -29,3 +31,5 @@ RL_COMPONENT(Scrollcontroller) {
   f.Field("sensitivity", &Scrollcontroller::sensitivity);
   f.Field("maxSpeed", &Scrollcontroller::maxSpeed);
 }
+
+}  // namespace redline::garage

@@ -9,6 +9,8 @@
 #include "platform/core/Math.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::garage {
+
 class Scrollcontroller : public rl::Component {
  public:
   float startingPosition = 0;   // scene data, unused
@@ -24,3 +26,5 @@ class Scrollcontroller : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(Scrollcontroller);
+
+}  // namespace redline::garage

@@ -5,6 +5,8 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 
+namespace redline::garage {
+
 void SmoothgRotation::Update() {
   rl::Transform& t = transform();
   const float dt = rl::Time::deltaTime();
@@ -35,3 +37,5 @@ RL_COMPONENT(SmoothgRotation) {
   f.Field("totaldistance", &SmoothgRotation::totaldistance);
   f.Field("newRotation1", &SmoothgRotation::newRotation1);
 }
+
+}  // namespace redline::garage

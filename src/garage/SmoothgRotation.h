@@ -9,6 +9,8 @@
 #include "platform/core/Component.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::garage {
+
 class SmoothgRotation : public rl::Component {
  public:
   bool pressed = false;
@@ -22,3 +24,5 @@ class SmoothgRotation : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(SmoothgRotation);
+
+}  // namespace redline::garage

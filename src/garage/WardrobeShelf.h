@@ -16,7 +16,7 @@
 #include "platform/ui/Text.h"
 #include "progress/PlayerProfileManager.h"
 
-namespace wardrobe {
+namespace redline::garage::wardrobe {
 
 inline void SetActive(const rl::Handle<rl::GameObject>& object, bool active) {
   if (rl::GameObject* o = object.get()) o->SetActive(active);
@@ -100,4 +100,4 @@ bool Step(Shelf& shelf, int by, int count) {
   return true;
 }
 
-}  // namespace wardrobe
+}  // namespace redline::garage::wardrobe

@@ -14,6 +14,8 @@
 #include "platform/ui/Text.h"
 #include "progress/PlayerProfileManager.h"
 
+using namespace redline::garage;
+
 using namespace redline::progress;
 
 namespace {

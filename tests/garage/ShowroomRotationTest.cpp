@@ -12,6 +12,8 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 
+using namespace redline::garage;
+
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;

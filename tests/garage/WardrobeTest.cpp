@@ -19,6 +19,8 @@
 #include "platform/ui/Text.h"
 #include "progress/PlayerProfileManager.h"
 
+using namespace redline::garage;
+
 using namespace redline::menus;
 
 using namespace redline::progress;

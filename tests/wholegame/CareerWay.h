@@ -11,7 +11,7 @@ namespace wholegame {
 
 // Of the bikes that start above `current`'s top speed, the one that starts slowest (the cheapest
 // step up, so none of the way is skipped); -1 at the end of the way.
-inline int NextOnTheWay(const std::vector<BikeAttributes>& bikes, int current) {
+inline int NextOnTheWay(const std::vector<redline::garage::BikeAttributes>& bikes, int current) {
   int next = -1;
   for (int i = 0; i < int(bikes.size()); ++i) {
     if (bikes[size_t(i)].SpeedValue <= bikes[size_t(current)].MaxSpeed) continue;
@@ -22,9 +22,9 @@ inline int NextOnTheWay(const std::vector<BikeAttributes>& bikes, int current) {
 
 // Whether `coins` buy anything: a top-speed step of `bike`, or the next bike once `bike` is at its
 // top speed. Before the first visit (no records yet) the player looks anyway.
-inline bool WorthAVisit(const std::vector<BikeAttributes>& bikes, int bike, int coins) {
+inline bool WorthAVisit(const std::vector<redline::garage::BikeAttributes>& bikes, int bike, int coins) {
   if (bikes.empty()) return true;
-  const BikeAttributes& b = bikes[size_t(bike)];
+  const redline::garage::BikeAttributes& b = bikes[size_t(bike)];
   if (b.SpeedValue < b.MaxSpeed) return coins >= b.UpgradePrice;
   const int next = NextOnTheWay(bikes, bike);
   return next >= 0 && coins >= bikes[size_t(next)].BikePrice;

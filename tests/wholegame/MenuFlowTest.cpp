@@ -33,6 +33,8 @@
 #include "platform/ui/UISystem.h"
 #include "progress/PlayerProfileManager.h"
 
+using namespace redline::garage;
+
 using namespace redline::menus;
 
 using namespace redline::progress;
