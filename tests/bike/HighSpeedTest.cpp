@@ -2,10 +2,14 @@
 // triangles), closing the throttle and braking hard at speed, and through a sweeper of large
 // radius on the autopilot.
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "BikeTestSupport.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/prefs/Keys.h"
+#include "platform/prefs/PrefStore.h"
 #include "racing/WaypointCircuit.h"
 #include "racing/bike/Autopilot.h"
 
@@ -126,45 +130,80 @@ TEST_F(HighSpeedTest, ClosingTheThrottleOrBrakingHardAtSpeedKeepsTheWheelsTurnin
   }
 }
 
-TEST_F(HighSpeedTest, AutopilotTakesASweeperOfThreeHundredMetresAtFortyFive) {
-  Ground();
-  rl::GameObject& cam = world.CreateObject("PlayerCam");
-  cam.AddComponent<rl::Camera>();
-  cam.AddComponent<BikeCamera>().keyboardDrivesHooks = false;
-  constexpr float kRadius = 300;
-  rl::GameObject& route = world.CreateObject("Route");
-  route.SetActive(false);  // the waypoints must be in place before the circuit caches them
-  auto& circuit = route.AddComponent<Zelvo::WaypointCircuit>();
-  for (int a = 0; a < 72; ++a) {
-    const float t = float(a) * 5 * rl::Mathf::Deg2Rad;
-    rl::GameObject& wp = world.CreateObject("Waypoint" + std::to_string(a), &route.transform());
-    wp.transform().set_position({-kRadius + kRadius * std::cos(t), 0, kRadius * std::sin(t)});
-    circuit.waypointList.items.emplace_back(wp.transform());
+// The autopilot round a circle of `radius` metres, one and a half laps from a standstill (the last
+// lap measured): the speed it aimed for and the slowest it rode, and how far off the circle it got.
+struct Sweep {
+  float aim = 0, slowest = 1e9f, worstWide = 0;
+};
+
+class SweeperTest : public HighSpeedTest {
+ protected:
+  // `setUp` tunes the rider and the bike before the start. Leaves the world empty again.
+  Sweep RideTheCircle(float radius, const std::function<void(Autopilot&, BikeControl&)>& setUp) {
+    rl::GameObject& ground = Ground();
+    rl::GameObject& cam = world.CreateObject("PlayerCam");
+    cam.AddComponent<rl::Camera>();
+    cam.AddComponent<BikeCamera>().keyboardDrivesHooks = false;
+    rl::GameObject& route = world.CreateObject("Route");
+    route.SetActive(false);  // the waypoints must be in place before the circuit caches them
+    auto& circuit = route.AddComponent<Zelvo::WaypointCircuit>();
+    for (int a = 0; a < 72; ++a) {
+      const float t = float(a) * 5 * rl::Mathf::Deg2Rad;
+      rl::GameObject& wp = world.CreateObject("Waypoint" + std::to_string(a), &route.transform());
+      wp.transform().set_position({-radius + radius * std::cos(t), 0, radius * std::sin(t)});
+      circuit.waypointList.items.emplace_back(wp.transform());
+    }
+    route.SetActive(true);
+    BikeControl& bike = Bike();
+    Autopilot& pilot = bike.gameObject().AddComponent<Autopilot>();
+    pilot.useBoost = false;
+    setUp(pilot, bike);
+    Seconds(0.5f);
+    bike.bikeSetting.LimitForwardSpeed = 220;
+    Go(bike);
+    const float lap = 2 * rl::Mathf::PI * radius;
+    Sweep r;
+    int steps = 0;
+    while (pilot.progress() < 1.5f * lap && steps < 6000) {
+      Step(1);
+      ++steps;
+      EXPECT_FALSE(bike.crash) << "at " << pilot.progress() << " m";
+      if (bike.crash) break;
+      if (pilot.progress() < 0.5f * lap) continue;  // up to speed and settled on the line
+      const Vector3 p = bike.transform().position();
+      r.worstWide = std::max(r.worstWide, std::fabs(glm::length(Vector3(p.x + radius, 0, p.z)) - radius));
+      r.slowest = std::min(r.slowest, bike.speed / 2.7f);
+      r.aim = pilot.targetSpeed();
+    }
+    EXPECT_GE(pilot.progress(), 1.5f * lap);
+    EXPECT_NEAR(rl::Mathf::DeltaAngle(0, bike.transform().eulerAngles().z), 0, 1);
+    for (rl::GameObject* go : {&bike.gameObject(), &route, &cam, &ground}) world.DestroyImmediate(*go);
+    return r;
   }
-  route.SetActive(true);
-  BikeControl& bike = Bike();
-  Autopilot& pilot = bike.gameObject().AddComponent<Autopilot>();
-  pilot.useBoost = false;
-  pilot.cornerGrip = 0.8f;  // aims for 48.5 m/s on this radius
-  Seconds(0.5f);
-  bike.bikeSetting.LimitForwardSpeed = 220;
-  Go(bike);
-  const float lap = 2 * rl::Mathf::PI * kRadius;
-  float slowest = 1e9f, worstWide = 0;
-  int steps = 0;
-  while (pilot.progress() < 1.5f * lap && steps < 6000) {
-    Step(1);
-    ++steps;
-    ASSERT_FALSE(bike.crash) << "at " << pilot.progress() << " m";
-    if (pilot.progress() < 0.5f * lap) continue;  // up to speed and settled on the line
-    const Vector3 p = bike.transform().position();
-    worstWide = std::max(worstWide, std::fabs(glm::length(Vector3(p.x + kRadius, 0, p.z)) - kRadius));
-    slowest = std::min(slowest, bike.speed / 2.7f);
+};
+
+TEST_F(SweeperTest, AutopilotTakesASweeperOfThreeHundredMetresAtFortyFive) {
+  const Sweep r = RideTheCircle(300, [](Autopilot& pilot, BikeControl&) {
+    pilot.cornerGrip = 0.8f;  // aims for 48.5 m/s on this radius
+  });
+  EXPECT_GE(r.slowest, 45);
+  EXPECT_LT(r.worstWide, 2.0f);
+}
+
+// Without a grip of its own to count on, the rider takes a bend as fast as the bike's tyres allow:
+// with the garage's handling steps stored for the bike (more sideways grip) it aims higher and
+// rides at that speed.
+TEST_F(SweeperTest, AutopilotCornersFasterOnGrippierTyres) {
+  std::vector<Sweep> runs;
+  for (const int handlingLevel : {1, 5}) {
+    rl::PrefStore::Instance().SetInt(rl::keys::HandlingLevel(0), handlingLevel);
+    runs.push_back(RideTheCircle(150, [](Autopilot&, BikeControl&) {}));
+    std::printf("handling level %d: aim %.1f m/s, slowest %.1f m/s, %.1f m wide\n", handlingLevel,
+                double(runs.back().aim), double(runs.back().slowest), double(runs.back().worstWide));
+    EXPECT_GE(runs.back().slowest, 0.9f * runs.back().aim);
+    EXPECT_LT(runs.back().worstWide, 3.0f);
   }
-  EXPECT_GE(pilot.progress(), 1.5f * lap);
-  EXPECT_GE(slowest, 45);
-  EXPECT_LT(worstWide, 2.0f);
-  EXPECT_NEAR(rl::Mathf::DeltaAngle(0, bike.transform().eulerAngles().z), 0, 1);
+  EXPECT_GT(runs[1].aim, 1.2f * runs[0].aim);
 }
 
 }  // namespace

@@ -100,12 +100,13 @@ PlaceReward RewardFor(const std::vector<PlaceReward>& rewards, int rank) {
   return rank >= 1 && size_t(rank) <= rewards.size() ? rewards[size_t(rank - 1)] : PlaceReward{};
 }
 
-// The garage as the player left it at the last visit: the bike that races, its stored speed value
-// and speed level, and every bike's record as the menu's garage shows it.
+// The garage as the player left it at the last visit: the bike that races, its stored speed value,
+// speed and handling levels, and every bike's record as the menu's garage shows it.
 struct GarageView {
   int bike = 0;
   int speed = 70;
   int speedLevel = 1;
+  int handlingLevel = 1;
   std::vector<BikeAttributes> records;
 };
 
@@ -114,8 +115,9 @@ bool WorthAVisit(const GarageView& g, int coins) { return wholegame::WorthAVisit
 
 // A career player's visit to the menu's garage (the harness is on the menu scene): once the bike
 // that races is at its top speed it buys and selects the next one on the way when the coins cover
-// it, then spends what is left on speed steps of the bike that races, pressing UPGRADE's speed
-// step while it is offered, and selects the bike. Returns the coins spent.
+// it and the handling steps that keep its cornering (TradeUpCost), then spends what is left on
+// speed and handling steps of the bike that races (NextStep), pressing UPGRADE's steps while they
+// are offered, and selects the bike. Returns the coins spent.
 int VisitTheGarage(RaceHarness& h, GarageView& view) {
   // The menu stands still under the interstitial that going home shows; the player closes it first.
   rl::AdsLayer* ads = h.world().GetSystem<rl::AdsLayer>();
@@ -131,10 +133,12 @@ int VisitTheGarage(RaceHarness& h, GarageView& view) {
   const int before = wallet->TotalCoins;
   int bike = garage->CurrentSelectedBike;
   const std::vector<BikeAttributes>& records = garage->bikeAttributes;
-  const bool buys = WorthAVisit({bike, 0, 0, records}, before);
+  const bool buys = WorthAVisit({bike, 0, 0, 0, records}, before);
   const int next = NextOnTheWay(records, bike);
+  int handlingOwed = 0;  // handling steps bought first on a bike just traded up for
   if (next >= 0 && records[size_t(bike)].SpeedValue >= records[size_t(bike)].MaxSpeed &&
-      wallet->TotalCoins >= records[size_t(next)].BikePrice) {
+      wallet->TotalCoins >= TradeUpCost(records, bike, next)) {
+    handlingOwed = records[size_t(bike)].handlingLevel - 1;
     garage->ChangeCurrntBike(next);
     if (records[size_t(next)].LockedStatus == 0) garage->UnlockBike();
     EXPECT_NE(records[size_t(next)].LockedStatus, 0) << "bike " << next << " was paid for";
@@ -143,13 +147,22 @@ int VisitTheGarage(RaceHarness& h, GarageView& view) {
   garage->ChangeCurrntBike(bike);
   garage->UpgradeButton();
   rl::Button* speedStep = garage->SpeedUpgradeButton.get();
-  EXPECT_TRUE(speedStep) << "the upgrade panel has no speed step";
-  while (speedStep && speedStep->interactable && wallet->TotalCoins >= records[size_t(bike)].UpgradePrice)
-    garage->SpeedUpgrade();
+  rl::Button* handlingStep = garage->handlingUpgrade.get();
+  EXPECT_TRUE(speedStep && handlingStep) << "the upgrade panel has no speed or handling step";
+  const BikeAttributes& chosen = records[size_t(bike)];
+  while (speedStep && handlingStep && wallet->TotalCoins >= chosen.UpgradePrice) {
+    const Step step = NextStep(chosen, speedStep->interactable, handlingStep->interactable, handlingOwed);
+    if (step == Step::None) break;
+    if (step == Step::Speed) {
+      garage->SpeedUpgrade();
+    } else {
+      garage->HandlingUpgrade();
+      --handlingOwed;
+    }
+  }
   garage->DeactiveUpgradePnl();
   garage->SelectBike();
-  const BikeAttributes& chosen = records[size_t(bike)];
-  view = {bike, chosen.SpeedValue, chosen.SpeedLevel, records};
+  view = {bike, chosen.SpeedValue, chosen.SpeedLevel, chosen.handlingLevel, records};
   EXPECT_EQ(h.GetInt(rl::keys::CurrentBike, -1), bike);
   EXPECT_EQ(h.GetInt(rl::keys::Speed(bike), -1), chosen.SpeedValue);
   if (buys) {
@@ -194,6 +207,9 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       ASSERT_EQ(h.director()->CurrentLevel, level);
       // Now and then the level is raced twice: restarted from its results, then won again.
       const int runs = level % 5 == 2 ? 2 : 1;
+      // For the level's line: the coins the level started with, and the garage of its last race.
+      const int coinsBefore = coins;
+      GarageView raced = garage;
       bool won = false;
       long firstResults = ResidentBytes();
       const size_t firstInUse = mallinfo2().uordblks;
@@ -201,6 +217,7 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
         int attempts = 0;
         while (true) {
           const std::vector<PlaceReward> rewards = RewardsByPlace(h, level);
+          raced = garage;
           if (!h.RunRace()) {
             // No finish in ten minutes of game time (the rider came off and is stuck): the player
             // restarts from the pause menu, as it would.
@@ -321,10 +338,11 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       // In use as the allocator counts it, beside resident: growth in one but not the other is
       // the allocator's free space scattered between live blocks, not something kept.
       std::printf(
-          "level %2d %s %s, bike %d speed %d (level %d), %d coins, %d spent, %ld MB resident, %zu MB in "
-          "use\n",
-          level, RaceGlobalData::SceneForLevel(level), won ? "won" : "not won", garage.bike, garage.speed,
-          garage.speedLevel, coins, spent, residentAtEnd >> 20, inUseAtEnd >> 20);
+          "level %2d %s %s, bike %d speed %d (level %d) handling level %d, %d coins before, %d coins, %d "
+          "spent, %ld MB resident, %zu MB in use\n",
+          level, RaceGlobalData::SceneForLevel(level), won ? "won" : "not won", raced.bike, raced.speed,
+          raced.speedLevel, raced.handlingLevel, coinsBefore, coins, spent, residentAtEnd >> 20,
+          inUseAtEnd >> 20);
     }
     finalBike = garage.bike;
     finalSpeed = garage.speed;

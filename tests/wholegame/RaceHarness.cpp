@@ -337,9 +337,10 @@ void RaceHarness::Sample() {
     }
     r.lap = s->lap;
     r.rank = s->rank;
-    // The place the race pays for is the one at the line; the live rank can still change after
-    // the finish (the finished player rides on under the autopilot).
-    if (s->finishedRace && !r.finished) r.finishRank = s->rank;
+    // The place the race pays for is the order of arrival at the line (worked out below, once every
+    // racer of this frame is read); the live rank can change in the very frame of the finish, as
+    // the ranking sorts the finished racers by how far they have ridden.
+    if (s->finishedRace && !r.finished) r.finishRank = -1;
     r.finished = s->finishedRace;
     r.totalTime = s->totalTimeCounter;
     r.bestLap = s->bestLapCounter;
@@ -367,6 +368,12 @@ void RaceHarness::Sample() {
       }
     }
   });
+  for (auto& [id, r] : tracked_) {
+    if (r.finishRank != -1) continue;
+    r.finishRank = 1;
+    for (const auto& [otherId, other] : tracked_)
+      if (otherId != id && other.finished && other.totalTime < r.totalTime) ++r.finishRank;
+  }
 }
 
 void RaceHarness::WatchLaunch(rl::GameObject& racer, RacerState& r, const rl::Vector3& velocity) {

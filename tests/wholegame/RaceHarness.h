@@ -59,7 +59,7 @@ struct RacerState {
   float progress = 0;  // metres along the route
   int lap = 0;
   int rank = 0;
-  int finishRank = 0;  // the rank in the first frame after it crossed the line for the last time
+  int finishRank = 0;  // its place in the order of arrival at the line (0 before it finished)
   bool finished = false;
   float totalTime = 0;
   float bestLap = 0;

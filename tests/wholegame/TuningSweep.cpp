@@ -55,8 +55,10 @@ struct RaceResult {
   int crashes = 0;
 };
 
-// Rider settings to try instead of its defaults (REDLINE_TUNING_GRIP, _BRAKE, _BOOST=0).
+// Rider settings to try instead of its defaults (REDLINE_TUNING_GRIP in g, _SHARE of the tyres'
+// grip, _BRAKE, _BOOST=0).
 void TuneRider(Autopilot& a) {
+  if (const char* g = std::getenv("REDLINE_TUNING_SHARE")) a.gripShare = float(std::atof(g));
   if (const char* g = std::getenv("REDLINE_TUNING_GRIP")) a.cornerGrip = float(std::atof(g));
   if (const char* b = std::getenv("REDLINE_TUNING_BRAKE")) a.brakeDecel = float(std::atof(b));
   if (const char* b = std::getenv("REDLINE_TUNING_BOOST")) a.useBoost = std::atoi(b) != 0;
@@ -72,6 +74,9 @@ RaceResult RaceOnce(int level, uint64_t seed, int speedValue) {
       std::getenv("REDLINE_TUNING_BIKE") ? std::atoi(std::getenv("REDLINE_TUNING_BIKE")) : 0;
   rl::PrefStore::Instance().SetInt(rl::keys::CurrentBike, bikeIndex);
   rl::PrefStore::Instance().SetInt(rl::keys::Speed(bikeIndex), speedValue);
+  // REDLINE_TUNING_HANDLING=n: n handling steps bought for that bike (default none).
+  if (const char* steps = std::getenv("REDLINE_TUNING_HANDLING"))
+    rl::PrefStore::Instance().SetInt(rl::keys::HandlingLevel(bikeIndex), 1 + std::atoi(steps));
   RaceResult r;
   if (!h.LoadLevel(level) || !h.RunToGreen()) return r;
   rl::Handle<BikeControl> bike;

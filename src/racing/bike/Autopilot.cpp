@@ -92,7 +92,7 @@ float Autopilot::BendSpeed(float distance) const {
   const int k = std::clamp(int(s / kBendStep), 0, n - 1);
   const float curv = curvature_[size_t(k)];
   if (curv < 1e-4f) return 1e9f;
-  return std::sqrt(cornerGrip * 9.81f / curv);
+  return std::sqrt(bendGrip_ * 9.81f / curv);
 }
 
 float Autopilot::SafeSpeed(float v) const {
@@ -182,6 +182,12 @@ void Autopilot::Update() {
   const Vector3 at = t.position();
   FindPlace(at);
   const float v = bike->speed / 2.7f;
+  // The tyres' peak sideways grip is their curve's peak times the bike's stiffness and its
+  // handling grip (both tyres have the same curve and, rolling, the same stiffness).
+  const WheelCollider* front = bike->wheels[0].collider.get();
+  const float peak = front ? front->sidewaysFriction.extremumValue : 1.0f;
+  bendGrip_ = cornerGrip > 0 ? cornerGrip
+                             : gripShare * peak * bike->bikeSetting.stiffness * bike->bikeSetting.sideGrip;
 
   float limit = SafeSpeed(v);
   if (trustSpeed > 0) limit = std::min(limit, trustSpeed);

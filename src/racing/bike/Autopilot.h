@@ -5,16 +5,16 @@
 //
 // Each frame it finds its place on the route, steers towards a point `lookAhead` metres plus half
 // a second of travel further on, and keeps below the speed at which the route's bends ahead can be
-// taken with `cornerGrip` g of sideways grip, braking at `brakeDecel` in time for them (it looks as
-// far ahead as it needs to stop from its speed). It rides a line beside the route's centre: it moves
-// over to pass a slower racer ahead (and sits behind one when both sides are taken), and comes
-// back to the centre once clear. On a straight with room to speed up it holds the boost, as a
-// player would. Above its aim it coasts on a touch of throttle and brakes only when well above it.
-// `trustSpeed`, when set, caps its speed (none by default: it rides as fast as the bike goes).
-// When the bike stands still under throttle for two seconds it backs off for a second and a half,
-// steering the other way; so it does when it has made no headway along the route for four seconds
-// (wedged against a barrier while the wheels still turn). Units: metres, m/s, m/s², seconds of
-// game time.
+// taken with the sideways grip its tyres have (`gripShare` of their peak, so a handling upgrade
+// lets it corner faster; `cornerGrip`, when set, counts on that many g instead), braking at
+// `brakeDecel` in time for them (it looks as far ahead as it needs to stop from its speed). It rides a line
+// beside the route's centre: it moves over to pass a slower racer ahead (and sits behind one when both sides
+// are taken), and comes back to the centre once clear. On a straight with room to speed up it holds the
+// boost, as a player would. Above its aim it coasts on a touch of throttle and brakes only when well above
+// it. `trustSpeed`, when set, caps its speed (none by default: it rides as fast as the bike goes). When the
+// bike stands still under throttle for two seconds it backs off for a second and a half, steering the other
+// way; so it does when it has made no headway along the route for four seconds (wedged against a barrier
+// while the wheels still turn). Units: metres, m/s, m/s², seconds of game time.
 #pragma once
 
 #include <vector>
@@ -33,7 +33,8 @@ class Autopilot : public rl::Component {
  public:
   rl::Handle<Zelvo::WaypointCircuit> circuit;  // empty: the scene's first circuit
   float lookAhead = 6;
-  float cornerGrip = 1.0f;  // g of sideways grip counted on in a bend
+  float gripShare = 0.5f;   // share of the tyres' peak sideways grip counted on in a bend
+  float cornerGrip = 0;     // g of sideways grip counted on in a bend (0: from the tyres)
   float brakeDecel = 5.0f;  // m/s² counted on when braking for a bend
   float passOffset = 2.6f;  // metres beside a racer when passing it
   float maxOffset = 4.0f;   // metres from the route's centre at most
@@ -47,6 +48,8 @@ class Autopilot : public rl::Component {
   // Metres right (+) or left (-) of the route's centre the rider aims for.
   float lineOffset() const noexcept { return offset_; }
   bool boosting() const noexcept { return boosting_; }
+  // The g of sideways grip the rider counts on in a bend at this moment.
+  float bendGrip() const noexcept { return bendGrip_; }
 
   void Update() override;
 
@@ -63,6 +66,7 @@ class Autopilot : public rl::Component {
   float progress_ = 0;
   bool placed_ = false;
   float targetSpeed_ = 0;
+  float bendGrip_ = 1;
   float stuckTime_ = 0;
   float reverseTime_ = 0;
   float stallTime_ = 0;  // seconds without a metre of progress along the route

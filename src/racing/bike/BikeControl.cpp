@@ -72,7 +72,7 @@ void BikeControl::Awake() {
     col.sidewaysFriction.asymptoteValue = 0.75f;
     col.sidewaysFriction.extremumSlip = 0.2f;
     col.sidewaysFriction.asymptoteSlip = 0.5f;
-    col.sidewaysFriction.stiffness = bikeSetting.stiffness;
+    col.sidewaysFriction.stiffness = bikeSetting.stiffness * bikeSetting.sideGrip;
     if (playerLayer >= 0) col.gameObject().set_layer(playerLayer);
 
     WheelCache& c = cache_[size_t(i)];
@@ -83,6 +83,12 @@ void BikeControl::Awake() {
     wantedCentre_ = myRigidbody->centerOfMass();
   }
   LoadSurfaceClips();
+}
+
+void BikeControl::SetSideGrip(float grip) {
+  bikeSetting.sideGrip = grip;
+  if (WheelCollider* front = wheels[0].collider.get())
+    front->sidewaysFriction.stiffness = bikeSetting.stiffness * grip;
 }
 
 void BikeControl::LoadSurfaceClips() {
@@ -301,7 +307,7 @@ void BikeControl::WheelStep(int index, float dt, float& rpmSum, int& rpmCount) {
     // A slip of 0 cannot reach here after a first turn; the floor keeps the grip finite anyway.
     const float grip = bikeSetting.stiffness / std::max(slip, 1e-3f);
     col->forwardFriction.stiffness = grip;
-    col->sidewaysFriction.stiffness = grip;
+    col->sidewaysFriction.stiffness = grip * bikeSetting.sideGrip;
   }
 
   Boost(dt);

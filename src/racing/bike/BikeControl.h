@@ -99,6 +99,8 @@ struct BikeSetting {
   float shiftUpRPM = 4000;
   float idleRPM = 700;
   float stiffness = 1;
+  // Sideways grip of both tyres on top of `stiffness` (the garage's handling upgrades raise it).
+  float sideGrip = 1;
   bool automaticGear = true;
   std::vector<float> gears{-10, 9, 6, 4.5f, 3, 2.5f};
   float LimitBackwardSpeed = 60;
@@ -186,6 +188,9 @@ class BikeControl : public rl::Component {
 
   void ShiftUp();
   void ShiftDown();
+  // Sets bikeSetting.sideGrip and gives the front tyre its new sideways stiffness at once (the
+  // rear tyre's grip is worked out every physics step).
+  void SetSideGrip(float grip);
   WheelComponent SetWheelComponent(rl::Transform* wheel, rl::Transform* axle, bool drive, float maxSteer,
                                    float pos_y);
 

@@ -78,6 +78,7 @@ RL_RECORD(BikeSetting) {
   f.Field("shiftUpRPM", &BikeSetting::shiftUpRPM);
   f.Field("idleRPM", &BikeSetting::idleRPM);
   f.Field("stiffness", &BikeSetting::stiffness);
+  f.Field("sideGrip", &BikeSetting::sideGrip);
   f.Field("automaticGear", &BikeSetting::automaticGear);
   f.Field("gears", &BikeSetting::gears);
   f.Field("LimitBackwardSpeed", &BikeSetting::LimitBackwardSpeed);
@@ -172,6 +173,7 @@ RL_COMPONENT(WheelSkidmarks) { f.Field("startSlipValue", &WheelSkidmarks::startS
 RL_COMPONENT(Autopilot) {
   f.Field("circuit", &Autopilot::circuit);
   f.Field("lookAhead", &Autopilot::lookAhead);
+  f.Field("gripShare", &Autopilot::gripShare);
   f.Field("cornerGrip", &Autopilot::cornerGrip);
 }
 

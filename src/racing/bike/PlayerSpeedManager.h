@@ -5,6 +5,10 @@
 //
 // Sits on the player bike's root beside BikeControl. The limit is in the controller's speed
 // figure (m/s × 2.7), the stored integer as it is.
+//
+// The handling steps bought in the garage ("HandlingLevel" + the bike, 1 for none) give the tyres
+// more sideways grip: each step adds kGripPerHandlingStep of the bike's own grip, so a bike never
+// upgraded rides exactly as its template sets it up.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -23,6 +27,10 @@ class PlayerSpeedManager : public rl::Component {
   rl::Handle<rl::GameObject> CinamaticCamera;
   rl::Handle<BikeAnimation> PlayerAnm;
   rl::Handle<rl::Text> SpeedText;
+
+  static constexpr float kGripPerHandlingStep = 0.15f;
+  // The sideways grip factor of a bike with that stored handling level.
+  static float SideGripForLevel(int handlingLevel) noexcept;
 
   void Start() override;
   bool WantsUpdate() const override { return false; }

@@ -32,6 +32,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 #include "presentation/DevBike.h"
 #include "racing/bike/BikeControl.h"
@@ -464,6 +465,61 @@ TEST(BikeTemplates, TheFiveDifferAsTheirCharactersSay) {
   EXPECT_LT(cafe.zeroTo60, tourer.zeroTo60);
   EXPECT_GT(cafe.turnRadius, road.turnRadius);
   EXPECT_LT(cafe.turnRadius, tourer.turnRadius);
+}
+
+// A hard turn at speed, with `handlingLevel` stored for the selected bike as the garage stores it:
+// the radius (metres) the bike holds with the handlebar at a third of its lock, throttle open,
+// held to a speed figure of 120, and whether it came off.
+struct FastTurn {
+  float radius = 0;
+  bool crashed = false;
+};
+FastTurn FastTurnOf(const std::string& bike, int handlingLevel) {
+  Track t(bike);
+  FastTurn r;
+  BikeControl* b = t.control;
+  if (!b) {
+    ADD_FAILURE() << bike << " did not assemble";
+    return r;
+  }
+  rl::PrefStore::Instance().SetInt(rl::keys::HandlingLevel(0), handlingLevel);  // bike 0 is selected
+  auto step = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      t.world.RunFrames(1, 0.02);
+      r.crashed = r.crashed || b->crash;
+    }
+  };
+  step(25);  // settled on the suspension; the bike's start-up has read the store
+  b->bikeSetting.LimitForwardSpeed = 120;
+  b->activeControl = true;
+  b->BikeControlMode = 0;
+  b->accelFwd = 1;
+  for (int i = 0; i < 1500 && b->speed < 118; ++i) step(1);
+  b->steerAmount = 0.33f;
+  step(50);  // into the turn
+  float turned = 0, metres = 0;
+  for (int i = 0; i < 100; ++i) {
+    const float before = b->transform().eulerAngles().y;
+    step(1);
+    turned += rl::Mathf::DeltaAngle(before, b->transform().eulerAngles().y);
+    metres += b->speed / 2.7f * 0.02f;
+  }
+  r.radius = turned > 0 ? metres / (turned * rl::Mathf::Deg2Rad) : 1e9f;
+  return r;
+}
+
+// The handling steps bought in the garage give the tyres more sideways grip: at speed, where the
+// tyres slide, the bike holds a tighter line; a bike with none rides as its template sets it up.
+TEST(BikeTemplates, HandlingStepsTightenAFastTurn) {
+  for (const char* bike : {"Roadster", "CafeRacer"}) {
+    SCOPED_TRACE(bike);
+    const FastTurn stock = FastTurnOf(bike, 1), five = FastTurnOf(bike, 6), ten = FastTurnOf(bike, 11);
+    std::printf("%-10s radius at 120 with 0, 5, 10 handling steps: %.1f, %.1f, %.1f m\n", bike,
+                double(stock.radius), double(five.radius), double(ten.radius));
+    EXPECT_FALSE(stock.crashed || five.crashed || ten.crashed);
+    EXPECT_LT(five.radius, 0.9f * stock.radius);
+    EXPECT_LT(ten.radius, 0.9f * five.radius);
+  }
 }
 
 }  // namespace
