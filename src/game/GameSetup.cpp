@@ -82,7 +82,7 @@ void InstallGameSystems(rl::World& world, const rl::AppOptions& options) {
   // on every machine (the splash reaches the menu 2 s and a frame after it starts).
   if (options.headless) rl::SceneManager::set_waitForLoads(true);
   // The built-in rider takes every player bike that appears, in every scene.
-  if (options.autopilot) InstallAutopilot(world);
+  if (options.autopilot) racing::InstallAutopilot(world);
   if (!options.headless) {
     rl::InstallRenderer();
     rl::InstallUIDrawing(world);

@@ -11,6 +11,8 @@
 #include "platform/physics/WheelCollider.h"
 #include "racing/bike/BikeControl.h"
 
+using namespace redline::racing;
+
 using namespace rl;
 
 void BikeAnimation::Awake() {

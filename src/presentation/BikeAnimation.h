@@ -20,7 +20,9 @@
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/Rigidbody.h"
 
+namespace redline::racing {
 class BikeControl;
+}  // namespace redline::racing
 
 struct IKPointsClass {
   rl::Handle<rl::Transform> rightHand, leftHand, rightFoot, leftFoot;
@@ -37,7 +39,7 @@ class BikeAnimation : public rl::Component {
   rl::Handle<rl::Transform> eventPoint;
   rl::Handle<rl::AudioSource> crashSound;
   rl::Handle<rl::Rigidbody> bikeRigidbody;
-  rl::Handle<BikeControl> BikeScript;
+  rl::Handle<redline::racing::BikeControl> BikeScript;
   rl::Vector3 myPosition{0, 0, 0};
   rl::Quaternion myRotation{1, 0, 0, 0};
   float timer = 0;
@@ -67,11 +69,11 @@ class BikeAnimation : public rl::Component {
 
  private:
   // After a crash's rest: lifts the righted bike until its wheels reach the ground under it.
-  void StandOnTheGround(rl::Rigidbody& rb, const BikeControl& bike);
+  void StandOnTheGround(rl::Rigidbody& rb, const redline::racing::BikeControl& bike);
   // ... and moves it off a barrier its ends would be inside.
-  void StandClear(rl::Rigidbody& rb, const BikeControl& bike);
+  void StandClear(rl::Rigidbody& rb, const redline::racing::BikeControl& bike);
   // The rider is thrown off and the bike counts as crashed for RestTime.
-  void Fall(BikeControl& bike);
+  void Fall(redline::racing::BikeControl& bike);
   float standing_ = 0;  // seconds the bike has stood on its end
   bool ragdollOn_ = true;
   bool ragdollKnown_ = false;

@@ -22,6 +22,8 @@
 #include "racing/bike/BikeControl.h"
 #include "racing/bike/PlayerSpeedManager.h"
 
+using namespace redline::racing;
+
 using namespace rl;
 
 namespace {

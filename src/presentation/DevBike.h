@@ -24,7 +24,9 @@
 #include "platform/core/World.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::racing {
 class BikeControl;
+}  // namespace redline::racing
 class BikeAnimation;
 
 inline constexpr float kDevBikeRideHeight = 0.85f;

@@ -10,6 +10,8 @@
 #include "presentation/carScript.h"
 #include "racing/bike/PlayerSpeedManager.h"
 
+using namespace redline::racing;
+
 RL_RECORD(IKPointsClass) {
   f.Field("rightHand", &IKPointsClass::rightHand);
   f.Field("leftHand", &IKPointsClass::leftHand);
@@ -92,11 +94,14 @@ RL_COMPONENT(DevBikeAssembly) {
   f.Field("tuning", &DevBikeAssembly::tuning);
 }
 
+// The player's speed manager is a racing component registered here, with the bike's presentation.
+namespace redline::racing {
 RL_COMPONENT(PlayerSpeedManager) {
   f.Field("CinamaticCamera", &PlayerSpeedManager::CinamaticCamera);
   f.Field("PlayerAnm", &PlayerSpeedManager::PlayerAnm);
   f.Field("SpeedText", &PlayerSpeedManager::SpeedText);
 }
+}  // namespace redline::racing
 
 void RegisterPresentationTypes(rl::TypeRegistry& registry) {
   RegisterIKPointsClass(registry);

@@ -7,6 +7,8 @@
 
 #include "platform/physics/Collider.h"
 
+namespace redline::racing {
+
 void CheckPoints::Start() {
   if (!CheckPointsArray.empty()) return;
   for (rl::GameObject* gate : world().FindGameObjectsWithTag("CheckPoint"))
@@ -33,3 +35,5 @@ void CheckPoints::HandleTrigger(rl::GameObject& other) {
   Count += 1;
   rl::Log("Count:" + std::to_string(Count));
 }
+
+}  // namespace redline::racing

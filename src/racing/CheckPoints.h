@@ -14,6 +14,8 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Object.h"
 
+namespace redline::racing {
+
 class CheckPoints : public rl::Component {
  public:
   std::vector<rl::Handle<rl::GameObject>> CheckPointsArray;
@@ -26,3 +28,5 @@ class CheckPoints : public rl::Component {
   // A collider of `other` entered the bike's trigger volume.
   void HandleTrigger(rl::GameObject& other);
 };
+
+}  // namespace redline::racing

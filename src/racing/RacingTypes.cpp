@@ -67,6 +67,8 @@ RL_COMPONENT(Checkpoint) {
 
 }  // namespace Zelvo
 
+namespace redline::racing {
+
 RL_COMPONENT(TimeCounter) {
   f.Field("timeLeft", &TimeCounter::timeLeft);
   f.Field("BesttimeText", &TimeCounter::BesttimeText);
@@ -91,3 +93,5 @@ void RegisterRacingTypes() {
   RegisterTimeCounter(r);
   RegisterCheckPoints(r);
 }
+
+}  // namespace redline::racing

@@ -3,4 +3,8 @@
 // start-up, before any scene loads.
 #pragma once
 
+namespace redline::racing {
+
 void RegisterRacingTypes();
+
+}  // namespace redline::racing

@@ -8,6 +8,8 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 
+namespace redline::racing {
+
 namespace {
 void AppendTwoDigits(std::string& out, long long v) {
   char buf[32];
@@ -49,3 +51,5 @@ rl::Coroutine TimeCounter::CountDownStep() {
   co_await rl::WaitForSeconds(1);
   clock = false;
 }
+
+}  // namespace redline::racing

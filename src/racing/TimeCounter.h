@@ -14,6 +14,8 @@
 #include "platform/core/Handle.h"
 #include "platform/ui/Text.h"
 
+namespace redline::racing {
+
 class TimeCounter : public rl::Component {
  public:
   float timeLeft = 0;
@@ -32,3 +34,5 @@ class TimeCounter : public rl::Component {
  private:
   rl::Coroutine CountDownStep();
 };
+
+}  // namespace redline::racing

@@ -6,6 +6,8 @@
 #include "platform/ui/Text.h"
 #include "racing/bike/PoliceLights.h"
 
+using namespace redline::racing;
+
 namespace bike_test {
 namespace {
 

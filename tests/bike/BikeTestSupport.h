@@ -28,7 +28,7 @@ class BikeWorld : public ::testing::Test {
     world.AddSystem<rl::AnimationSystem>();
     rl::Random::InitState(7);
   }
-  ~BikeWorld() override { BikeControl::soundMuted = nullptr; }
+  ~BikeWorld() override { redline::racing::BikeControl::soundMuted = nullptr; }
 
   rl::World world;
   rl::PhysicsSystem& physics = rl::Physics::Install(world);
@@ -45,12 +45,13 @@ class BikeWorld : public ::testing::Test {
   rl::GameObject& Ground() { return Box("Ground", {0, -0.5f, 0}, {2000, 1, 2000}); }
 
   // The development bike standing on the ground at `at`, facing `heading` degrees.
-  BikeControl& Bike(const rl::Vector3& at = {0, 0, 0}, float heading = 0, DevBikeOptions o = {}) {
+  redline::racing::BikeControl& Bike(const rl::Vector3& at = {0, 0, 0}, float heading = 0,
+                                     DevBikeOptions o = {}) {
     rl::GameObject& go = BuildDevBike(world, at, rl::Quat::Euler(0, heading, 0), o);
-    return *go.GetComponent<BikeControl>();
+    return *go.GetComponent<redline::racing::BikeControl>();
   }
   // The race start: the bike takes its inputs from the on-screen controls.
-  static void Go(BikeControl& b, int mode = 0) {
+  static void Go(redline::racing::BikeControl& b, int mode = 0) {
     b.activeControl = true;
     b.BikeControlMode = mode;
   }

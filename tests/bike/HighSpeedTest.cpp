@@ -13,6 +13,8 @@
 #include "racing/WaypointCircuit.h"
 #include "racing/bike/Autopilot.h"
 
+using namespace redline::racing;
+
 namespace bike_test {
 namespace {
 

@@ -3,6 +3,8 @@
 #include "platform/render/MeshFilter.h"
 #include "racing/bike/Skidmarks.h"
 
+using namespace redline::racing;
+
 namespace bike_test {
 namespace {
 

@@ -12,6 +12,8 @@
 #include "racing/CheckPoints.h"
 #include "racing/TimeCounter.h"
 
+using namespace redline::racing;
+
 namespace racing_test {
 namespace {
 

@@ -4,6 +4,8 @@
 #include "platform/data/Reflection.h"
 #include "racing/RacingTypes.h"
 
+using namespace redline::racing;
+
 namespace {
 
 TEST(RacingTypes, ComponentsAndSceneFieldsAreRegistered) {

@@ -11,6 +11,8 @@
 #include "platform/physics/Rigidbody.h"
 #include "racing/bike/BikeControl.h"
 
+using namespace redline::racing;
+
 namespace wholegame {
 namespace {
 

@@ -18,6 +18,8 @@
 #include "racing/CheckPoints.h"
 #include "racing/TimeCounter.h"
 
+using namespace redline::racing;
+
 namespace wholegame {
 namespace {
 

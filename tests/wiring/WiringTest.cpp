@@ -27,6 +27,8 @@
 #include "racing/bike/BikeCamera.h"
 #include "racing/bike/BikeControl.h"
 
+using namespace redline::racing;
+
 namespace {
 
 using wholegame::HarnessOptions;

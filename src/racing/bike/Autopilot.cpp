@@ -12,6 +12,8 @@
 
 using namespace rl;
 
+namespace redline::racing {
+
 namespace {
 constexpr float kBendStep = 2.0f;        // metres between the curvature samples of the route
 constexpr float kBendSpan = 24.0f;       // half the chord a curvature sample is measured over (a long
@@ -287,3 +289,5 @@ class AutopilotInstaller final : public System {
 void InstallAutopilot(World& world) {
   if (!world.GetSystem<AutopilotInstaller>()) world.AddSystem<AutopilotInstaller>(world);
 }
+
+}  // namespace redline::racing

@@ -26,6 +26,8 @@
 #include "platform/physics/Rigidbody.h"
 #include "racing/WaypointCircuit.h"
 
+namespace redline::racing {
+
 class BikeCamera;
 class BikeControl;
 
@@ -89,3 +91,5 @@ void RegisterAutopilot(rl::TypeRegistry& registry);
 // BikeControl) gets an Autopilot as soon as it appears, in this and every later scene. Adds a
 // System to the world; call once, before the first frame.
 void InstallAutopilot(rl::World& world);
+
+}  // namespace redline::racing

@@ -14,6 +14,8 @@ using namespace rl;
 
 // ---------------------------------------------------------------- hooks
 
+namespace redline::racing {
+
 void BikeCamera::BikeAccelForward(float amount) {
   if (BikeControl* b = bikeScript.get()) b->accelFwd = amount;
 }
@@ -190,3 +192,5 @@ void BikeCamera::View(float dt) {
   self.set_position(pivot + back * d);
   if (cam) cam->fieldOfView = 60;
 }
+
+}  // namespace redline::racing

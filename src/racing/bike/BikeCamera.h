@@ -27,6 +27,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+namespace redline::racing {
+
 class BikeControl;
 
 struct BikeUIClass {
@@ -81,3 +83,5 @@ class BikeCamera : public rl::Component {
 
 void RegisterBikeCamera(rl::TypeRegistry& registry);
 void RegisterBikeUIClass(rl::TypeRegistry& registry);
+
+}  // namespace redline::racing

@@ -13,6 +13,8 @@
 
 using namespace rl;
 
+namespace redline::racing {
+
 namespace {
 bool mutedDefault = false;
 
@@ -646,3 +648,5 @@ void BikeControl::OnCollisionEnter(const Collision& /*collision*/) {
   Log("Crash Done.......................................................");
   if (AudioSource* s = bikeSounds.lowCrash.get(); s && !Muted()) s->Play();
 }
+
+}  // namespace redline::racing

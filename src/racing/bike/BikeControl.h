@@ -31,6 +31,8 @@
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
 
+namespace redline::racing {
+
 class WheelSkidmarks;
 
 enum class ControlMode { simple = 1, touch = 2, Tilt = 3 };
@@ -237,3 +239,5 @@ class BikeControl : public rl::Component {
 };
 
 void RegisterBikeControl(rl::TypeRegistry& registry);
+
+}  // namespace redline::racing

@@ -7,6 +7,8 @@
 #include "racing/bike/PoliceLights.h"
 #include "racing/bike/Skidmarks.h"
 
+namespace redline::racing {
+
 RL_ENUM(ControlMode) {
   e.Value("simple", ControlMode::simple);
   e.Value("touch", ControlMode::touch);
@@ -197,3 +199,5 @@ void RegisterBikeTypes(rl::TypeRegistry& registry) {
   RegisterWheelSkidmarks(registry);
   RegisterAutopilot(registry);
 }
+
+}  // namespace redline::racing

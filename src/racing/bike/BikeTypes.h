@@ -7,4 +7,8 @@ namespace rl {
 class TypeRegistry;
 }
 
+namespace redline::racing {
+
 void RegisterBikeTypes(rl::TypeRegistry& registry);
+
+}  // namespace redline::racing

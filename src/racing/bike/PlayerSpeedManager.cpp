@@ -8,6 +8,8 @@
 
 using namespace rl;
 
+namespace redline::racing {
+
 void PlayerSpeedManager::Start() {
   _bikeControl = GetComponent<BikeControl>();
   PrefStore& prefs = PrefStore::Instance();
@@ -23,3 +25,5 @@ void PlayerSpeedManager::Start() {
 float PlayerSpeedManager::SideGripForLevel(int handlingLevel) noexcept {
   return 1.0f + kGripPerHandlingStep * float(std::max(handlingLevel - 1, 0));
 }
+
+}  // namespace redline::racing

@@ -17,8 +17,11 @@
 #include "platform/data/Reflection.h"
 #include "platform/ui/Text.h"
 
-class BikeControl;
 class BikeAnimation;
+
+namespace redline::racing {
+
+class BikeControl;
 
 class PlayerSpeedManager : public rl::Component {
  public:
@@ -38,3 +41,5 @@ class PlayerSpeedManager : public rl::Component {
 
 // Registered with the presentation types (its rider field names BikeAnimation).
 void RegisterPlayerSpeedManager(rl::TypeRegistry& registry);
+
+}  // namespace redline::racing

@@ -4,6 +4,8 @@
 
 using namespace rl;
 
+namespace redline::racing {
+
 void PoliceLights::Update() {
   if (activeLight) {
     clock_ += Time::deltaTime();
@@ -23,3 +25,5 @@ void PoliceLights::Update() {
   for (const Handle<Light>& l : blueLights)
     if (Light* light = l.get()) light->intensity = blue;
 }
+
+}  // namespace redline::racing

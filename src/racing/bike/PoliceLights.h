@@ -11,6 +11,8 @@
 #include "platform/data/Reflection.h"
 #include "platform/render/Light.h"
 
+namespace redline::racing {
+
 class PoliceLights : public rl::Component {
  public:
   bool activeLight = false;
@@ -30,3 +32,5 @@ class PoliceLights : public rl::Component {
 };
 
 void RegisterPoliceLights(rl::TypeRegistry& registry);
+
+}  // namespace redline::racing

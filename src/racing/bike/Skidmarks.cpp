@@ -12,6 +12,8 @@ using namespace rl;
 
 // ---------------------------------------------------------------- Skidmarks
 
+namespace redline::racing {
+
 void Skidmarks::Awake() {
   // A ring needs at least one section: every mark number is taken modulo its size.
   if (maxMarks < 1) maxMarks = 1;
@@ -148,3 +150,5 @@ void WheelSkidmarks::FixedUpdate() {
     lastSkidmark = -1;
   }
 }
+
+}  // namespace redline::racing

@@ -21,6 +21,8 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 
+namespace redline::racing {
+
 struct markSection {
   rl::Vector3 pos{0, 0, 0};
   rl::Vector3 normal{0, 0, 0};
@@ -78,3 +80,5 @@ class WheelSkidmarks : public rl::Component {
 void RegisterSkidmarks(rl::TypeRegistry& registry);
 void RegisterWheelSkidmarks(rl::TypeRegistry& registry);
 void RegistermarkSection(rl::TypeRegistry& registry);
+
+}  // namespace redline::racing

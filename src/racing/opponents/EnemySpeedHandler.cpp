@@ -12,6 +12,8 @@
 #include "race/RaceGlobalData.h"
 #include "racing/opponents/Motorbike_Controller.h"
 
+namespace redline::racing {
+
 namespace {
 
 // Top-speed ranges of the 40 career levels. Level 19 has none.
@@ -81,3 +83,5 @@ void EnemySpeedHandler::SpeedSeup() {
   if (!bike) return;
   bike->topSpeed = DrawTopSpeed(CurrentLevel(), bike->topSpeed);
 }
+
+}  // namespace redline::racing

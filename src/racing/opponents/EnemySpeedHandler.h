@@ -17,6 +17,8 @@ namespace Zelvo {
 class Motorbike_Controller;
 }
 
+namespace redline::racing {
+
 // One level's top-speed range. An integer draw excludes `upper`; a real draw includes it.
 struct EnemySpeedRange {
   bool draws = false;  // false: the level keeps the scene's top speed
@@ -46,3 +48,5 @@ class EnemySpeedHandler : public rl::Component {
  private:
   bool applied_ = false;
 };
+
+}  // namespace redline::racing

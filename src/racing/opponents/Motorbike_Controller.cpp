@@ -17,6 +17,8 @@
 #include "racing/opponents/SensorRay.h"
 #include "racing/opponents/Wheels.h"
 
+using namespace redline::racing;
+
 using namespace redline::audio_settings;
 
 namespace Zelvo {

@@ -153,6 +153,8 @@ RL_COMPONENT(IKRacer) {
 }  // namespace
 }  // namespace Zelvo
 
+namespace redline::racing {
+
 namespace {
 RL_COMPONENT(EnemySpeedHandler) { f.Operation("SpeedSeup", &EnemySpeedHandler::SpeedSeup); }
 }  // namespace
@@ -173,3 +175,5 @@ void RegisterOpponentTypes(rl::TypeRegistry& registry) {
   RegisterIKRacer(registry);
   RegisterEnemySpeedHandler(registry);
 }
+
+}  // namespace redline::racing

@@ -8,4 +8,8 @@ namespace rl {
 class TypeRegistry;
 }
 
+namespace redline::racing {
+
 void RegisterOpponentTypes(rl::TypeRegistry& registry);
+
+}  // namespace redline::racing
