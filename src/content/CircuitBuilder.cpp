@@ -110,6 +110,7 @@ void CircuitBuilder::Awake() {
     auto& t = go.AddComponent<rl::Terrain>();
     t.terrainData = meshes.terrain;
     t.castShadows = false;
+    t.farDistance = kTerrainFarDistance;
     // The collider is the same surface as a triangle mesh; the tree the build saved for it (when
     // it is there and still matches) spares the physics building one.
     auto mesh = std::make_shared<const rl::CollisionMesh>(TerrainCollisionMesh(*meshes.terrain));
@@ -121,12 +122,15 @@ void CircuitBuilder::Awake() {
   if (buildScenery) {
     // Each tile of trees is drawn on its own, so the ones out of sight cost nothing.
     rl::GameObject& trees = world().CreateObject("Trees", &transform());
-    for (const std::shared_ptr<rl::Mesh>& tile : meshes.trees) {
+    for (size_t k = 0; k < meshes.trees.size(); ++k) {
       rl::GameObject& go = world().CreateObject("TreeTile", &trees.transform());
-      go.AddComponent<rl::MeshFilter>().sharedMesh = tile;
+      go.AddComponent<rl::MeshFilter>().sharedMesh = meshes.trees[k];
       auto& r = go.AddComponent<rl::MeshRenderer>();
       r.sharedMaterial = material;
       r.shadowCastingMode = rl::ShadowCastingMode::Off;
+      // Far off, a tile's trees are drawn with a fraction of the faces.
+      r.farMesh = meshes.treesFar[k];
+      r.farDistance = kTreeFarDistance;
     }
   }
   built_ = true;

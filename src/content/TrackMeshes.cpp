@@ -327,15 +327,19 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
     for (const std::vector<Tree>& t : tiles)
       if (!t.empty() && treeMeshes && drawn) filled.push_back(&t);
     out.trees.resize(filled.size());
+    out.treesFar.resize(filled.size());
+    auto tileMesh = [&](const char* name, size_t vertices) {
+      std::shared_ptr<rl::Mesh> m = make(name);
+      m->vertices.reserve(vertices);
+      m->normals.reserve(vertices);
+      m->colors.reserve(vertices);
+      m->triangles.reserve(vertices);
+      return m;
+    };
     ForEachOnThreads(int(filled.size()), [&](int k) {
-      out.trees[size_t(k)] = make("Trees");
-      rl::Mesh& part = *out.trees[size_t(k)];
       const std::vector<Tree>& run = *filled[size_t(k)];
-      part.vertices.reserve(run.size() * kVerticesPerTree);
-      part.normals.reserve(run.size() * kVerticesPerTree);
-      part.colors.reserve(run.size() * kVerticesPerTree);
-      part.triangles.reserve(run.size() * kVerticesPerTree);
-      MeshBuilder mb(part);
+      out.trees[size_t(k)] = tileMesh("Trees", run.size() * kVerticesPerTree);
+      MeshBuilder mb(*out.trees[size_t(k)]);
       for (const Tree& t : run) {
         const rl::Vector3& base = t.base;
         const float tall = t.tall;
@@ -356,6 +360,28 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
         }
       }
       mb.Finish();
+
+      // The stand-in: the same outline with 14 faces a tree, a three-sided spike of a trunk and
+      // one four-sided cone (pine) or eight-sided crown (broadleaf) in the crown's colour.
+      constexpr size_t kFarVerticesPerTree = 42;
+      out.treesFar[size_t(k)] = tileMesh("TreesFar", run.size() * kFarVerticesPerTree);
+      MeshBuilder fb(*out.treesFar[size_t(k)]);
+      for (const Tree& t : run) {
+        const rl::Vector3& base = t.base;
+        const float tall = t.tall;
+        if (t.pine) {
+          const float h = 9 * tall;
+          fb.Cylinder(base, base + rl::Vector3(0, h * 0.4f, 0), 0.35f * tall, 0, 3, trunk);
+          fb.Cylinder(base + rl::Vector3(0, h * 0.2f, 0), base + rl::Vector3(0, h, 0), 2.6f * tall, 0, 4,
+                      Scale(t.leaf, 1.06f));
+        } else {
+          const float h = 7 * tall;
+          fb.Cylinder(base, base + rl::Vector3(0, h * 0.6f, 0), 0.4f * tall, 0, 3, trunk);
+          fb.Ellipsoid(base + rl::Vector3(0, h * 0.68f, 0), rl::Vector3(2.8f, 2.4f, 2.8f) * tall, 2, 4,
+                       Scale(t.leaf, 1.2f));
+        }
+      }
+      fb.Finish();
     });
   }
   return out;

@@ -27,6 +27,8 @@ struct TrackMeshes {
   std::shared_ptr<rl::Mesh> asphalt, kerbs, verge, gravel, barriers;
   // The trees, one mesh per square tile of ground that has any (tiles in rows of rising x, then z).
   std::vector<std::shared_ptr<rl::Mesh>> trees;
+  // Each tile's stand-in for the distance, the same trees with a few faces each (same order).
+  std::vector<std::shared_ptr<rl::Mesh>> treesFar;
   std::shared_ptr<rl::TerrainData> terrain;
   rl::Vector3 terrainOrigin{0, 0, 0};
   int treeCount = 0;
@@ -36,6 +38,10 @@ struct TrackMeshes {
 inline constexpr size_t kMaxTrees = 40000;
 // The side of a tree tile in cells of the 24 m planting grid.
 inline constexpr int kTreeTileCells = 8;
+// Metres from the camera to a tree tile's box beyond which its stand-in is drawn.
+inline constexpr float kTreeFarDistance = 100.0f;
+// Metres from the camera to a terrain tile's box beyond which it is drawn coarser.
+inline constexpr float kTerrainFarDistance = 120.0f;
 
 // With `treeMeshes` false the trees are placed and counted but no mesh is made for them. With
 // `drawn` false (a run that draws nothing) no tree meshes either, the road, kerb, run-off and

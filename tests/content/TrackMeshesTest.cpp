@@ -37,6 +37,15 @@ TEST(TrackMeshes, EveryBuildOfACircuitIsTheSameBitForBit) {
     EXPECT_LE(tile->bounds.size().x, rc::kTreeTileCells * 24.0f + 8);
     EXPECT_LE(tile->bounds.size().z, rc::kTreeTileCells * 24.0f + 8);
   }
+  // Each tile's stand-in for the distance is the same trees (it covers the same ground, as high)
+  // with a fraction of the faces.
+  ASSERT_EQ(first.treesFar.size(), first.trees.size());
+  for (size_t k = 0; k < first.trees.size(); ++k) {
+    const rl::Mesh &near = *first.trees[k], &far = *first.treesFar[k];
+    EXPECT_LT(glm::length(far.bounds.center - near.bounds.center), 1.0f) << "tile " << k;
+    EXPECT_LT(glm::length(far.bounds.extents - near.bounds.extents), 1.0f) << "tile " << k;
+    EXPECT_LT(far.triangles.size() * 4, near.triangles.size()) << "tile " << k;
+  }
   for (int again = 0; again < 3; ++again) {
     const rc::TrackMeshes next = rc::BuildTrackMeshes(def, path, plan);
     EXPECT_EQ(next.treeCount, first.treeCount);
@@ -48,6 +57,8 @@ TEST(TrackMeshes, EveryBuildOfACircuitIsTheSameBitForBit) {
       ExpectSameMesh(*a, *b);
     ASSERT_EQ(next.trees.size(), first.trees.size());
     for (size_t k = 0; k < first.trees.size(); ++k) ExpectSameMesh(*first.trees[k], *next.trees[k]);
+    ASSERT_EQ(next.treesFar.size(), first.treesFar.size());
+    for (size_t k = 0; k < first.treesFar.size(); ++k) ExpectSameMesh(*first.treesFar[k], *next.treesFar[k]);
     EXPECT_EQ(first.terrain->heights, next.terrain->heights);
     EXPECT_EQ(first.terrain->alphamaps, next.terrain->alphamaps);
     if (HasFailure()) break;

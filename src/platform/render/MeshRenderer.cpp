@@ -11,6 +11,10 @@ void Drawable::LeaveRenderer() {
   Registry<Drawable>::Remove(this);
   ReleaseProxy(proxy_);
 }
+const std::shared_ptr<Mesh>& Drawable::drawFarMesh() const {
+  static const std::shared_ptr<Mesh> none;
+  return none;
+}
 }  // namespace detail
 
 const std::shared_ptr<Material>& MeshRenderer::material() {

@@ -30,6 +30,11 @@ class MeshRenderer : public Component, public detail::Drawable {
   std::shared_ptr<Material> sharedMaterial;
   ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
   bool receiveShadows = true;
+  // Level of detail: a coarser stand-in for the MeshFilter's mesh (in the same local frame), drawn
+  // while the main camera is more than `farDistance` metres from the mesh's box. Null, or a
+  // distance of 0 or less, always draws the MeshFilter's mesh.
+  std::shared_ptr<Mesh> farMesh;
+  float farDistance = 0;
 
   // The renderer's own material (copied from the shared one on first call), like MeshFilter::mesh.
   const std::shared_ptr<Material>& material();
@@ -48,6 +53,8 @@ class MeshRenderer : public Component, public detail::Drawable {
   bool drawVisible() const override { return isActiveAndEnabled(); }
   bool drawCastShadows() const override { return shadowCastingMode != ShadowCastingMode::Off; }
   bool drawReceiveShadows() const override { return receiveShadows; }
+  const std::shared_ptr<Mesh>& drawFarMesh() const override { return farMesh; }
+  float drawFarDistance() const override { return farDistance; }
   const World* drawWorld() const override { return &world(); }
 
  private:

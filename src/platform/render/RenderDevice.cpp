@@ -92,6 +92,17 @@ mat4f ToFl(const Matrix4& m) {
     for (int row = 0; row < 4; ++row) r[c][row] = m[c][row] * s[c] * s[row];
   return r;
 }
+// The same for a placement: ToFl(TRS(p, q, k)) without building the game-side matrix first.
+mat4f ToFl(const Vector3& p, const Quaternion& q, const Vector3& k) {
+  const glm::mat3 r = glm::mat3_cast(Quat::Normalize(q));
+  mat4f m;
+  for (int c = 0; c < 3; ++c) {
+    const float sc = c == 2 ? -k[c] : k[c];  // the mirror flips column 2 and row 2
+    m[c] = float4(r[c].x * sc, r[c].y * sc, -r[c].z * sc, 0);
+  }
+  m[3] = float4(p.x, p.y, -p.z, 1);
+  return m;
+}
 
 const char* BlobName(MaterialShader s) {
   switch (s) {
@@ -210,6 +221,10 @@ struct DrawProxy {
   GpuMaterial* gmat = nullptr;
   fl::MaterialInstance* mi = nullptr;
   uint64_t transformVersion = 0;
+  // The transform component's instance, valid while no transform component has been destroyed
+  // since (destroying one moves another into its place).
+  fl::TransformManager::Instance transformInstance;
+  uint64_t transformEpoch = 0;
   bool castShadows = false, receiveShadows = false;
 };
 
@@ -255,6 +270,7 @@ struct RenderDevice::Impl {
   std::optional<bool> postOverride;
   RenderDevice::Stats stats;
   bool countMainView = false;
+  uint64_t transformEpoch = 1;  // bumped whenever a transform component is destroyed
   std::unique_ptr<SkyDome> sky;
 
   std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -269,7 +285,8 @@ struct RenderDevice::Impl {
 
   // -- sync --
   void Sync(World& world);
-  void SyncDrawable(detail::Drawable& d, const Vector3& camRight, const Vector3& camUp);
+  void SyncDrawable(detail::Drawable& d, const Vector3& camPos, const Vector3& camRight,
+                    const Vector3& camUp);
   void HideDrawable(detail::DrawProxy* p);
   void CountMainView();
   GpuMesh& MeshEntry(const std::shared_ptr<Mesh>& m);
@@ -396,6 +413,7 @@ void RenderDevice::Impl::DestroyDraw(detail::DrawProxy* p) {
   if (p->built) {
     engine->getRenderableManager().destroy(p->entity);
     engine->getTransformManager().destroy(p->entity);
+    ++transformEpoch;
   }
   utils::EntityManager::get().destroy(p->entity);
   delete p;
@@ -613,6 +631,27 @@ void RenderDevice::Impl::SyncMaterial(GpuMaterial& g) {
 
 // ---- drawables ----
 
+namespace {
+// True when the drawable has a stand-in and the camera is farther from its mesh's box than the
+// stand-in's distance.
+bool FarEnough(const detail::Drawable& d, const Vector3& camPos) {
+  const float far = d.drawFarDistance();
+  const std::shared_ptr<Mesh>& stand = d.drawFarMesh();
+  if (far <= 0 || !stand || stand->triangles.empty()) return false;
+  const std::shared_ptr<Mesh>& near = d.drawMesh();
+  if (!near) return true;
+  Vector3 center = near->bounds.center, extents = near->bounds.extents;
+  if (const Transform* t = d.drawTransform()) {
+    // The box through the transform: |M| · e around the moved centre.
+    const Matrix4 w = t->localToWorldMatrix();
+    center = Vector3(w * Vector4(center, 1));
+    extents = glm::mat3(glm::abs(Vector3(w[0])), glm::abs(Vector3(w[1])), glm::abs(Vector3(w[2]))) * extents;
+  }
+  const Vector3 outside = glm::max(glm::abs(camPos - center) - extents, Vector3(0));
+  return glm::dot(outside, outside) > far * far;
+}
+}  // namespace
+
 void RenderDevice::Impl::HideDrawable(detail::DrawProxy* p) {
   if (p && p->inScene) {
     scene->remove(p->entity);
@@ -620,11 +659,12 @@ void RenderDevice::Impl::HideDrawable(detail::DrawProxy* p) {
   }
 }
 
-void RenderDevice::Impl::SyncDrawable(detail::Drawable& d, const Vector3& camRight, const Vector3& camUp) {
+void RenderDevice::Impl::SyncDrawable(detail::Drawable& d, const Vector3& camPos, const Vector3& camRight,
+                                      const Vector3& camUp) {
   detail::DrawProxy* p = d.proxy().get();
   if (!d.drawVisible()) return HideDrawable(p);
   d.drawPrepare(camRight, camUp);
-  const std::shared_ptr<Mesh>& mesh = d.drawMesh();
+  const std::shared_ptr<Mesh>& mesh = FarEnough(d, camPos) ? d.drawFarMesh() : d.drawMesh();
   if (!mesh || mesh->triangles.empty()) return HideDrawable(p);
 
   if (!p) {
@@ -689,7 +729,11 @@ void RenderDevice::Impl::SyncDrawable(detail::Drawable& d, const Vector3& camRig
     const uint64_t v = t->version();
     if (v != p->transformVersion) {
       p->transformVersion = v;
-      tm.setTransform(tm.getInstance(p->entity), ToFl(t->localToWorldMatrix()));
+      if (p->transformEpoch != transformEpoch) {
+        p->transformInstance = tm.getInstance(p->entity);
+        p->transformEpoch = transformEpoch;
+      }
+      tm.setTransform(p->transformInstance, ToFl(t->position(), t->rotation(), t->lossyScale()));
     }
   }
   if (!p->inScene) {
@@ -909,8 +953,9 @@ void RenderDevice::Impl::Purge() {
 void RenderDevice::Impl::Sync(World& world) {
   ++frame;
   Camera::allCameras(cameras);
-  Vector3 camRight = Vec3::right, camUp = Vec3::up;
+  Vector3 camPos(0), camRight = Vec3::right, camUp = Vec3::up;
   if (Camera* main = Camera::main()) {
+    camPos = main->transform().position();
     camRight = main->transform().right();
     camUp = main->transform().up();
   }
@@ -918,11 +963,15 @@ void RenderDevice::Impl::Sync(World& world) {
   stats.renderables = 0;
   // By index: a drawable that splits its surface into tiles adds them to the list while being synced.
   auto& drawables = detail::Registry<detail::Drawable>::Items();
+  // World transforms are worked out once for all the moved renderables, when committed.
+  auto& tm = engine->getTransformManager();
+  tm.openLocalTransformTransaction();
   for (size_t i = 0; i < drawables.size(); ++i)
     if (detail::Drawable* d = drawables[i]; d->drawWorld() == &world) {
-      SyncDrawable(*d, camRight, camUp);
+      SyncDrawable(*d, camPos, camRight, camUp);
       if (d->proxy().get() && d->proxy().get()->inScene) ++stats.renderables;
     }
+  tm.commitLocalTransformTransaction();
   for (Light* l : detail::Registry<Light>::Items())
     if (&l->world() == &world) SyncLight(*l);
   for (Camera* c : cameras) SyncCamera(*c);

@@ -88,6 +88,11 @@ class Drawable {
   virtual const World* drawWorld() const = 0;
   // Called before the mesh is read, with the main camera's world axes (particles face it).
   virtual void drawPrepare(const Vector3& /*cameraRight*/, const Vector3& /*cameraUp*/) {}
+  // A coarser stand-in drawn instead of drawMesh() while the main camera is more than
+  // drawFarDistance() metres from drawMesh()'s box in the world (null, or a distance of 0 or
+  // less: always drawMesh()). Every camera draws the one the main camera's distance picks.
+  virtual const std::shared_ptr<Mesh>& drawFarMesh() const;
+  virtual float drawFarDistance() const { return 0; }
 
   RegistryIndex& registryIndex() noexcept { return registryIndex_; }
   ProxySlot<DrawProxy>& proxy() noexcept { return proxy_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -13,15 +15,22 @@ namespace detail {
 // One tile of a terrain's surface past the first: drawn like its terrain, with a mesh of its own.
 class TerrainTile final : public Drawable {
  public:
-  explicit TerrainTile(const Terrain& owner) : owner_(owner), mesh_(std::make_shared<Mesh>()) {
+  explicit TerrainTile(const Terrain& owner)
+      : owner_(owner), mesh_(std::make_shared<Mesh>()), farMesh_(std::make_shared<Mesh>()) {
     JoinRenderer();
   }
   ~TerrainTile() override { LeaveRenderer(); }
   Mesh& mesh() { return *mesh_; }
+  Mesh& farMesh() { return *farMesh_; }
   const std::shared_ptr<Mesh>& drawMesh() const override {
     owner_.drawMesh();  // rebuilds every tile when the data changed
     return mesh_;
   }
+  const std::shared_ptr<Mesh>& drawFarMesh() const override {
+    owner_.drawMesh();
+    return farMesh_;
+  }
+  float drawFarDistance() const override { return owner_.drawFarDistance(); }
   const std::shared_ptr<Material>& drawMaterial() const override { return owner_.drawMaterial(); }
   const Transform* drawTransform() const override { return owner_.drawTransform(); }
   bool drawVisible() const override { return owner_.drawVisible(); }
@@ -31,7 +40,7 @@ class TerrainTile final : public Drawable {
 
  private:
   const Terrain& owner_;
-  std::shared_ptr<Mesh> mesh_;
+  std::shared_ptr<Mesh> mesh_, farMesh_;
 };
 
 TerrainTiles::TerrainTiles() = default;
@@ -45,6 +54,67 @@ namespace {
 // Cells along a tile's side: small enough for the camera to leave most tiles out, large enough to
 // keep the draw calls few.
 constexpr int kTileCells = 48;
+
+void ClearMesh(Mesh& m) {
+  m.name = "Terrain";
+  m.vertices.clear();
+  m.normals.clear();
+  m.tangents.clear();
+  m.colors.clear();
+  m.uv.clear();
+  m.triangles.clear();
+  m.vertices.shrink_to_fit();
+  m.triangles.shrink_to_fit();
+}
+
+// The coarse stand-in of a tile drawn as a w × h grid of samples (rows of rising z): the rim keeps
+// every sample, and inside it every other sample is used, joined to the rim by strips of three
+// triangles per two cells. Left empty when a side has an odd number of cells or fewer than four
+// (that tile is always drawn whole).
+void BuildFarTile(const Mesh& near, int w, int h, Mesh& far) {
+  ClearMesh(far);
+  if (w - 1 < 4 || h - 1 < 4 || (w - 1) % 2 != 0 || (h - 1) % 2 != 0) return;
+  std::vector<int> used(size_t(w) * size_t(h), -1);
+  auto vertex = [&](int x, int z) {
+    const size_t i = size_t(z) * size_t(w) + size_t(x);
+    if (used[i] < 0) {
+      used[i] = int(far.vertices.size());
+      far.vertices.push_back(near.vertices[i]);
+      far.normals.push_back(near.normals[i]);
+      far.colors.push_back(near.colors[i]);
+      far.uv.push_back(near.uv[i]);
+    }
+    return uint32_t(used[i]);
+  };
+  // Clockwise seen from above, as the whole tile is.
+  auto tri = [&](int ax, int az, int bx, int bz, int cx, int cz) {
+    const bool counter = (bx - ax) * (cz - az) - (bz - az) * (cx - ax) > 0;
+    const uint32_t a = vertex(ax, az), b = vertex(bx, bz), c = vertex(cx, cz);
+    far.triangles.insert(far.triangles.end(), {a, counter ? c : b, counter ? b : c});
+  };
+  auto cell = [&](int x, int z, int step) {
+    tri(x, z, x + step, z + step, x + step, z);
+    tri(x, z, x, z + step, x + step, z + step);
+  };
+  for (int z = 1; z + 2 <= h - 2; z += 2)
+    for (int x = 1; x + 2 <= w - 2; x += 2) cell(x, z, 2);
+  const std::pair<int, int> corners[] = {{0, 0}, {w - 2, 0}, {0, h - 2}, {w - 2, h - 2}};
+  for (const auto& [x, z] : corners) cell(x, z, 1);
+  // Rim strips: rim samples o0, o1, o2 (one cell apart) against inner samples i0 and i2.
+  auto strip = [&](int o0x, int o0z, int o1x, int o1z, int o2x, int o2z, int i0x, int i0z, int i2x, int i2z) {
+    tri(o0x, o0z, o1x, o1z, i0x, i0z);
+    tri(o1x, o1z, i2x, i2z, i0x, i0z);
+    tri(o1x, o1z, o2x, o2z, i2x, i2z);
+  };
+  for (int i = 1; i + 2 <= w - 2; i += 2) {
+    strip(i, 0, i + 1, 0, i + 2, 0, i, 1, i + 2, 1);
+    strip(i, h - 1, i + 1, h - 1, i + 2, h - 1, i, h - 2, i + 2, h - 2);
+  }
+  for (int i = 1; i + 2 <= h - 2; i += 2) {
+    strip(0, i, 0, i + 1, 0, i + 2, 1, i, 1, i + 2);
+    strip(w - 1, i, w - 1, i + 1, w - 1, i + 2, w - 2, i, w - 2, i + 2);
+  }
+}
 
 bool Live(const Terrain* t) {
   return &t->world() == World::Current() && t->isActiveAndEnabled() && t->terrainData &&
@@ -116,6 +186,11 @@ const std::shared_ptr<Mesh>& Terrain::drawMesh() const {
   return mesh_;
 }
 
+const std::shared_ptr<Mesh>& Terrain::drawFarMesh() const {
+  drawMesh();
+  return farMesh_;
+}
+
 const std::shared_ptr<Material>& Terrain::drawMaterial() const {
   static const std::shared_ptr<Material> builtIn =
       Material::Create(MaterialShader::LitVertexColor, Color::White(), "Terrain-Material");
@@ -127,6 +202,7 @@ void Terrain::RebuildMesh() const {
   builtFrom_ = terrainData.get();
   builtVersion_ = d.version();
   if (!mesh_) mesh_ = std::make_shared<Mesh>();
+  if (!farMesh_) farMesh_ = std::make_shared<Mesh>();
   const int res = d.heightmapResolution;
   const bool empty = res < 2 || int(d.heights.size()) < res * res;
   const int perSide = empty ? 1 : (res - 2) / kTileCells + 1;
@@ -135,20 +211,16 @@ void Terrain::RebuildMesh() const {
   while (tiles_.items.size() + 1 < size_t(perSide) * size_t(perSide))
     tiles_.items.push_back(std::make_unique<detail::TerrainTile>(*this));
   auto tileMesh = [&](size_t k) -> Mesh& { return k == 0 ? *mesh_ : tiles_.items[k - 1]->mesh(); };
+  auto farTileMesh = [&](size_t k) -> Mesh& { return k == 0 ? *farMesh_ : tiles_.items[k - 1]->farMesh(); };
   for (size_t k = 0; k <= tiles_.items.size(); ++k) {
-    Mesh& m = tileMesh(k);
-    m.name = "Terrain";
-    m.vertices.clear();
-    m.normals.clear();
-    m.tangents.clear();
-    m.colors.clear();
-    m.uv.clear();
-    m.triangles.clear();
-    m.vertices.shrink_to_fit();
-    m.triangles.shrink_to_fit();
+    ClearMesh(tileMesh(k));
+    ClearMesh(farTileMesh(k));
   }
   if (empty) {
-    for (size_t k = 0; k <= tiles_.items.size(); ++k) tileMesh(k).MarkChanged();
+    for (size_t k = 0; k <= tiles_.items.size(); ++k) {
+      tileMesh(k).MarkChanged();
+      farTileMesh(k).MarkChanged();
+    }
     return;
   }
   // Layer colours: each layer's colour times its texture's average.
@@ -209,10 +281,13 @@ void Terrain::RebuildMesh() const {
           // Split along (x, z)–(x + 1, z + 1); clockwise seen from above.
           m.triangles.insert(m.triangles.end(), {i00, i11, i10, i00, i01, i11});
         }
+      BuildFarTile(m, w, h, farTileMesh(size_t(tz) * size_t(perSide) + size_t(tx)));
     }
   for (size_t k = 0; k <= tiles_.items.size(); ++k) {
     tileMesh(k).RecalculateBounds();
     tileMesh(k).MarkChanged();
+    farTileMesh(k).RecalculateBounds();
+    farTileMesh(k).MarkChanged();
   }
 }
 

@@ -4,8 +4,11 @@
 // position is the terrain's corner with the lowest x and z (rotation and scale are not applied to
 // terrains). The surface is drawn lit with each vertex coloured by the blend of its layers (a
 // layer's colour times its texture's average colour). A large surface is drawn as square tiles of
-// at most 48×48 cells, so the renderer leaves out the tiles the camera does not see. The meshes are
-// built on the first frame drawn (never in a headless run). Queries work headless.
+// at most 48×48 cells, so the renderer leaves out the tiles the camera does not see. With
+// `farDistance` set, a tile farther than that from the main camera is drawn from every other
+// sample inside its rim (the rim keeps every sample, so it meets its neighbours without a gap,
+// whichever way they are drawn). The meshes are built on the first frame drawn (never in a
+// headless run). Queries work headless.
 //
 // Units: metres, world frame for positions given to the queries.
 //
@@ -42,6 +45,8 @@ class Terrain : public Component, public detail::Drawable {
  public:
   std::shared_ptr<TerrainData> terrainData;
   bool castShadows = true;
+  // Metres from the main camera to a tile's box beyond which the tile is drawn coarser; 0 never.
+  float farDistance = 0;
   // Optional: draw with this material instead of the built-in vertex-colour one.
   std::shared_ptr<Material> materialTemplate;
 
@@ -70,6 +75,8 @@ class Terrain : public Component, public detail::Drawable {
   bool drawVisible() const override { return isActiveAndEnabled() && terrainData != nullptr; }
   bool drawCastShadows() const override { return castShadows; }
   bool drawReceiveShadows() const override { return true; }
+  const std::shared_ptr<Mesh>& drawFarMesh() const override;
+  float drawFarDistance() const override { return farDistance; }
   const World* drawWorld() const override { return &world(); }
 
   // The terrain list has its own index (this hides Drawable's, which the draw list keeps).
@@ -79,8 +86,9 @@ class Terrain : public Component, public detail::Drawable {
   void RebuildMesh() const;
 
   detail::RegistryIndex terrainIndex_;
-  mutable std::shared_ptr<Mesh> mesh_;  // the first tile (the whole surface when it fits one)
-  mutable detail::TerrainTiles tiles_;  // the others, each drawn and culled on its own
+  mutable std::shared_ptr<Mesh> mesh_;     // the first tile (the whole surface when it fits one)
+  mutable std::shared_ptr<Mesh> farMesh_;  // its coarse stand-in
+  mutable detail::TerrainTiles tiles_;     // the others, each drawn and culled on its own
   mutable const TerrainData* builtFrom_ = nullptr;
   mutable uint64_t builtVersion_ = 0;
 };

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -398,6 +400,62 @@ TEST_F(TerrainQueries, ALargeSurfaceIsDrawnAsTilesTheCameraCanLeaveOut) {
     if (d->drawTransform() == &terrain->transform() && d != static_cast<rl::detail::Drawable*>(terrain)) {
       EXPECT_TRUE(d->drawMesh()->triangles.empty());
     }
+}
+
+TEST_F(TerrainQueries, AFarTileKeepsEverySampleOfItsRimAndCoversTheSameGround) {
+  // 130 samples a side: tiles of 48, 48 and 33 cells along each side.
+  data->SetHeightmap(130, {1290, 50, 1290});
+  for (int z = 0; z < 130; ++z)
+    for (int x = 0; x < 130; ++x) data->SetHeight(x, z, float((x * 7 + z * 3) % 11));
+  terrain->farDistance = 300;
+  terrain->drawMesh();
+  int coarse = 0, whole = 0;
+  for (rl::detail::Drawable* d : rl::detail::Registry<rl::detail::Drawable>::Items()) {
+    if (d->drawTransform() != &terrain->transform()) continue;
+    const rl::Mesh& near = *d->drawMesh();
+    const rl::Mesh& far = *d->drawFarMesh();
+    EXPECT_EQ(d->drawFarDistance(), 300);
+    if (near.triangles.empty()) continue;
+    if (near.bounds.size().x > 400 && near.bounds.size().z > 400) {
+      ++coarse;
+      ASSERT_FALSE(far.triangles.empty());
+    } else {
+      ++whole;  // an odd number of cells along a side: always drawn whole
+      EXPECT_TRUE(far.triangles.empty());
+      continue;
+    }
+    // Every vertex is a height sample of the tile, and every sample on the tile's rim is there.
+    std::set<std::pair<int, int>> samples;
+    for (const Vector3& v : far.vertices) {
+      const int x = int(std::lround(v.x / 10)), z = int(std::lround(v.z / 10));
+      ASSERT_NEAR(v.y, data->GetHeight(x, z), 1e-4f);
+      samples.insert({x, z});
+    }
+    const int x0 = int(std::lround(near.bounds.min().x / 10)),
+              x1 = int(std::lround(near.bounds.max().x / 10));
+    const int z0 = int(std::lround(near.bounds.min().z / 10)),
+              z1 = int(std::lround(near.bounds.max().z / 10));
+    for (int x = x0; x <= x1; ++x) {
+      EXPECT_TRUE(samples.count({x, z0}) && samples.count({x, z1})) << "rim sample at x " << x;
+    }
+    for (int z = z0; z <= z1; ++z) {
+      EXPECT_TRUE(samples.count({x0, z}) && samples.count({x1, z})) << "rim sample at z " << z;
+    }
+    // Seen from above the triangles turn the same way as the whole tile's and cover its ground
+    // once, with under a third of its triangles.
+    double area = 0;
+    for (size_t t = 0; t < far.triangles.size(); t += 3) {
+      const Vector3 a = far.vertices[far.triangles[t]], b = far.vertices[far.triangles[t + 1]],
+                    c = far.vertices[far.triangles[t + 2]];
+      const float cross = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+      ASSERT_LT(cross, 0) << "triangle " << t / 3 << " faces down";
+      area += -0.5 * double(cross);
+    }
+    EXPECT_NEAR(area, double(near.bounds.size().x) * near.bounds.size().z, 1.0);
+    EXPECT_LT(far.triangles.size() * 3, near.triangles.size());
+  }
+  EXPECT_EQ(coarse, 4);
+  EXPECT_EQ(whole, 5);
 }
 
 TEST_F(TerrainQueries, AlphamapWeightsAtAPointAndNormalisedWhenSet) {

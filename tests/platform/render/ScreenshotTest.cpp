@@ -9,12 +9,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DemoScene.h"
 #include "platform/app/App.h"
 #include "platform/app/Screen.h"
 #include "platform/core/Log.h"
+#include "platform/render/Camera.h"
 #include "platform/render/InstallRenderer.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/MobilePostProcessing.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
@@ -352,6 +356,73 @@ TEST_F(DrawTest, PostProcessingOverrideWinsOverTheComponent) {
   const int cx = 8, cy = plain.h - 9;  // a lower corner, darkened by the vignette
   EXPECT_LT(Brightness(forcedOn.Mean(cx, cy, 4)), 0.8f * Brightness(plain.Mean(cx, cy, 4)));
   EXPECT_NEAR(Brightness(forcedOff.Mean(cx, cy, 4)), Brightness(plain.Mean(cx, cy, 4)), 6.0f);
+}
+
+// A renderer with a stand-in draws it only while the main camera is farther from the mesh's box
+// than its distance, and its own mesh again when the camera comes back or the distance is 0.
+TEST_F(DrawTest, AStandInIsDrawnOnlyBeyondItsDistance) {
+  rl::GameObject& cam = world_.CreateObject("Main Camera");
+  cam.set_tag("MainCamera");
+  cam.AddComponent<rl::Camera>();
+  rl::GameObject& go = world_.CreateObject("Tree");
+  const auto near = rl::Mesh::Primitive(rl::PrimitiveType::Sphere);
+  const auto far = rl::Mesh::Primitive(rl::PrimitiveType::Cube);
+  go.AddComponent<rl::MeshFilter>().sharedMesh = near;
+  auto& r = go.AddComponent<rl::MeshRenderer>();
+  r.farMesh = far;
+  r.farDistance = 30;
+  rl::RenderDevice& dev = *rl::RenderDevice::Current();
+  dev.SetCountMainView(true);
+  go.SetActive(false);
+  Frames(1);
+  const int64_t rest = dev.stats().triangles;  // the sky
+  go.SetActive(true);
+  const int64_t nearTriangles = int64_t(near->triangles.size() / 3),
+                farTriangles = int64_t(far->triangles.size() / 3);
+  struct Case {
+    float z, farDistance;
+    int64_t triangles;
+  };
+  // The box reaches half a metre towards the camera: at z 30 it is 29.5 m away.
+  const Case cases[] = {{10, 30, nearTriangles}, {30, 30, nearTriangles}, {31, 30, farTriangles},
+                        {80, 30, farTriangles},  {80, 0, nearTriangles},  {10, 30, nearTriangles}};
+  for (const Case& c : cases) {
+    go.transform().set_position({0, 0, c.z});
+    r.farDistance = c.farDistance;
+    Frames(1);
+    EXPECT_EQ(dev.stats().triangles - rest, c.triangles) << "at " << c.z << " m, distance " << c.farDistance;
+  }
+}
+
+// Renderables made and ended while others move: each move lands on its own renderable (the
+// renderer's transforms are reshuffled when one goes away).
+TEST_F(DrawTest, MovesReachTheirOwnRenderableAfterOthersAreDestroyed) {
+  rl::GameObject& cam = world_.CreateObject("Main Camera");
+  cam.set_tag("MainCamera");
+  cam.AddComponent<rl::Camera>();
+  rl::RenderDevice& dev = *rl::RenderDevice::Current();
+  dev.SetCountMainView(true);
+  Frames(1);
+  const int64_t rest = dev.stats().triangles;  // the sky
+  std::vector<rl::GameObject*> crates;
+  for (int i = 0; i < 6; ++i) {
+    rl::GameObject& go = world_.CreateObject("Crate");
+    go.transform().set_position({float(i) - 2.5f, 0, 10});
+    go.AddComponent<rl::MeshFilter>().sharedMesh = rl::Mesh::Primitive(rl::PrimitiveType::Cube);
+    go.AddComponent<rl::MeshRenderer>();
+    crates.push_back(&go);
+  }
+  Frames(1);
+  ASSERT_EQ(dev.stats().triangles - rest, 6 * 12);
+  // End the first two, then move the rest out of sight one at a time (behind the camera).
+  world_.Destroy(*crates[0]);
+  world_.Destroy(*crates[1]);
+  Frames(1);
+  for (int i = 2; i < 6; ++i) {
+    crates[size_t(i)]->transform().set_position({0, 0, -50});
+    Frames(1);
+    EXPECT_EQ(dev.stats().triangles - rest, (5 - i) * 12) << "after moving crate " << i;
+  }
 }
 
 // A measured run must draw every frame it times: back-to-back frames wait for the GPU instead
