@@ -14,6 +14,8 @@
 #include "racing/bike/BikeControl.h"
 #include "racing/bike/Skidmarks.h"
 
+using namespace redline::presentation;
+
 using namespace redline::racing;
 
 static void BM_BikeFrame(benchmark::State& state) {

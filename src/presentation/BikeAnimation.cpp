@@ -15,6 +15,8 @@ using namespace redline::racing;
 
 using namespace rl;
 
+namespace redline::presentation {
+
 void BikeAnimation::Awake() {
   if (myBike) BikeScript = myBike->gameObject().GetComponent<BikeControl>();
   if (player) {
@@ -231,3 +233,5 @@ void BikeAnimation::OnAnimatorIK(int /*layerIndex*/) {
     a->SetIKRotationWeight(AvatarIKGoal::LeftFoot, 0.1f);
   }
 }
+
+}  // namespace redline::presentation

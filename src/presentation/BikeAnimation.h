@@ -24,6 +24,8 @@ namespace redline::racing {
 class BikeControl;
 }  // namespace redline::racing
 
+namespace redline::presentation {
+
 struct IKPointsClass {
   rl::Handle<rl::Transform> rightHand, leftHand, rightFoot, leftFoot;
 };
@@ -81,3 +83,5 @@ class BikeAnimation : public rl::Component {
 
 void RegisterBikeAnimation(rl::TypeRegistry& registry);
 void RegisterIKPointsClass(rl::TypeRegistry& registry);
+
+}  // namespace redline::presentation

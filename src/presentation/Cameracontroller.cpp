@@ -8,6 +8,8 @@
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
 
+namespace redline::presentation {
+
 namespace {
 
 float Roll(const rl::Transform& t) { return t.eulerAngles().z; }
@@ -87,3 +89,5 @@ RL_COMPONENT(Cameracontroller) {
   f.Field("Active", &Cameracontroller::Active);
   f.Operation("CameraView", &Cameracontroller::CameraView);
 }
+
+}  // namespace redline::presentation

@@ -17,6 +17,8 @@
 #include "platform/data/Reflection.h"
 #include "platform/render/Camera.h"
 
+namespace redline::presentation {
+
 class Cameracontroller : public rl::Component {
  public:
   rl::Handle<rl::Camera> aroundCamera;
@@ -43,3 +45,5 @@ class Cameracontroller : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(Cameracontroller);
+
+}  // namespace redline::presentation

@@ -6,6 +6,8 @@
 
 using namespace rl;
 
+namespace redline::presentation {
+
 namespace {
 void Pin(Animator& a, AvatarIKGoal g, const Transform& t) {
   a.SetIKPositionWeight(g, 1);
@@ -100,3 +102,5 @@ void AnimationController::Step() {
   }
   Log(std::to_string(currentAnimationIndex) + "  " + std::to_string(count));
 }
+
+}  // namespace redline::presentation

@@ -17,6 +17,8 @@
 #include "platform/data/Reflection.h"
 #include "presentation/BikeAnimation.h"
 
+namespace redline::presentation {
+
 class IKforHands : public rl::Component {
  public:
   rl::Handle<rl::Animator> animator;
@@ -55,3 +57,5 @@ class AnimationController : public rl::Component {
 void RegisterIKforHands(rl::TypeRegistry& registry);
 void RegisterCheerGirl(rl::TypeRegistry& registry);
 void RegisterAnimationController(rl::TypeRegistry& registry);
+
+}  // namespace redline::presentation

@@ -26,6 +26,8 @@ using namespace redline::racing;
 
 using namespace rl;
 
+namespace redline::presentation {
+
 namespace {
 
 // A one-second engine-like loop: a fundamental with a few harmonics, mono, 22 050 Hz.
@@ -315,3 +317,5 @@ void DevBikeAssembly::Awake() {
   o.tuning = tuning;
   AssembleDevBike(gameObject(), o);
 }
+
+}  // namespace redline::presentation

@@ -27,6 +27,8 @@
 namespace redline::racing {
 class BikeControl;
 }  // namespace redline::racing
+namespace redline::presentation {
+
 class BikeAnimation;
 
 inline constexpr float kDevBikeRideHeight = 0.85f;
@@ -94,3 +96,5 @@ class DevBikeAssembly : public rl::Component {
 };
 
 void RegisterDevBikeAssembly(rl::TypeRegistry& registry);
+
+}  // namespace redline::presentation

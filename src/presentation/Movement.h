@@ -6,6 +6,8 @@
 #include "platform/core/Math.h"
 #include "platform/data/Reflection.h"
 
+namespace redline::presentation {
+
 class Movement : public rl::Component {
  public:
   rl::Vector3 movementVector{0, 0, 0};
@@ -14,3 +16,5 @@ class Movement : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(Movement);
+
+}  // namespace redline::presentation

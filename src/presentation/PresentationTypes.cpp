@@ -12,6 +12,8 @@
 
 using namespace redline::racing;
 
+namespace redline::presentation {
+
 RL_RECORD(IKPointsClass) {
   f.Field("rightHand", &IKPointsClass::rightHand);
   f.Field("leftHand", &IKPointsClass::leftHand);
@@ -94,6 +96,8 @@ RL_COMPONENT(DevBikeAssembly) {
   f.Field("tuning", &DevBikeAssembly::tuning);
 }
 
+}  // namespace redline::presentation
+
 // The player's speed manager is a racing component registered here, with the bike's presentation.
 namespace redline::racing {
 RL_COMPONENT(PlayerSpeedManager) {
@@ -102,6 +106,8 @@ RL_COMPONENT(PlayerSpeedManager) {
   f.Field("SpeedText", &PlayerSpeedManager::SpeedText);
 }
 }  // namespace redline::racing
+
+namespace redline::presentation {
 
 void RegisterPresentationTypes(rl::TypeRegistry& registry) {
   RegisterIKPointsClass(registry);
@@ -114,8 +120,10 @@ void RegisterPresentationTypes(rl::TypeRegistry& registry) {
   RegisterMiniMapCamera(registry);
   RegisterDevBikeTuning(registry);
   RegisterDevBikeAssembly(registry);
-  RegisterPlayerSpeedManager(registry);
+  racing::RegisterPlayerSpeedManager(registry);
   RegisterCameracontroller(registry);
   RegisterMovement(registry);
   RegistercarScript(registry);
 }
+
+}  // namespace redline::presentation

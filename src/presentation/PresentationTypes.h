@@ -8,4 +8,8 @@ namespace rl {
 class TypeRegistry;
 }
 
+namespace redline::presentation {
+
 void RegisterPresentationTypes(rl::TypeRegistry& registry);
+
+}  // namespace redline::presentation

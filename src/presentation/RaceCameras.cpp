@@ -6,6 +6,8 @@
 
 using namespace rl;
 
+namespace redline::presentation {
+
 void FollowWithFieldOfView(Transform& self, Camera* camera, const Transform& target) {
   const Vector3 at = target.position();
   const float d = Vec3::Distance(at, self.position());
@@ -45,3 +47,5 @@ void MiniMapCamera::Start() {
 void MiniMapCamera::Update() {
   if (GameObject* p = MyPlayer.get()) transform().set_position(p->transform().position());
 }
+
+}  // namespace redline::presentation

@@ -16,6 +16,8 @@
 #include "platform/data/Reflection.h"
 #include "platform/render/Camera.h"
 
+namespace redline::presentation {
+
 // The field-of-view rule the two race cameras share: look at the target, then move the field of
 // view towards 60 + (30 − 60) × clamp(30 / d, 0, 1) by the real frame time's fraction.
 void FollowWithFieldOfView(rl::Transform& self, rl::Camera* camera, const rl::Transform& target);
@@ -47,3 +49,5 @@ class MiniMapCamera : public rl::Component {
 void RegisterStartingCam(rl::TypeRegistry& registry);
 void RegisterEndingCam(rl::TypeRegistry& registry);
 void RegisterMiniMapCamera(rl::TypeRegistry& registry);
+
+}  // namespace redline::presentation

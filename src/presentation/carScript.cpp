@@ -2,6 +2,8 @@
 
 #include "platform/input/Input.h"
 
+namespace redline::presentation {
+
 void carScript::Update() {
   if (rl::Input::GetKeyDown(rl::KeyCode::Space)) go = true;
   if (!go) return;
@@ -15,3 +17,5 @@ RL_COMPONENT(carScript) {
   f.Field("enginePower", &carScript::enginePower);
   f.Field("go", &carScript::go);
 }
+
+}  // namespace redline::presentation

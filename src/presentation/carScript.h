@@ -7,6 +7,8 @@
 #include "platform/data/Reflection.h"
 #include "platform/physics/WheelCollider.h"
 
+namespace redline::presentation {
+
 class carScript : public rl::Component {
  public:
   rl::Handle<rl::WheelCollider> wheelRR;
@@ -18,3 +20,5 @@ class carScript : public rl::Component {
 };
 
 RL_DECLARE_REGISTRATION(carScript);
+
+}  // namespace redline::presentation

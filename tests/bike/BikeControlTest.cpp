@@ -6,6 +6,8 @@
 #include "platform/prefs/Keys.h"
 #include "racing/bike/PlayerSpeedManager.h"
 
+using namespace redline::presentation;
+
 using namespace redline::racing;
 
 namespace bike_test {

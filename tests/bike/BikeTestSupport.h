@@ -46,8 +46,8 @@ class BikeWorld : public ::testing::Test {
 
   // The development bike standing on the ground at `at`, facing `heading` degrees.
   redline::racing::BikeControl& Bike(const rl::Vector3& at = {0, 0, 0}, float heading = 0,
-                                     DevBikeOptions o = {}) {
-    rl::GameObject& go = BuildDevBike(world, at, rl::Quat::Euler(0, heading, 0), o);
+                                     redline::presentation::DevBikeOptions o = {}) {
+    rl::GameObject& go = redline::presentation::BuildDevBike(world, at, rl::Quat::Euler(0, heading, 0), o);
     return *go.GetComponent<redline::racing::BikeControl>();
   }
   // The race start: the bike takes its inputs from the on-screen controls.

@@ -9,6 +9,8 @@
 #include "racing/WaypointCircuit.h"
 #include "racing/bike/Autopilot.h"
 
+using namespace redline::presentation;
+
 using namespace redline::racing;
 
 namespace bike_test {

@@ -19,6 +19,8 @@
 #include "presentation/RaceCameras.h"
 #include "racing/bike/BikeControl.h"
 
+using namespace redline::presentation;
+
 using namespace redline::racing;
 
 namespace presentation_test {

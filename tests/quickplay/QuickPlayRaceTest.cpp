@@ -17,6 +17,8 @@
 #include "presentation/Cameracontroller.h"
 #include "presentation/Movement.h"
 
+using namespace redline::presentation;
+
 using namespace redline::menus;
 
 namespace {

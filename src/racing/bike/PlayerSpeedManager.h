@@ -17,7 +17,9 @@
 #include "platform/data/Reflection.h"
 #include "platform/ui/Text.h"
 
+namespace redline::presentation {
 class BikeAnimation;
+}  // namespace redline::presentation
 
 namespace redline::racing {
 
@@ -28,7 +30,7 @@ class PlayerSpeedManager : public rl::Component {
   rl::Handle<BikeControl> _bikeControl;
   int BikeIndex = 0;
   rl::Handle<rl::GameObject> CinamaticCamera;
-  rl::Handle<BikeAnimation> PlayerAnm;
+  rl::Handle<redline::presentation::BikeAnimation> PlayerAnm;
   rl::Handle<rl::Text> SpeedText;
 
   static constexpr float kGripPerHandlingStep = 0.15f;

@@ -37,6 +37,8 @@
 #include "presentation/DevBike.h"
 #include "racing/bike/BikeControl.h"
 
+using namespace redline::presentation;
+
 using namespace redline::racing;
 
 namespace bike_templates_test {
