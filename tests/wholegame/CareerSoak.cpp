@@ -60,9 +60,10 @@ long ResidentBytes() {
 
 // A lost level is restarted from its results a few times, as a player would, before moving on.
 constexpr int kTriesPerLevel = 4;
-// Levels the rider wins within those tries on every run (the opponents of later levels can be
-// faster than the player's bike can be ridden; the soak then reports them and carries on).
-constexpr int kAlwaysWonLevels = 9;
+// The rider wins every level below this within those tries on every run, with what the career's coins buy by
+// then (the whole career over seeds 40 to 51 won every level up to 28 on every seed; the later levels' rivals
+// can still beat it now and then, and the soak then reports them and carries on).
+constexpr int kAlwaysWonLevels = 26;
 
 int FirstPlaceReward(int level) {
   Zelvo::DataLoader::LevelSettings row{};
@@ -284,7 +285,8 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       if (!won) {
         notWon.push_back(level);
         std::printf("level %d not won in %d tries\n", level, kTriesPerLevel);
-        EXPECT_GE(level, kAlwaysWonLevels) << "the rider with the career's upgrades wins the early levels";
+        EXPECT_GE(level, kAlwaysWonLevels)
+            << "the rider with the career's upgrades wins every level below " << kAlwaysWonLevels;
       }
       // A fault fails the soak but does not end it: the levels after it still run, so one run
       // shows every level's faults and the memory figures at the end.
