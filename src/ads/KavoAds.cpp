@@ -5,6 +5,8 @@
 #include "platform/core/World.h"
 #include "race/RaceGlobalData.h"
 
+using namespace redline::race;
+
 namespace redline::ads {
 
 void KavoAds::Awake() {

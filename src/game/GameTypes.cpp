@@ -17,6 +17,8 @@
 #include "racing/bike/BikeTypes.h"
 #include "racing/opponents/OpponentTypes.h"
 
+using namespace redline::race;
+
 using namespace redline::presentation;
 
 using namespace redline::racing;

@@ -8,6 +8,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "race/RaceGlobalData.h"
 
+using namespace redline::race;
+
 namespace redline::garage {
 
 void CharacterScript::Start() {

@@ -15,6 +15,8 @@
 #include "race/RaceManager.h"
 #include "race/RaceUI.h"
 
+namespace redline::race {
+
 rl::Handle<RaceGlobalData> RaceGlobalData::_racesStartUp;
 
 namespace {
@@ -208,3 +210,5 @@ void RaceGlobalData::Home() {
   load_ = nullptr;
   leaving_ = rl::SceneManager::LoadScene("MainMenu");
 }
+
+}  // namespace redline::race

@@ -30,6 +30,8 @@ namespace Zelvo {
 class RaceUI;
 }
 
+namespace redline::race {
+
 class RaceGlobalData : public rl::Component {
  public:
   static rl::Handle<RaceGlobalData> _racesStartUp;
@@ -94,3 +96,5 @@ class RaceGlobalData : public rl::Component {
   std::shared_ptr<rl::AsyncOperation> load_;  // that load, while it runs in the background
   bool winBonusPaid_ = false;
 };
+
+}  // namespace redline::race

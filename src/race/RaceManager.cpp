@@ -29,6 +29,8 @@
 #include "racing/Statistics.h"
 #include "racing/WaypointCircuit.h"
 
+using namespace redline::race;
+
 namespace Zelvo {
 
 rl::Handle<RaceManager> RaceManager::instance;

@@ -254,6 +254,8 @@ RL_COMPONENT(CameraManager) {
 
 }  // namespace Zelvo
 
+namespace redline::race {
+
 RL_COMPONENT(RaceGlobalData) {
   // The director configures and watches the scene's race: without a race manager nothing starts.
   f.NeedsInScene("RaceManager");
@@ -339,3 +341,5 @@ void RegisterRaceTypes(rl::TypeRegistry& registry) {
   // Best laps are stored per track under the active scene's name.
   Statistics::activeSceneName = &ActiveSceneName;
 }
+
+}  // namespace redline::race

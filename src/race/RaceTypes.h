@@ -8,4 +8,8 @@ namespace rl {
 class TypeRegistry;
 }
 
+namespace redline::race {
+
 void RegisterRaceTypes(rl::TypeRegistry& registry);
+
+}  // namespace redline::race

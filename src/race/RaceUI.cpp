@@ -16,6 +16,8 @@
 #include "racing/RankManager.h"
 #include "racing/Statistics.h"
 
+using namespace redline::race;
+
 namespace Zelvo {
 
 rl::Handle<RaceUI> RaceUI::instance;

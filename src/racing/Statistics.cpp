@@ -18,6 +18,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
+using namespace redline::race;
+
 namespace Zelvo {
 
 namespace {

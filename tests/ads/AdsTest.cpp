@@ -17,6 +17,8 @@
 #include "platform/ui/UISystem.h"
 #include "race/RaceGlobalData.h"
 
+using namespace redline::race;
+
 using namespace redline::ads;
 
 namespace adstest {

@@ -5,6 +5,8 @@
 #include "platform/prefs/Keys.h"
 #include "racing/opponents/EnemySpeedHandler.h"
 
+using namespace redline::race;
+
 using namespace redline::racing;
 
 namespace opponents_test {

@@ -50,7 +50,7 @@ class OpponentWorld : public ::testing::Test {
     // Shared instances from an earlier test's World would resolve into this one.
     Zelvo::RaceManager::instance = nullptr;
     Zelvo::RankManager::instance = nullptr;
-    RaceGlobalData::_racesStartUp = nullptr;
+    redline::race::RaceGlobalData::_racesStartUp = nullptr;
     rl::Random::InitState(1234);
   }
   void TearDown() override { world.UnloadScene(); }

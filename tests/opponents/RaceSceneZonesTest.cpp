@@ -21,6 +21,8 @@
 #include "racing/opponents/Brakezone.h"
 #include "racing/opponents/OpponentControl.h"
 
+using namespace redline::race;
+
 namespace {
 
 class RaceSceneZones : public ::testing::TestWithParam<const char*> {

@@ -39,6 +39,8 @@
 #include "progress/PlayerProfileManager.h"
 #include "race/RaceGlobalData.h"
 
+using namespace redline::race;
+
 using namespace redline::garage;
 
 using namespace redline::progress;

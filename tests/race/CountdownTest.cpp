@@ -11,6 +11,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+using namespace redline::race;
+
 namespace race_test {
 namespace {
 

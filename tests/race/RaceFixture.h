@@ -87,7 +87,7 @@ class RaceScene : public ::testing::Test {
     Zelvo::RankManager::instance = nullptr;
     Zelvo::RaceUI::instance = nullptr;
     Zelvo::CameraManager::instance = nullptr;
-    RaceGlobalData::_racesStartUp = nullptr;
+    redline::race::RaceGlobalData::_racesStartUp = nullptr;
     rl::AudioListener::pause = false;
     rl::AudioListener::volume = 1;
     rl::Random::InitState(20240601);

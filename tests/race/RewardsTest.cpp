@@ -19,6 +19,8 @@
 #include "race/DataLoader.h"
 #include "race/PlayerData.h"
 
+using namespace redline::race;
+
 namespace race_test {
 namespace {
 

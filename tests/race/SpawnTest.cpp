@@ -8,6 +8,8 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/Keys.h"
 
+using namespace redline::race;
+
 namespace race_test {
 namespace {
 

@@ -33,7 +33,7 @@ class RaceWorld : public ::testing::Test {
     Zelvo::RaceManager::instance = nullptr;
     Zelvo::RankManager::instance = nullptr;
     Zelvo::RaceUI::instance = nullptr;
-    RaceGlobalData::_racesStartUp = nullptr;
+    redline::race::RaceGlobalData::_racesStartUp = nullptr;
   }
   void TearDown() override { world.UnloadScene(); }
 

@@ -17,6 +17,8 @@
 #include "racing/ProgressTracker.h"
 #include "racing/Statistics.h"
 
+using namespace redline::race;
+
 namespace racing_test {
 namespace {
 

@@ -33,6 +33,8 @@
 #include "race/DataLoader.h"
 #include "race/RaceGlobalData.h"
 
+using namespace redline::race;
+
 using namespace redline::garage;
 
 using namespace redline::progress;

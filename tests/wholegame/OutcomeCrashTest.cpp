@@ -17,6 +17,8 @@
 #include "platform/prefs/PrefStore.h"
 #include "race/RaceGlobalData.h"
 
+using namespace redline::race;
+
 extern char** environ;
 
 namespace wholegame {

@@ -12,6 +12,8 @@
 #include "platform/prefs/PrefStore.h"
 #include "race/RaceGlobalData.h"
 
+using namespace redline::race;
+
 namespace {
 
 std::string killKey;

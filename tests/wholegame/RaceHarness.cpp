@@ -47,6 +47,8 @@
 #include "racing/opponents/SurfaceManager.h"
 #include "racing/opponents/Wheels.h"
 
+using namespace redline::race;
+
 using namespace redline::presentation;
 
 using namespace redline::racing;

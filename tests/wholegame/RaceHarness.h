@@ -36,7 +36,9 @@
 namespace Zelvo {
 class Statistics;
 }
+namespace redline::race {
 class RaceGlobalData;
+}  // namespace redline::race
 
 namespace wholegame {
 
@@ -142,7 +144,7 @@ class RaceHarness {
 
   // ---- the race ----
   Zelvo::RaceManager* race() const;
-  RaceGlobalData* director() const;
+  redline::race::RaceGlobalData* director() const;
   // Ends the intro at once, as its skip button does.
   void SkipIntro();
   // Until "GO!" (raceStarted), skipping the intro first when asked.

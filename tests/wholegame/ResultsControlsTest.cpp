@@ -26,6 +26,8 @@
 #include "race/RaceManager.h"
 #include "racing/Statistics.h"
 
+using namespace redline::race;
+
 namespace wholegame {
 namespace {
 

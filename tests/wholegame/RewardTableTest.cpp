@@ -13,6 +13,8 @@
 #include "race/RaceGlobalData.h"
 #include "race/RaceManager.h"
 
+using namespace redline::race;
+
 namespace wholegame {
 namespace {
 

@@ -22,6 +22,8 @@
 #include "race/RaceGlobalData.h"
 #include "race/RaceManager.h"
 
+using namespace redline::race;
+
 namespace wholegame {
 namespace {
 

@@ -31,6 +31,8 @@
 #include "racing/bike/BikeControl.h"
 #include "racing/opponents/Motorbike_Controller.h"
 
+using namespace redline::race;
+
 using namespace redline::racing;
 
 namespace wholegame {

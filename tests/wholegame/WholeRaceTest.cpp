@@ -25,6 +25,8 @@
 #include "race/RaceUI.h"
 #include "racing/WaypointCircuit.h"
 
+using namespace redline::race;
+
 using namespace redline::ads;
 
 using namespace redline::audio_settings;

@@ -27,6 +27,8 @@
 #include "racing/bike/BikeCamera.h"
 #include "racing/bike/BikeControl.h"
 
+using namespace redline::race;
+
 using namespace redline::racing;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "race/RaceGlobalData.h"
 #include "racing/opponents/Motorbike_Controller.h"
 
+using namespace redline::race;
+
 namespace redline::racing {
 
 namespace {

@@ -18,6 +18,8 @@
 #include "race/RaceTypes.h"
 #include "race/RaceUI.h"
 
+using namespace redline::race;
+
 using namespace redline::ads;
 
 using namespace redline::audio_settings;
