@@ -142,7 +142,11 @@ void RaceGlobalData::startCinamaticEffect() {
   SetActive(PlayerCam, false);
 }
 
-void RaceGlobalData::RaceCompleted() { Zelvo::links::ShowApplovinIS(); }
+void RaceGlobalData::RaceCompleted() {
+  // A player who already left through a results control has had that control's interstitial; the
+  // scene still runs while the next one loads, and a second one would cover the new race.
+  if (!Leaving()) Zelvo::links::ShowApplovinIS();
+}
 
 // ---- double reward ----
 

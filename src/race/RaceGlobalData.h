@@ -85,6 +85,10 @@ class RaceGlobalData : public rl::Component {
     return CurrentLevel + 1 < TotalLevels && SceneForLevel(CurrentLevel + 1);
   }
 
+  // The background load a leaving control started (next race, restart), null before one; a loading
+  // indicator can show its progress.
+  const std::shared_ptr<rl::AsyncOperation>& sceneLoad() const noexcept { return load_; }
+
   // The win bonus the results show; paid once a race, with the first reward text.
   static constexpr int kWinBonus = 50;
 

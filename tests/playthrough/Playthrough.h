@@ -1,4 +1,6 @@
-// The play-through's scripts, shared by the play-through test and the kill test.
+// The play-through's scripts, shared by the play-through test and the kill test. A race is waited
+// for by what the screen shows at its end, however long the built-in rider takes (a lap of a
+// longer circuit in a window, on a loaded machine, can take two minutes).
 #pragma once
 
 namespace playthrough {
@@ -23,7 +25,7 @@ tap "PLAY"
 tap "1"
 tap "RACE"
 wait-scene GameScene1
-wait-text "YOU WON!"
+wait-text "YOU WON!" 300
 expect-pref UnlockedLevel 1
 expect-pref TotalCoins 1050
 wait-text "NEXT RACE"
@@ -32,8 +34,7 @@ tap "NEXT RACE"
 wait-scene GameScene2
 wait 3
 set-field Roadster Autopilot.cornerGrip 0.05
-wait 200
-wait-text "RACE OVER"
+wait-text "RACE OVER" 600
 expect-no-text "NEXT RACE"
 expect-pref UnlockedLevel 1
 expect-pref TotalCoins 1050
@@ -42,7 +43,7 @@ tap "RESTART"
 wait-text "Advertisement"
 tap "X"
 wait-scene GameScene2
-wait-text "YOU WON!"
+wait-text "YOU WON!" 300
 expect-pref UnlockedLevel 2
 expect-pref TotalCoins 1600
 wait 4

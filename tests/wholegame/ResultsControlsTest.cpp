@@ -371,6 +371,45 @@ TEST(RewardsPanel, PaysWhatItShowsAndEveryFigureHasItsOwnLabelledRow) {
   std::filesystem::remove_all(dir);
 }
 
+// RESTART pressed as soon as the results show, on a phone whose disk is slow: the finished race
+// runs on while the next one loads. The player looks at RESTART's interstitial and closes it, and
+// no other comes after it, over the old results or over the new race.
+TEST(ResultsControls, RestartWhileTheNextRaceLoadsShowsOnlyItsOwnInterstitial) {
+  RaceHarness h({.seed = 4});
+  h.SetCareer(0, 0, 0);
+  ASSERT_TRUE(h.LoadLevel(0));
+  ASSERT_TRUE(h.RunRace());  // the results have just come up
+  rl::AdsLayer* ads = rl::AdsLayer::Current();
+  ASSERT_TRUE(ads);
+  ASSERT_EQ(ads->showing(), rl::AdsLayer::Showing::None);
+  RaceGlobalData* director = h.director();
+  const int race = h.world().currentScene();
+  // The scene file is read on its own thread, as on a phone; the next race is held once read.
+  rl::SceneManager::set_waitForLoads(false);
+  ASSERT_TRUE(Press(h, "ResultsPanel/Restart"));
+  ASSERT_EQ(h.world().currentScene(), race) << "the next race was read within a frame";
+  ASSERT_TRUE(director->sceneLoad());
+  director->sceneLoad()->allowSceneActivation = false;
+  // RESTART's interstitial is looked at for three seconds (long enough for the next one to load)
+  // and closed with its X.
+  ads->settings().interstitialAutoClose = -1;
+  ASSERT_EQ(ads->showing(), rl::AdsLayer::Showing::Interstitial);
+  h.RunFrames(180);
+  ASSERT_TRUE(CloseInterstitial(h));
+  int covered = 0;
+  for (int i = 0; i < 180; ++i) {
+    h.Frame();
+    covered += ads->showing() == rl::AdsLayer::Showing::Interstitial;
+  }
+  EXPECT_EQ(covered, 0) << "an interstitial came over the finished race after RESTART";
+  director->sceneLoad()->allowSceneActivation = true;
+  rl::SceneManager::set_waitForLoads(true);
+  for (int i = 0; i < 120 && h.world().currentScene() == race; ++i) h.Frame();
+  ASSERT_NE(h.world().currentScene(), race);
+  h.RunFrames(60);
+  EXPECT_EQ(ads->showing(), rl::AdsLayer::Showing::None) << "an interstitial covers the new race";
+}
+
 // The results table shows a row for each racer of the field and no empty plates below them, on a
 // level with a small field as on one with a full grid.
 TEST(ResultsTable, ShowsARowForEachRacerAndNoEmptyRows) {

@@ -134,9 +134,14 @@ bool ParseStep(const std::string& name, const std::vector<Token>& args, ScriptSt
     s.kind = K::Wait;
     return p.Count(1, 1, "wait SECONDS") && p.Seconds(0, s.seconds);
   }
-  if (name == "wait-scene" || name == "expect-scene") {
-    s.kind = name == "wait-scene" ? K::WaitScene : K::ExpectScene;
-    return p.Count(1, 1, (name + " NAME").c_str()) && p.Word(0, s.text);
+  if (name == "wait-scene") {
+    s.kind = K::WaitScene;
+    return p.Count(1, 2, "wait-scene NAME [SECONDS]") && p.Word(0, s.text) &&
+           (args.size() == 1 || p.Seconds(1, s.seconds));
+  }
+  if (name == "expect-scene") {
+    s.kind = K::ExpectScene;
+    return p.Count(1, 1, "expect-scene NAME") && p.Word(0, s.text);
   }
   if (name == "tap") {
     if (args.size() == 1) {
@@ -165,12 +170,15 @@ bool ParseStep(const std::string& name, const std::vector<Token>& args, ScriptSt
              : name == "expect-text"    ? K::ExpectText
              : name == "expect-no-text" ? K::ExpectNoText
                                         : K::WaitText;
-    if (!p.Count(1, 1, (name + " \"TEXT\"").c_str()) || !p.Text(0, s.text, "the text")) return false;
+    const bool waits = s.kind == K::WaitText;
+    if (!p.Count(1, waits ? 2 : 1, (name + (waits ? " \"TEXT\" [SECONDS]" : " \"TEXT\"")).c_str()) ||
+        !p.Text(0, s.text, "the text"))
+      return false;
     if (s.kind != K::Type && s.text.empty()) {
       why = "an empty text";
       return false;
     }
-    return true;
+    return args.size() == 1 || p.Seconds(1, s.seconds);
   }
   if (name == "expect-pref") {
     s.kind = K::ExpectPref;

@@ -26,7 +26,7 @@ namespace rl {
 struct ScriptStep {
   enum class Kind {
     Wait,          // seconds
-    WaitScene,     // text: the scene name
+    WaitScene,     // text: the scene name, seconds: how long it may take (0: kScriptWaitLimit)
     TapText,       // text: the control's text
     TapPoint,      // point
     HoldText,      // text: the control's text, seconds: how long it is held
@@ -34,7 +34,7 @@ struct ScriptStep {
     Type,          // text
     ExpectText,    // text
     ExpectNoText,  // text
-    WaitText,      // text
+    WaitText,      // text, seconds: as WaitScene
     ExpectScene,   // text
     ExpectPref,    // text: the key, value: what it must hold
     ExpectField,   // text: the object's name, key: "Component.field.path", value: what it must hold
@@ -62,7 +62,8 @@ struct ParsedScript {
 
 // The reference window the script's points are given in.
 constexpr float kScriptWidth = 1280, kScriptHeight = 720;
-// How long the waiting steps (wait-scene, wait-text) wait before they fail, in game seconds.
+// How long the waiting steps (wait-scene, wait-text) wait before they fail, in game seconds, unless
+// the step gives its own limit ("wait-text \"YOU WON!\" 300": a whole race).
 constexpr double kScriptWaitLimit = 120;
 
 ParsedScript ParseScript(std::string_view text);

@@ -32,6 +32,9 @@ using Kind = ScriptStep::Kind;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// How long a waiting step waits before it fails.
+double WaitLimit(const ScriptStep& s) { return s.seconds > 0 ? s.seconds : kScriptWaitLimit; }
+
 }  // namespace
 
 ScriptPlayer::ScriptPlayer(std::string file, std::vector<ScriptStep> steps, bool windowed)
@@ -101,9 +104,9 @@ ScriptPlayer::Outcome ScriptPlayer::Step(const ScriptStep& s) {
       const bool active =
           SceneManager::GetActiveScene().name == s.text && world && world->currentScene() == lastSceneId_;
       if (active) return Outcome::Done;
-      if (Elapsed() >= kScriptWaitLimit)
+      if (Elapsed() >= WaitLimit(s))
         return Fail("the active scene is still '" + SceneManager::GetActiveScene().name + "' after " +
-                    std::to_string(int(kScriptWaitLimit)) + " s");
+                    std::to_string(int(WaitLimit(s))) + " s");
       return Outcome::Running;
     }
 
@@ -123,9 +126,9 @@ ScriptPlayer::Outcome ScriptPlayer::Step(const ScriptStep& s) {
       if (s.kind == Kind::ExpectNoText)
         return seen ? Fail("a visible text contains " + Quoted(s.text)) : Outcome::Done;
       if (seen) return Outcome::Done;
-      if (Elapsed() >= kScriptWaitLimit)
+      if (Elapsed() >= WaitLimit(s))
         return Fail("no visible text contained " + Quoted(s.text) + " within " +
-                    std::to_string(int(kScriptWaitLimit)) + " s" + ShownTexts(*ui));
+                    std::to_string(int(WaitLimit(s))) + " s" + ShownTexts(*ui));
       return Outcome::Running;
     }
 

@@ -125,6 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
                    ":1: '1300 10' is not a point of the 1280x720 window"},
         ScriptCase{"SceneNeverComes", "wait-scene GameScene1\n", 1,
                    ":1: wait-scene GameScene1: the active scene is still 'MainMenu' after 120 s"},
+        // A waiting step may give its own limit (a race takes longer than 120 s).
+        ScriptCase{"TextNeverComesWithinItsOwnLimit",
+                   "wait-scene MainMenu 30\nwait-text \"NO SUCH TEXT\" 3\n", 1,
+                   ":2: wait-text \"NO SUCH TEXT\" 3: no visible text contained \"NO SUCH TEXT\" within 3 s"},
+        ScriptCase{"SceneNeverComesWithinItsOwnLimit", "wait-scene GameScene1 5\n", 1,
+                   ":1: wait-scene GameScene1 5: the active scene is still 'MainMenu' after 5 s"},
         ScriptCase{"NoSuchControl", "wait-scene MainMenu\ntap \"GARAGE 9\"\n", 1,
                    ":2: tap \"GARAGE 9\": no control shows the text \"GARAGE 9\""},
         // On a first run the profile panel lies over the home screen.
