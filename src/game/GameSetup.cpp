@@ -55,7 +55,7 @@ void InstallGameSystems(rl::World& world, const rl::AppOptions& options) {
   world.AddSystem<rl::AnimationSystem>();
   // Name tags in the world are projected through the main camera.
   rl::UISystem& ui = rl::InstallUIInput(world);
-  if (options.headless) ui.SetScreenSize({float(options.width), float(options.height)});
+  if (options.headless) ui.set_screenSize({float(options.width), float(options.height)});
   ui.SetCameraProvider([](rl::UICameraView& view) {
     rl::Camera* cam = rl::Camera::main();
     if (!cam) return false;

@@ -66,7 +66,7 @@ struct AdsScene {
 
   explicit AdsScene(rl::AdsSettings settings = Settings()) : layer(world.AddSystem<rl::AdsLayer>(settings)) {
     RegisterFakes();
-    ui.SetScreenSize({1280, 720});
+    ui.set_screenSize({1280, 720});
     rl::PrefStore::Instance() = rl::PrefStore();
     rl::Time::set_timeScale(1);
   }

@@ -16,6 +16,6 @@ void SetSize(int w, int h) noexcept {
   g_width = std::max(1, w);
   g_height = std::max(1, h);
 }
-void SetFullScreen(bool on) noexcept { g_fullScreen = on; }
+void set_fullScreen(bool on) noexcept { g_fullScreen = on; }
 
 }  // namespace rl::Screen

@@ -12,6 +12,6 @@ int height() noexcept;
 bool fullScreen() noexcept;
 // Called by the window host (and by the app for headless runs).
 void SetSize(int width, int height) noexcept;
-void SetFullScreen(bool on) noexcept;
+void set_fullScreen(bool on) noexcept;
 
 }  // namespace rl::Screen

@@ -53,9 +53,9 @@ class FilamentWindowHost final : public WindowHost {
     void* native = reinterpret_cast<void*>(uintptr_t(wm.info.x11.window));
     device_ = RenderDevice::Create(native, w, h, error);
     // A measured run draws every frame it simulates, however far behind the GPU is.
-    if (device_) device_->SetSkipFramesWhenBehind(!o.bench);
-    if (device_) device_->SetPostProcessingOverride(o.post);
-    if (device_) device_->SetCountMainView(o.bench);
+    if (device_) device_->set_skipFramesWhenBehind(!o.bench);
+    if (device_) device_->set_postProcessingOverride(o.post);
+    if (device_) device_->set_countMainView(o.bench);
     bench_ = o.bench;
     return device_ != nullptr;
   }
@@ -74,7 +74,7 @@ class FilamentWindowHost final : public WindowHost {
           if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
             const bool full = !Screen::fullScreen();
             if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
-              Screen::SetFullScreen(full);
+              Screen::set_fullScreen(full);
           }
           break;
         case SDL_WINDOWEVENT:

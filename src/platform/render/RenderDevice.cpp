@@ -1122,10 +1122,10 @@ bool RenderDevice::DrawFrame(World& world) {
 }
 
 void RenderDevice::Finish() { impl_->engine->flushAndWait(); }
-void RenderDevice::SetSkipFramesWhenBehind(bool skip) noexcept { impl_->skipWhenBehind = skip; }
-void RenderDevice::SetPostProcessingOverride(std::optional<bool> on) noexcept { impl_->postOverride = on; }
+void RenderDevice::set_skipFramesWhenBehind(bool skip) noexcept { impl_->skipWhenBehind = skip; }
+void RenderDevice::set_postProcessingOverride(std::optional<bool> on) noexcept { impl_->postOverride = on; }
 const RenderDevice::Stats& RenderDevice::stats() const noexcept { return impl_->stats; }
-void RenderDevice::SetCountMainView(bool on) noexcept { impl_->countMainView = on; }
+void RenderDevice::set_countMainView(bool on) noexcept { impl_->countMainView = on; }
 
 namespace {
 // Encodes in memory, then writes and closes the file checking each step: a full disk shows only

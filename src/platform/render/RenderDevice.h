@@ -45,10 +45,10 @@ class RenderDevice {
   bool DrawFrame(World& world);
   // Off: a frame that finds the GPU behind waits for it instead of being skipped, so that every
   // frame simulated is also drawn (frame-time measurements). On by default.
-  void SetSkipFramesWhenBehind(bool skip) noexcept;
+  void set_skipFramesWhenBehind(bool skip) noexcept;
   // Forces the effects of every camera's MobilePostProcessing on (even a disabled component's) or
   // off; nullopt (the default) follows the components. For measuring what the effects cost.
-  void SetPostProcessingOverride(std::optional<bool> on) noexcept;
+  void set_postProcessingOverride(std::optional<bool> on) noexcept;
   // Draws the current state once more, reads it back and writes a PNG. False with a log line.
   bool SaveScreenshot(World& world, const std::string& path);
   // Waits until the GPU has finished everything submitted.
@@ -68,7 +68,7 @@ class RenderDevice {
   const Stats& stats() const noexcept;
   // Fill in the main view's draw calls and triangles at each sync (off by default: it walks every
   // drawable's box once more).
-  void SetCountMainView(bool on) noexcept;
+  void set_countMainView(bool on) noexcept;
 
   struct Impl;
 

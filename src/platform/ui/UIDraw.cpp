@@ -114,7 +114,7 @@ void UIRenderer::Draw(const UIDrawList& list, int width, int height, float dt) {
 void InstallUIDrawing(World& world) {
   UISystem* system = world.GetSystem<UISystem>();
   if (!system) system = &world.AddSystem<UISystem>();
-  system->SetDrawEveryFrame(true);
+  system->set_drawEveryFrame(true);
   auto renderer = std::make_shared<std::unique_ptr<UIRenderer>>();
   RenderSystem::SetOverlayCallback(
       [renderer](filament::Engine* engine, filament::View* view) {
@@ -122,11 +122,11 @@ void InstallUIDrawing(World& world) {
         const filament::Viewport& vp = view->getViewport();
         UISystem* ui = UISystem::Current();
         if (!ui) return;
-        ui->SetDrawEveryFrame(true);
+        ui->set_drawEveryFrame(true);
         const Vector2 size{float(vp.width), float(vp.height)};
         if (size != ui->screenSize()) {
           // The layout of this frame used the old size: lay out again for what is drawn.
-          ui->SetScreenSize(size);
+          ui->set_screenSize(size);
           ui->Layout();
         }
         (*renderer)->Draw(ui->drawList(), int(vp.width), int(vp.height), Time::unscaledDeltaTime());

@@ -6,7 +6,7 @@
 // Filament) asks for the draw list every frame and reads drawList() after that; without it (headless)
 // the list is only built when someone reads it.
 //
-// Works headless: the screen size is whatever SetScreenSize last said (1280 × 720 by default) and
+// Works headless: the screen size is whatever set_screenSize last said (1280 × 720 by default) and
 // tests press controls directly:
 //   ui.Tap(buttonObject);                  // down and up at the control's centre
 //   ui.PointerDown({100, 650}); ui.PointerUp({100, 650});
@@ -60,10 +60,10 @@ class UISystem : public System {
   static UISystem* Current() noexcept;  // the current World's UI system, or null
 
   // ---- screen ----
-  void SetScreenSize(Vector2 pixels) noexcept { screen_ = pixels; }
+  void set_screenSize(Vector2 pixels) noexcept { screen_ = pixels; }
   Vector2 screenSize() const noexcept { return screen_; }
   // Physical pixels per device-independent pixel (1 on a desktop monitor).
-  void SetDpScale(float pixelsPerDp) noexcept { dpScale_ = pixelsPerDp > 0 ? pixelsPerDp : 1; }
+  void set_dpScale(float pixelsPerDp) noexcept { dpScale_ = pixelsPerDp > 0 ? pixelsPerDp : 1; }
   float dpScale() const noexcept { return dpScale_; }
   static constexpr float kMinTouchTargetDp = 48;
 
@@ -88,7 +88,7 @@ class UISystem : public System {
     return draw_;
   }
   // The drawing side reads the list every frame: the frame's pass builds it at once.
-  void SetDrawEveryFrame(bool on) noexcept { drawEveryFrame_ = on; }
+  void set_drawEveryFrame(bool on) noexcept { drawEveryFrame_ = on; }
   // Projects a world point through the camera; false when behind it or no camera.
   bool WorldToScreen(const Vector3& world, Vector2& screen) const;
 

@@ -40,7 +40,7 @@ struct Ads : ::testing::Test {
   std::vector<Received> received;
 
   Ads() {
-    ui.SetScreenSize({1280, 720});
+    ui.set_screenSize({1280, 720});
     for (AdEvent e : {AdEvent::RewardedCompleted, AdEvent::RewardedSkipped, AdEvent::InterstitialClosed})
       ads.Subscribe(e, [this, e](AdNetwork n, const std::string& placement) {
         received.push_back({e, n, placement, std::this_thread::get_id() == mainThread, probe.inFrame});

@@ -344,14 +344,14 @@ TEST_F(DrawTest, PostProcessingOverrideWinsOverTheComponent) {
   rl::RenderDevice& dev = *rl::RenderDevice::Current();
   Frames(2);
   const Image plain = Shot("override-none.png");
-  dev.SetPostProcessingOverride(true);
+  dev.set_postProcessingOverride(true);
   Frames(2);
   const Image forcedOn = Shot("override-on.png");
   pp.set_enabled(true);
-  dev.SetPostProcessingOverride(false);
+  dev.set_postProcessingOverride(false);
   Frames(2);
   const Image forcedOff = Shot("override-off.png");
-  dev.SetPostProcessingOverride(std::nullopt);
+  dev.set_postProcessingOverride(std::nullopt);
 
   const int cx = 8, cy = plain.h - 9;  // a lower corner, darkened by the vignette
   EXPECT_LT(Brightness(forcedOn.Mean(cx, cy, 4)), 0.8f * Brightness(plain.Mean(cx, cy, 4)));
@@ -372,7 +372,7 @@ TEST_F(DrawTest, AStandInIsDrawnOnlyBeyondItsDistance) {
   r.farMesh = far;
   r.farDistance = 30;
   rl::RenderDevice& dev = *rl::RenderDevice::Current();
-  dev.SetCountMainView(true);
+  dev.set_countMainView(true);
   go.SetActive(false);
   Frames(1);
   const int64_t rest = dev.stats().triangles;  // the sky
@@ -401,7 +401,7 @@ TEST_F(DrawTest, MovesReachTheirOwnRenderableAfterOthersAreDestroyed) {
   cam.set_tag("MainCamera");
   cam.AddComponent<rl::Camera>();
   rl::RenderDevice& dev = *rl::RenderDevice::Current();
-  dev.SetCountMainView(true);
+  dev.set_countMainView(true);
   Frames(1);
   const int64_t rest = dev.stats().triangles;  // the sky
   std::vector<rl::GameObject*> crates;
@@ -430,7 +430,7 @@ TEST_F(DrawTest, MovesReachTheirOwnRenderableAfterOthersAreDestroyed) {
 TEST_F(DrawTest, WithSkippingOffEveryFrameIsDrawn) {
   demo::Build(world_);
   rl::RenderDevice& dev = *rl::RenderDevice::Current();
-  dev.SetSkipFramesWhenBehind(false);
+  dev.set_skipFramesWhenBehind(false);
   const int64_t skipped = dev.stats().framesSkipped;
   for (int i = 0; i < 12; ++i) {
     world_.Frame(1.0 / 60.0);

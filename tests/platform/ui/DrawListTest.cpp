@@ -165,7 +165,7 @@ TEST_F(DrawList, FramesWithoutADrawingSideLayOutAndBuildTheListWhenRead) {
   for (size_t i = 0; i < read.vertices.size(); ++i) EXPECT_EQ(read.vertices[i].pos, full.vertices[i].pos);
 
   // Read each frame by a drawing side: the frame's pass has it ready, with this frame's text.
-  ui.SetDrawEveryFrame(true);
+  ui.set_drawEveryFrame(true);
   text.text = "LAP 3/3";
   world.RunFrames(1, 1.0 / 60.0);
   const UIDrawList& drawn = ui.drawList();

@@ -44,7 +44,7 @@ TEST_F(Layout, StretchedPanelFollowsTheWindowWhileFixedButtonKeepsItsSize) {
   GameObject& corner = Element("TopRight", {1, 1}, {-110, -60}, {100, 50});
 
   for (Vector2 screen : {Vector2{800, 600}, Vector2{1600, 900}}) {
-    ui.SetScreenSize(screen);
+    ui.set_screenSize(screen);
     ui.Layout();
     SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
     ExpectRect(RT(panel).ScreenRect(), 20, 10, screen.x - 40, screen.y - 20);
@@ -66,13 +66,13 @@ TEST_F(Layout, ScaleWithScreenSizeScalesFixedElementsAndKeepsStretchedOnesFull) 
   brt.pivot = {0.5f, 1};
   brt.sizeDelta = {0, 40};
 
-  ui.SetScreenSize({1600, 1200});
+  ui.set_screenSize({1600, 1200});
   ui.Layout();
   ExpectRect(RT(fixed).ScreenRect(), 700, 550, 200, 100);
   ExpectRect(RT(bar).ScreenRect(), 0, 0, 1600, 80);
   EXPECT_FLOAT_EQ(canvas->currentScale(), 2);
 
-  ui.SetScreenSize({2400, 1200});  // wider screen, height matched: still scale 2
+  ui.set_screenSize({2400, 1200});  // wider screen, height matched: still scale 2
   ui.Layout();
   ExpectRect(RT(fixed).ScreenRect(), 1100, 550, 200, 100);
   ExpectRect(RT(bar).ScreenRect(), 0, 0, 2400, 80);

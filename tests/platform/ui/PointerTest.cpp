@@ -131,7 +131,7 @@ TEST_F(Pointer, SmallButtonsGetATouchTargetOfAtLeast48DpButExactHitsWin) {
     EXPECT_EQ(small, c.small) << c.at.x << "," << c.at.y;
     EXPECT_EQ(neighbour, c.neighbour) << c.at.x << "," << c.at.y;
   }
-  ui.SetDpScale(2);  // 96 px on a dense screen
+  ui.set_dpScale(2);  // 96 px on a dense screen
   small = 0;
   ui.PointerDown({65, 495});
   ui.PointerUp({65, 495});

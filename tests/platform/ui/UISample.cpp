@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   }
   World world;
   UISystem& ui = world.AddSystem<UISystem>();
-  ui.SetScreenSize({float(cl.options.width), float(cl.options.height)});
+  ui.set_screenSize({float(cl.options.width), float(cl.options.height)});
   InstallRenderer();
   rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR);
   InstallUIDrawing(world);

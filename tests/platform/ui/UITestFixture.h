@@ -16,7 +16,7 @@ namespace rl::test {
 class UIFixture : public ::testing::Test {
  protected:
   UIFixture() : ui(world.AddSystem<UISystem>()) {
-    ui.SetScreenSize({800, 600});
+    ui.set_screenSize({800, 600});
     canvasObject = &world.CreateObject("Canvas");
     canvas = &canvasObject->AddComponent<Canvas>();
     canvas->uiScaleMode = Canvas::ScaleMode::ConstantPixelSize;
