@@ -9,6 +9,7 @@
 #include "DemoScene.h"
 #include "platform/app/App.h"
 #include "platform/render/InstallRenderer.h"
+#include "platform/render/MobilePostProcessing.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderSystem.h"
 
@@ -105,11 +106,8 @@ BENCHMARK(BM_Submit2000RenderablesMinimapShadows)->Unit(benchmark::kMillisecond)
 void BM_Submit2000RenderablesOneView(benchmark::State& state) { Submit2000(state, true, Minimap::Off); }
 BENCHMARK(BM_Submit2000RenderablesOneView)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Whole frames of the screenshot scene at 1280 × 720, GPU included (llvmpipe).
-void BM_DemoSceneFrame(benchmark::State& state) {
-  rl::World world;
-  if (!g_window.Open(state)) return;
-  demo::Build(world);
+// Times whole frames of `world` after three to warm up, each waited for to the end.
+void TimeFrames(benchmark::State& state, rl::World& world) {
   rl::RenderDevice& dev = *rl::RenderDevice::Current();
   for (int i = 0; i < 3; ++i) {
     world.Frame(1.0 / 60.0);
@@ -122,6 +120,41 @@ void BM_DemoSceneFrame(benchmark::State& state) {
     dev.Finish();
   }
 }
+
+// Whole frames of the screenshot scene at 1280 × 720, GPU included (llvmpipe).
+void BM_DemoSceneFrame(benchmark::State& state) {
+  rl::World world;
+  if (!g_window.Open(state)) return;
+  demo::Build(world);
+  TimeFrames(state, world);
+}
 BENCHMARK(BM_DemoSceneFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Whole frames of the screenshot scene with the race camera's screen effects, by setting. The CPU
+// column counts every thread of the process, so it holds the software GPU's work too (steadier
+// than the wall clock on a busy machine).
+enum class Post { None, Race, NoBloom, SmallBloom, ThreeQuarterPixels, Cheapest };
+void DemoSceneFramePost(benchmark::State& state, Post post) {
+  rl::World world;
+  if (!g_window.Open(state)) return;
+  demo::Scene s = demo::Build(world);
+  if (post != Post::None) {
+    auto& pp = s.mainCamera->gameObject().AddComponent<rl::MobilePostProcessing>();
+    pp.bloom = post != Post::NoBloom;
+    if (post == Post::SmallBloom || post == Post::Cheapest) {
+      pp.bloomResolution = 120;
+      pp.bloomLevels = 4;
+    }
+    if (post == Post::ThreeQuarterPixels || post == Post::Cheapest) pp.renderScale = 0.75f;
+  }
+  TimeFrames(state, world);
+}
+void BM_DemoSceneFramePost(benchmark::State& state) { DemoSceneFramePost(state, Post(state.range(0))); }
+BENCHMARK(BM_DemoSceneFramePost)
+    ->ArgName("post")
+    ->DenseRange(0, int(Post::Cheapest))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

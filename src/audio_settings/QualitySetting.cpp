@@ -21,6 +21,18 @@ float QualitySetting::FarClipFor(int tier) noexcept {
 
 bool QualitySetting::PostProcessingFor(int tier) noexcept { return tier != 1; }
 
+QualitySetting::EffectCost QualitySetting::EffectCostFor(int tier) noexcept {
+  switch (tier) {
+    case 1:
+    case 2:
+      return {120, 4, 0.75f};
+    case 3:
+      return {180, 5, 0.85f};
+    default:
+      return {240, 5, 1.0f};
+  }
+}
+
 void QualitySetting::Start() { Apply(); }
 
 void QualitySetting::Apply() {
@@ -31,7 +43,13 @@ void QualitySetting::Apply() {
     rl::Camera* camera = cam.get();
     if (!camera) continue;
     camera->farClipPlane = farClip;
-    if (auto* effect = camera->GetComponent<rl::MobilePostProcessing>()) effect->set_enabled(post);
+    if (auto* effect = camera->GetComponent<rl::MobilePostProcessing>()) {
+      const EffectCost cost = EffectCostFor(qualityLevel);
+      effect->bloomResolution = cost.bloomResolution;
+      effect->bloomLevels = cost.bloomLevels;
+      effect->renderScale = cost.renderScale;
+      effect->set_enabled(post);
+    }
   }
   if (rl::GameObject* crowd = Audience.get()) crowd->SetActive(qualityLevel < 1 || qualityLevel > 3);
 }

@@ -4,6 +4,10 @@
 //
 //   tier 1: 150, post-processing off, crowd hidden     tier 3: 250, on, hidden
 //   tier 2: 180, on, hidden                            tier 4: 400, on, shown
+//
+// The lower tiers' effects also cost less (the same look, coarser): tier 2 draws the scene at 3/4
+// of the pixels each way with a bloom of 120 px in 4 steps, tier 3 at 0.85 with 180 px in 5 steps,
+// tier 4 at full size with 240 px in 5 steps.
 #pragma once
 
 #include <vector>
@@ -25,6 +29,13 @@ class QualitySetting : public rl::Component {
   // The far clipping distance and post-processing flag of a tier.
   static float FarClipFor(int tier) noexcept;
   static bool PostProcessingFor(int tier) noexcept;
+  // What a tier's screen effects cost: the bloom's size and steps, and the share of pixels drawn.
+  struct EffectCost {
+    int bloomResolution;
+    int bloomLevels;
+    float renderScale;
+  };
+  static EffectCost EffectCostFor(int tier) noexcept;
 
   void Start() override;
   bool WantsUpdate() const override { return false; }

@@ -308,6 +308,9 @@ void RegisterRenderComponents(TypeRegistry& r) {
     f.Field("fxaa", &MobilePostProcessing::fxaa);
     f.Field("colorGrading", &MobilePostProcessing::colorGrading);
     f.Field("contrast", &MobilePostProcessing::contrast);
+    f.Field("bloomResolution", &MobilePostProcessing::bloomResolution);
+    f.Field("bloomLevels", &MobilePostProcessing::bloomLevels);
+    f.Field("renderScale", &MobilePostProcessing::renderScale);
     f.Field("saturation", &MobilePostProcessing::saturation);
   });
   r.Component<ParticleSystem>("ParticleSystem", [](auto& f) {

@@ -85,10 +85,14 @@ TEST_F(Quality, TierSetsFarClipPostProcessingAndCrowd) {
     float farClip;
     bool post;
     bool crowd;
+    // The effect's cost: lower tiers draw fewer pixels and a smaller bloom.
+    float renderScale;
+    int bloomResolution, bloomLevels;
   };
-  for (const Case& c : {Case{1, 150, false, false}, Case{2, 180, true, false}, Case{3, 250, true, false},
-                        Case{4, 400, true, true}, Case{0, 400, true, true}, Case{-1, 400, true, true},
-                        Case{9, 400, true, true}}) {
+  for (const Case& c : {Case{1, 150, false, false, 0.75f, 120, 4}, Case{2, 180, true, false, 0.75f, 120, 4},
+                        Case{3, 250, true, false, 0.85f, 180, 5}, Case{4, 400, true, true, 1, 240, 5},
+                        Case{0, 400, true, true, 1, 240, 5}, Case{-1, 400, true, true, 1, 240, 5},
+                        Case{9, 400, true, true, 1, 240, 5}}) {
     rl::PrefStore::Instance() = rl::PrefStore();
     if (c.stored >= 0) prefs().SetInt(rl::keys::QualityLevel, c.stored);
     rl::Camera& a = Cam("CamA");
@@ -105,8 +109,13 @@ TEST_F(Quality, TierSetsFarClipPostProcessingAndCrowd) {
     EXPECT_EQ(q.qualityLevel, c.stored < 0 ? 0 : c.stored);
     for (rl::Camera* cam : {&a, &b, &bare})
       EXPECT_FLOAT_EQ(cam->farClipPlane, c.farClip) << "tier " << c.stored;
-    for (rl::Camera* cam : {&a, &b})
-      EXPECT_EQ(cam->GetComponent<rl::MobilePostProcessing>()->enabled(), c.post) << "tier " << c.stored;
+    for (rl::Camera* cam : {&a, &b}) {
+      const rl::MobilePostProcessing& effect = *cam->GetComponent<rl::MobilePostProcessing>();
+      EXPECT_EQ(effect.enabled(), c.post) << "tier " << c.stored;
+      EXPECT_FLOAT_EQ(effect.renderScale, c.renderScale) << "tier " << c.stored;
+      EXPECT_EQ(effect.bloomResolution, c.bloomResolution) << "tier " << c.stored;
+      EXPECT_EQ(effect.bloomLevels, c.bloomLevels) << "tier " << c.stored;
+    }
     EXPECT_EQ(crowd.activeSelf(), c.crowd) << "tier " << c.stored;
     world.UnloadScene();
   }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include "platform/app/FrameTimes.h"
@@ -169,6 +171,7 @@ int RunApp(World& world, const AppOptions& o) {
   // skips a frame because the GPU is behind. A --bench run goes flat out to show the real cost.
   const double minFrame = o.bench ? 0.0 : 1.0 / 60.0;
   frameStart = BenchClock::now();
+  std::clock_t cpuAfterWarmUp = 0;
   g_host = host.get();
   while (!StopNow(world, o)) {
     if (!host->PumpEvents(world)) break;
@@ -182,10 +185,22 @@ int RunApp(World& world, const AppOptions& o) {
     last = now;
     world.Frame(dt);
     host->Present(world);
-    if (times) times->Add(Since(frameStart));
+    if (times) {
+      times->Add(Since(frameStart));
+      if (times->size() == FrameTimes::kWarmUpFrames) cpuAfterWarmUp = std::clock();
+    }
   }
   g_host = nullptr;
-  if (times) Log(times->Report());
+  if (times) {
+    Log(times->Report());
+    // CPU time of every thread (the software GPU's included): steadier than the wall clock when
+    // the machine is busy with other work.
+    if (times->size() > FrameTimes::kWarmUpFrames)
+      Log("Process CPU per frame over the same frames (all threads): " +
+          std::to_string(int(std::lround(double(std::clock() - cpuAfterWarmUp) * 1000.0 / CLOCKS_PER_SEC /
+                                         double(times->size() - FrameTimes::kWarmUpFrames)))) +
+          " ms");
+  }
   int code = 0;
   if (!o.screenshot.empty() && !host->SaveScreenshot(o.screenshot.string())) code = 1;
   host->Close();

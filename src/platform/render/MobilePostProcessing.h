@@ -30,6 +30,12 @@ class MobilePostProcessing : public Component {
   float contrast = 1.1f;
   float saturation = 1.1f;
 
+  // What the effects cost (the look stays: a lower setting draws the same picture coarser).
+  int bloomResolution = 240;  // pixels along the short side of the first bloom image
+  int bloomLevels = 5;        // blur steps, 3…12 (fewer spread the glow less far)
+  float renderScale = 1.0f;   // share of the camera's pixels (each way) the scene is drawn at,
+                              // 0.5…1, scaled up to the camera's size by the effects
+
   bool WantsUpdate() const override { return false; }
 };
 

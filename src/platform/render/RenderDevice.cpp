@@ -887,10 +887,15 @@ void RenderDevice::Impl::SyncCamera(Camera& c) {
   bloom.enabled = on && pp->bloom;
   if (on) {
     bloom.strength = Mathf::Clamp01(pp->bloomIntensity);
-    bloom.levels = 5;
-    bloom.resolution = 240;
+    bloom.levels = uint8_t(std::clamp(pp->bloomLevels, 3, 12));
+    bloom.resolution = uint32_t(std::clamp(pp->bloomResolution, 1 << bloom.levels, 4096));
   }
   p->view->setBloomOptions(bloom);
+  // A fixed share of the pixels: the same smallest and largest scale.
+  fl::View::DynamicResolutionOptions scale;
+  scale.enabled = on && pp->renderScale < 1.0f;
+  if (scale.enabled) scale.minScale = scale.maxScale = float2(Mathf::Clamp(pp->renderScale, 0.5f, 1.0f));
+  p->view->setDynamicResolutionOptions(scale);
   fl::View::VignetteOptions vig;
   vig.enabled = on && pp->vignette;
   if (on) {

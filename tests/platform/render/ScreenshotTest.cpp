@@ -226,6 +226,15 @@ float Spread(const Image& img, int x0, int y0, int w, int h) {
   return worst;
 }
 
+// Mean colour distance between two images of the same size, over every fourth pixel each way.
+double MeanDifference(const Image& a, const Image& b) {
+  double diff = 0;
+  int n = 0;
+  for (int py = 0; py < a.h; py += 4)
+    for (int px = 0; px < a.w; px += 4, ++n) diff += glm::length(a.At(px, py) - b.At(px, py));
+  return diff / n;
+}
+
 TEST_F(DrawTest, PostProcessingGivesAClearImageWithVignetteAndGoesAwayWhenDisabled) {
   demo::Scene s = demo::Build(world_);
   s.dust->gameObject().SetActive(false);
@@ -269,11 +278,28 @@ TEST_F(DrawTest, PostProcessingGivesAClearImageWithVignetteAndGoesAwayWhenDisabl
   pp.set_enabled(false);
   Frames(1);
   const Image again = Shot("post-disabled.png");
-  double diff = 0;
-  int n = 0;
-  for (int py = 0; py < again.h; py += 4)
-    for (int px = 0; px < again.w; px += 4, ++n) diff += glm::length(again.At(px, py) - plain.At(px, py));
-  EXPECT_LT(diff / n, 2.0);
+  EXPECT_LT(MeanDifference(again, plain), 2.0);
+}
+
+// The lower tiers' cheaper effects (fewer pixels drawn and scaled up, a smaller bloom) draw the
+// same picture, a little softer.
+TEST_F(DrawTest, CheaperEffectsKeepThePicture) {
+  demo::Scene s = demo::Build(world_);
+  s.dust->gameObject().SetActive(false);
+  auto& pp = s.mainCamera->gameObject().AddComponent<rl::MobilePostProcessing>();
+  Frames(2);
+  const Image full = Shot("effects-full.png");
+  pp.renderScale = 0.75f;
+  pp.bloomResolution = 120;
+  pp.bloomLevels = 4;
+  Frames(2);
+  const Image cheap = Shot("effects-cheap.png");
+  EXPECT_LT(MeanDifference(cheap, full), 8.0);
+  int x, y;
+  Project(*s.mainCamera, s.redCube->transform().position(), cheap.h, x, y);
+  const rl::Vector3 cube = cheap.Mean(x, y);
+  EXPECT_GT(cube.x, cube.y + 60) << cube.x << "," << cube.y << "," << cube.z;
+  EXPECT_LT(Spread(cheap, 290, 45, 40, 8), 12.0f) << "the sky stays flat";
 }
 
 TEST_F(DrawTest, RuntimeMeshUpdatesInPlaceWhileItFits) {
