@@ -378,7 +378,10 @@ void RaceHarness::Sample() {
     if (r.finishRank != -1) continue;
     r.finishRank = 1;
     for (const auto& [otherId, other] : tracked_)
-      if (otherId != id && other.finished && other.totalTime < r.totalTime) ++r.finishRank;
+      // A dead heat (the same race time) goes the game's way: the racer it ranked first.
+      if (otherId != id && other.finished &&
+          (other.totalTime < r.totalTime || (other.totalTime == r.totalTime && other.rank < r.rank)))
+        ++r.finishRank;
   }
 }
 
