@@ -2,9 +2,10 @@
 // through the input layer: the welcome coins claimed, each level picked on the career board and
 // started with RACE, the intro skipped, the race ridden by the built-in rider, and the results
 // left through their controls (NEXT RACE, or RESTART after a loss, or HOME when the garage is
-// worth a visit). In the garage the player buys the next bike once its own is at top speed, then
-// spends what is left on top-speed steps in the upgrade panel, and selects the bike. The store is
-// on disk.
+// worth a visit). In the garage the player buys the next bike once its own is at top speed (with
+// the handling steps that keep its cornering), then spends what is left on top-speed and handling
+// steps in the upgrade panel (CareerWay.h: the career soak's player), and selects the bike. The
+// store is on disk.
 //
 // A lost level is restarted a few times; when it is still not won the player visits the garage and
 // starts it again from the board, a bounded number of rounds. A level still not won then is opened
@@ -88,9 +89,10 @@ struct LevelRow {
   int coins = 0;       // after the level, as stored
   int earned = 0;      // paid by its races
   int speedSteps = 0;  // bought in the garage on the way to the level and between its tries
+  int handlingSteps = 0;
   int bikesBought = 0;
-  int bike = 0, speed = 0;  // the bike that races after the level and its top speed
-  long resident = 0;        // bytes, at the first results of the level
+  int bike = 0, speed = 0, handling = 0;  // the bike that races after the level, its top speed and handling
+  long resident = 0;                      // bytes, at the first results of the level
 };
 
 // A player in front of the game: looks at the screen and presses what it shows.
@@ -166,8 +168,10 @@ void VisitTheGarage(RaceHarness& h, Player& p, GarageMemory& memory, LevelRow& r
   EXPECT_TRUE(p.Sees(std::to_string(before)))
       << "the garage shows other coins than the " << before << " stored" << p.Screen();
   const int next = wholegame::NextOnTheWay(bikes, bike);
+  int handlingOwed = 0;  // handling steps bought first on a bike just traded up for
   if (next >= 0 && bikes[size_t(bike)].SpeedValue >= bikes[size_t(bike)].MaxSpeed &&
-      before >= bikes[size_t(next)].BikePrice) {
+      before >= wholegame::TradeUpCost(bikes, bike, next)) {
+    handlingOwed = bikes[size_t(bike)].handlingLevel - 1;
     ASSERT_TRUE(p.Press(bikes[size_t(next)].BikeName));
     ASSERT_TRUE(p.Press("UNLOCK"));
     EXPECT_NE(bikes[size_t(next)].LockedStatus, 0) << bikes[size_t(next)].BikeName << " was paid for";
@@ -179,15 +183,24 @@ void VisitTheGarage(RaceHarness& h, Player& p, GarageMemory& memory, LevelRow& r
   }
   ASSERT_TRUE(p.Press(bikes[size_t(bike)].BikeName));
   ASSERT_TRUE(p.Press("UPGRADE"));
-  // The panel's top-speed row, its own UPGRADE: pressed while it is offered and the coins cover it.
-  rl::Button* step = garage->SpeedUpgradeButton.get();
-  ASSERT_TRUE(step && garage->UpgradePnll && garage->UpgradePnll->activeInHierarchy()) << p.Screen();
-  while (step->IsInteractable() && wallet->TotalCoins >= bikes[size_t(bike)].UpgradePrice) {
-    const int coins = wallet->TotalCoins, speed = bikes[size_t(bike)].SpeedValue;
-    ASSERT_TRUE(p.PressObject(step->gameObject()));
-    ASSERT_EQ(wallet->TotalCoins, coins - bikes[size_t(bike)].UpgradePrice) << "a step not paid";
-    ASSERT_GT(bikes[size_t(bike)].SpeedValue, speed) << "a step paid for nothing";
-    ++row.speedSteps;
+  // The panel's top-speed and handling rows, each with its own UPGRADE: the player's next step
+  // pressed while it is offered and the coins cover it.
+  rl::Button* speedStep = garage->SpeedUpgradeButton.get();
+  rl::Button* handlingStep = garage->handlingUpgrade.get();
+  ASSERT_TRUE(speedStep && handlingStep && garage->UpgradePnll && garage->UpgradePnll->activeInHierarchy())
+      << p.Screen();
+  const BikeAttributes& chosen = bikes[size_t(bike)];
+  while (wallet->TotalCoins >= chosen.UpgradePrice) {
+    const wholegame::Step step = wholegame::NextStep(chosen, speedStep->IsInteractable(),
+                                                     handlingStep->IsInteractable(), handlingOwed);
+    if (step == wholegame::Step::None) break;
+    const bool speed = step == wholegame::Step::Speed;
+    const int coins = wallet->TotalCoins, value = speed ? chosen.SpeedValue : chosen.HandlingValue;
+    ASSERT_TRUE(p.PressObject((speed ? speedStep : handlingStep)->gameObject()));
+    ASSERT_EQ(wallet->TotalCoins, coins - chosen.UpgradePrice) << "a step not paid";
+    ASSERT_GT(speed ? chosen.SpeedValue : chosen.HandlingValue, value) << "a step paid for nothing";
+    ++(speed ? row.speedSteps : row.handlingSteps);
+    if (!speed) --handlingOwed;
   }
   ASSERT_TRUE(p.Press("DONE"));
   ASSERT_TRUE(p.Press("SELECT"));
@@ -314,15 +327,17 @@ TEST(CareerFromMenu, EveryLevelFromTheBoardThroughTheResultsControlsAndTheGarage
       row.coins = coins;
       row.bike = garage.bike;
       row.speed = garage.bikes.empty() ? 0 : garage.bikes[size_t(garage.bike)].SpeedValue;
+      row.handling = garage.bikes.empty() ? 0 : garage.bikes[size_t(garage.bike)].HandlingValue;
       std::printf(
-          "level %2d %s: %d tries, %s (place %d), +%d coins, %d speed steps, %d bikes, bike %d at %d, "
-          "%d coins, %ld MB resident\n",
+          "level %2d %s: %d tries, %s (place %d), +%d coins, %d speed and %d handling steps, %d bikes, bike "
+          "%d "
+          "at %d handling %d, %d coins, %ld MB resident\n",
           level, RaceGlobalData::SceneForLevel(level), row.tries,
           row.won            ? "won"
           : row.openedByTest ? "NOT WON (opened by the test)"
                              : "not won",
-          row.rank, row.earned, row.speedSteps, row.bikesBought, row.bike, row.speed, row.coins,
-          row.resident >> 20);
+          row.rank, row.earned, row.speedSteps, row.handlingSteps, row.bikesBought, row.bike, row.speed,
+          row.handling, row.coins, row.resident >> 20);
       std::fflush(stdout);
     }
   }
@@ -333,15 +348,16 @@ TEST(CareerFromMenu, EveryLevelFromTheBoardThroughTheResultsControlsAndTheGarage
     EXPECT_EQ(reopened.GetInt(keys::CurrentBike), rows.back().bike);
   }
   std::printf(
-      "| level | scene | tries | won | place | coins earned | speed steps | bikes | bike@speed | coins | RSS "
-      "MB |\n");
+      "| level | scene | tries | won | place | coins earned | speed steps | handling steps | bikes | "
+      "bike@speed/handling | coins | RSS MB |\n");
   int won = 0;
   for (int level = 0; level < levels; ++level) {
     const LevelRow& r = rows[size_t(level)];
     won += r.won;
-    std::printf("| %d | %s | %d | %s | %d | %d | %d | %d | %d@%d | %d | %ld |\n", level,
+    std::printf("| %d | %s | %d | %s | %d | %d | %d | %d | %d | %d@%d/%d | %d | %ld |\n", level,
                 RaceGlobalData::SceneForLevel(level), r.tries, r.won ? "yes" : "no", r.rank, r.earned,
-                r.speedSteps, r.bikesBought, r.bike, r.speed, r.coins, r.resident >> 20);
+                r.speedSteps, r.handlingSteps, r.bikesBought, r.bike, r.speed, r.handling, r.coins,
+                r.resident >> 20);
   }
   std::printf("career from the menu: %d of %d levels won\n", won, levels);
 #if !defined(CAREER_UNDER_ASAN)
