@@ -324,6 +324,19 @@ INSTANTIATE_TEST_SUITE_P(
                           {"name": "B", "components": [{"type": "Probe", "fields": {"onClick": [
                             {"target": {"ref": 1}, "component": "Target", "operation": "Bump"}]}}]}]})",
                 {"B: Probe.onClick[0]: the target 'T' has no Target component"}},
+        // The path of a later fault is its own, however the call before it failed.
+        BadCase{"event call after one whose target is not in the file",
+                R"({"objects": [{"name": "T", "id": 1, "components": [{"type": "Target"}]},
+                          {"name": "B", "components": [{"type": "Probe", "fields": {"onClick": [
+                            {"target": {"ref": 9}, "component": "Target", "operation": "Bump"},
+                            {"target": {"ref": 1}, "component": "Target", "operation": "Fly"}]}}]}]})",
+                {"B: Probe.onClick[1]: 'Fly' is not an operation of Target"}},
+        BadCase{"event call after one whose object argument is not in the file",
+                R"({"objects": [{"name": "T", "id": 1, "components": [{"type": "Target"}]},
+                          {"name": "B", "components": [{"type": "Probe", "fields": {"onClick": [
+                            {"target": {"ref": 1}, "component": "Target", "operation": "Pick", "arg": {"ref": 9}},
+                            {"target": {"ref": 1}, "component": "Target", "operation": "Fly"}]}}]}]})",
+                {"B: Probe.onClick[1]: 'Fly' is not an operation of Target"}},
         BadCase{"number too large for a double",
                 R"({"objects": [{"name": "A", "layer": 1E400}]})",
                 {"scenes/Bad.json: malformed JSON", "number overflow"}},
