@@ -586,8 +586,9 @@ def garage_screen(m):
                          [], [upgrade_card], active=False)
 
     warning = dim_overlay("WarningPnl", [card("Card", (600, 320), "HOW UPGRADES WORK", [
-        label("Body", "TOP SPEED is your bike's limit on the track: every step adds 2 Km/h. Braking, "
-              "handling and torque show the bike's class. Each step of a bike costs the same coins.",
+        label("Body", "TOP SPEED is your bike's limit on the track: every step adds 2 Km/h. HANDLING is "
+              "its grip in the bends: every step takes them faster. Braking and torque show the "
+              "bike's class. Each step of a bike costs the same coins.",
               20, (0, 10), (540, 130), MUTED, "UpperCenter", wrap=True),
         fancy_button("OkButton", "OK", (200, 64), (0, -110), GREEN, GREEN_DARK,
                      [m.snd("CrossButtonSound"), call(m.managers, "GarageHandler", "HideWarninngPnl")],
