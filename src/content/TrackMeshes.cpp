@@ -361,9 +361,10 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
       }
       mb.Finish();
 
-      // The stand-in: the same outline with 14 faces a tree, a three-sided spike of a trunk and
-      // one four-sided cone (pine) or eight-sided crown (broadleaf) in the crown's colour.
-      constexpr size_t kFarVerticesPerTree = 42;
+      // The stand-in: the same outline with fewer faces, a three-sided spike of a trunk and one
+      // four-sided cone (pine, 14 faces) or a 20-sided crown (broadleaf, 26 faces) in the crown's
+      // colour.
+      constexpr size_t kFarVerticesPerTree = 78;
       out.treesFar[size_t(k)] = tileMesh("TreesFar", run.size() * kFarVerticesPerTree);
       MeshBuilder fb(*out.treesFar[size_t(k)]);
       for (const Tree& t : run) {
@@ -377,7 +378,7 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
         } else {
           const float h = 7 * tall;
           fb.Cylinder(base, base + rl::Vector3(0, h * 0.6f, 0), 0.4f * tall, 0, 3, trunk);
-          fb.Ellipsoid(base + rl::Vector3(0, h * 0.68f, 0), rl::Vector3(2.8f, 2.4f, 2.8f) * tall, 2, 4,
+          fb.Ellipsoid(base + rl::Vector3(0, h * 0.68f, 0), rl::Vector3(2.8f, 2.4f, 2.8f) * tall, 3, 5,
                        Scale(t.leaf, 1.2f));
         }
       }

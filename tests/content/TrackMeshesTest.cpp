@@ -44,7 +44,7 @@ TEST(TrackMeshes, EveryBuildOfACircuitIsTheSameBitForBit) {
     const rl::Mesh &near = *first.trees[k], &far = *first.treesFar[k];
     EXPECT_LT(glm::length(far.bounds.center - near.bounds.center), 1.0f) << "tile " << k;
     EXPECT_LT(glm::length(far.bounds.extents - near.bounds.extents), 1.0f) << "tile " << k;
-    EXPECT_LT(far.triangles.size() * 4, near.triangles.size()) << "tile " << k;
+    EXPECT_LT(far.triangles.size() * 2, near.triangles.size()) << "tile " << k;
   }
   for (int again = 0; again < 3; ++again) {
     const rc::TrackMeshes next = rc::BuildTrackMeshes(def, path, plan);
