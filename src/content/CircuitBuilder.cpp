@@ -33,7 +33,7 @@ constexpr SurfaceSpec kSurfaces[] = {
 };
 
 void OfferSavedTree(const std::string& relativePath) {
-  const std::filesystem::path& generated = rl::Resources::GeneratedRoot();
+  const std::filesystem::path& generated = rl::Resources::generatedRoot();
   if (generated.empty()) return;
   std::ifstream in(generated / relativePath, std::ios::binary | std::ios::ate);
   if (!in) return;

@@ -36,8 +36,8 @@ void KeepOneHeapArena() {
 }
 
 void PrepareGameData(const std::filesystem::path& assets, const std::filesystem::path& generated) {
-  rl::Resources::SetAssetsRoot(assets);
-  rl::Resources::SetGeneratedRoot(generated);
+  rl::Resources::set_assetsRoot(assets);
+  rl::Resources::set_generatedRoot(generated);
   // The registry is process-wide; a second world in the same process reuses it.
   static const bool registered = [] {
     RegisterGameTypes(rl::TypeRegistry::Instance());

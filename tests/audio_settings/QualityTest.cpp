@@ -142,7 +142,7 @@ struct PostScenes : Quality {
       std::filesystem::path(REDLINE_BINARY_DIR) /
       ("audio_settings_scenes" +
        std::to_string(::getpid())) /* one per process: ctest runs cases side by side */;
-  std::filesystem::path previous = rl::Resources::AssetsRoot();
+  std::filesystem::path previous = rl::Resources::assetsRoot();
 
   PostScenes() {
     std::filesystem::create_directories(root / "scenes");
@@ -150,10 +150,10 @@ struct PostScenes : Quality {
     for (const char* name : {"Track03", "GameScene1"})
       std::ofstream(root / "scenes" / (std::string(name) + ".json"))
           << R"({"objects": [{"name": "Ground", "id": 1}]})";
-    rl::Resources::SetAssetsRoot(root);
+    rl::Resources::set_assetsRoot(root);
     rl::SceneManager::Install(world);
   }
-  ~PostScenes() override { rl::Resources::SetAssetsRoot(previous); }
+  ~PostScenes() override { rl::Resources::set_assetsRoot(previous); }
 };
 
 TEST_F(PostScenes, EffectChosenByScene) {

@@ -224,7 +224,7 @@ class RaceSceneFixture : public ::testing::TestWithParam<const char*> {
       return true;
     }();
     (void)registered;
-    rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR);
+    rl::Resources::set_assetsRoot(REDLINE_ASSETS_DIR);
     rl::Physics::Install(world_);
     rl::SceneManager::Install(world_);
   }

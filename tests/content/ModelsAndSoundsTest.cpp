@@ -159,10 +159,10 @@ TEST(Sounds, EngineLoopsRiseInPitch) {
 }
 
 TEST(Sounds, GameFindsThemThroughTheGeneratedRoot) {
-  const auto previous = rl::Resources::GeneratedRoot();
-  rl::Resources::SetGeneratedRoot(std::filesystem::path(REDLINE_GENERATED_AUDIO).parent_path());
+  const auto previous = rl::Resources::generatedRoot();
+  rl::Resources::set_generatedRoot(std::filesystem::path(REDLINE_GENERATED_AUDIO).parent_path());
   const auto found = rl::Resources::FindAsset("audio/engine_idle.wav");
-  rl::Resources::SetGeneratedRoot(previous);
+  rl::Resources::set_generatedRoot(previous);
   EXPECT_TRUE(std::filesystem::is_regular_file(found)) << found;
 }
 

@@ -37,8 +37,8 @@ void CollectSources(const nlohmann::json& object, std::vector<Source>& out) {
 
 TEST(RaceSounds, EveryRaceSceneSourceButTheCodeFedOnesHasAClipThatLoads) {
   const std::set<std::string> kFedByCode = {"SoundManager"};
-  const auto previous = rl::Resources::GeneratedRoot();
-  rl::Resources::SetGeneratedRoot(std::filesystem::path(REDLINE_GENERATED_AUDIO).parent_path());
+  const auto previous = rl::Resources::generatedRoot();
+  rl::Resources::set_generatedRoot(std::filesystem::path(REDLINE_GENERATED_AUDIO).parent_path());
   for (const char* scene : {"GameScene1", "GameScene2", "GameScene3", "GameScene4"}) {
     SCOPED_TRACE(scene);
     std::ifstream in(std::filesystem::path(REDLINE_ASSETS_DIR) / "scenes" / (std::string(scene) + ".json"));
@@ -64,7 +64,7 @@ TEST(RaceSounds, EveryRaceSceneSourceButTheCodeFedOnesHasAClipThatLoads) {
     // scene does not hold.)
     EXPECT_TRUE(named.count("CutScene"));
   }
-  rl::Resources::SetGeneratedRoot(previous);
+  rl::Resources::set_generatedRoot(previous);
 }
 
 }  // namespace

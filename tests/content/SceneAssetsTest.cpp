@@ -25,8 +25,8 @@ void CollectSprites(const nlohmann::json& node, std::vector<std::string>& out) {
 }
 
 TEST(SceneAssets, EverySpriteARaceSceneNamesIsFound) {
-  const auto previous = rl::Resources::GeneratedRoot();
-  rl::Resources::SetGeneratedRoot(std::filesystem::path(REDLINE_GENERATED_AUDIO).parent_path());
+  const auto previous = rl::Resources::generatedRoot();
+  rl::Resources::set_generatedRoot(std::filesystem::path(REDLINE_GENERATED_AUDIO).parent_path());
   for (const char* scene : {"GameScene1", "GameScene2", "GameScene3", "GameScene4"}) {
     std::ifstream in(std::filesystem::path(REDLINE_ASSETS_DIR) / "scenes" / (std::string(scene) + ".json"));
     ASSERT_TRUE(in) << scene;
@@ -37,7 +37,7 @@ TEST(SceneAssets, EverySpriteARaceSceneNamesIsFound) {
       EXPECT_TRUE(std::filesystem::is_regular_file(rl::Resources::FindAsset(sprite)))
           << scene << ": " << sprite;
   }
-  rl::Resources::SetGeneratedRoot(previous);
+  rl::Resources::set_generatedRoot(previous);
 }
 
 }  // namespace

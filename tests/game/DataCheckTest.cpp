@@ -36,7 +36,7 @@ class AssetsCopy {
     RegisterAll();
   }
   ~AssetsCopy() {
-    rl::Resources::SetAssetsRoot(Assets());
+    rl::Resources::set_assetsRoot(Assets());
     fs::remove_all(root_);
     fs::remove_all(outside_);
   }
@@ -163,7 +163,7 @@ TEST(DataCheck, RaceWithADamagedCircuitIsNotEntered) {
   AssetsCopy assets;
   assets.Edit("content/circuits/GameScene3.json",
               [](json& j) { j["points"] = json::parse("[[0,0],[0,0],[0,0],[0,0]]"); });
-  rl::Resources::SetAssetsRoot(assets.root());
+  rl::Resources::set_assetsRoot(assets.root());
   rl::World world;
   rl::SceneManager::Install(world);
   ASSERT_TRUE(rl::SceneManager::LoadScene("Completeplayer"));
@@ -295,7 +295,7 @@ TEST(DataCheck, LinksOutOfTheAssetsFolderAreRefused) {
   AssetsCopy assets;
   assets.LinkOut("scenes/MainMenu.json");
   assets.LinkOut("resources/RacerNames.txt");
-  rl::Resources::SetAssetsRoot(assets.root());
+  rl::Resources::set_assetsRoot(assets.root());
   rl::World world;
   rl::SceneManager::Install(world);
   ASSERT_TRUE(rl::SceneManager::LoadScene("Completeplayer"));

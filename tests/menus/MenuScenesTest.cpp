@@ -70,7 +70,7 @@ struct RealMenu : ::testing::Test {
     KavoAds::_KavoAds = nullptr;
     StoreManager::_storeManager = nullptr;
   }
-  ~RealMenu() override { rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR); }
+  ~RealMenu() override { rl::Resources::set_assetsRoot(REDLINE_ASSETS_DIR); }
 
   void Frames(int n) { world.RunFrames(n, menutest::kDt); }
 

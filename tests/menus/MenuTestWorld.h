@@ -64,7 +64,7 @@ struct MenuWorld {
       : buildList(std::make_unique<TempBuildList>(scenes)) {
     rl::PrefStore::Instance() = rl::PrefStore();
     rl::Time::set_timeScale(1);
-    rl::Resources::SetAssetsRoot(buildList->root);
+    rl::Resources::set_assetsRoot(buildList->root);
     rl::InstallAudio(world, /*headless=*/true);
     rl::SceneManager::Install(world);
     redline::audio_settings::SoundXYZ::_soundhandler = nullptr;

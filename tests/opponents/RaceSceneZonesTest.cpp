@@ -36,7 +36,7 @@ class RaceSceneZones : public ::testing::TestWithParam<const char*> {
     Zelvo::RaceManager::instance = nullptr;
     Zelvo::RankManager::instance = nullptr;
     RaceGlobalData::_racesStartUp = nullptr;
-    rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR);
+    rl::Resources::set_assetsRoot(REDLINE_ASSETS_DIR);
     rl::Physics::Install(world_);
     rl::SceneManager::Install(world_);
   }

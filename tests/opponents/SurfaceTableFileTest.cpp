@@ -16,9 +16,9 @@
 namespace {
 
 TEST(SurfaceTableFile, RecordsNameTheirMaterialTextureAndSkidSound) {
-  rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR);
-  const auto previous = rl::Resources::GeneratedRoot();
-  rl::Resources::SetGeneratedRoot(REDLINE_BINARY_DIR "/generated");
+  rl::Resources::set_assetsRoot(REDLINE_ASSETS_DIR);
+  const auto previous = rl::Resources::generatedRoot();
+  rl::Resources::set_generatedRoot(REDLINE_BINARY_DIR "/generated");
   redline::RegisterGameTypes(rl::TypeRegistry::Instance());
   const std::string text =
       R"({"objects": [{"name": "Surfaces", "components": [{"type": "SurfaceManager", "fields": {
@@ -28,7 +28,7 @@ TEST(SurfaceTableFile, RecordsNameTheirMaterialTextureAndSkidSound) {
                                  "skidSound": "audio/skid.wav", "allowSkidmark": true}]}}]}]})";
   rl::World world;
   rl::LogCapture log;
-  ASSERT_TRUE(rl::SceneFile::LoadText(text, "surfaces.json", world, rl::Resources::AssetsRoot()))
+  ASSERT_TRUE(rl::SceneFile::LoadText(text, "surfaces.json", world, rl::Resources::assetsRoot()))
       << (log.Lines().empty() ? "" : log.Lines().front());
   const Zelvo::SurfaceManager* table = world.FindObjectOfType<Zelvo::SurfaceManager>();
   ASSERT_NE(table, nullptr);
@@ -48,7 +48,7 @@ TEST(SurfaceTableFile, RecordsNameTheirMaterialTextureAndSkidSound) {
   for (const char* path : {"ui/arrow_left.png", "audio/surface_gravel.wav", "audio/skid.wav", "\"Asphalt\""})
     EXPECT_NE(saved.find(path), std::string::npos) << path;
   world.UnloadScene();
-  rl::Resources::SetGeneratedRoot(previous);
+  rl::Resources::set_generatedRoot(previous);
 }
 
 }  // namespace

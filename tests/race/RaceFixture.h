@@ -92,8 +92,8 @@ class RaceScene : public ::testing::Test {
     rl::AudioListener::volume = 1;
     rl::Random::InitState(20240601);
     // No build list: leaving the race (restart, next level, home) loads nothing in these tests.
-    savedRoot_ = rl::Resources::AssetsRoot();
-    rl::Resources::SetAssetsRoot(std::string(REDLINE_BINARY_DIR) + "/race_test_no_assets");
+    savedRoot_ = rl::Resources::assetsRoot();
+    rl::Resources::set_assetsRoot(std::string(REDLINE_BINARY_DIR) + "/race_test_no_assets");
     RegisterStandIns();
     rl::SceneManager::Install(world);
     ads = &world.CreateObject("Ads").AddComponent<FakeAds>();
@@ -102,7 +102,7 @@ class RaceScene : public ::testing::Test {
   }
   void TearDown() override {
     world.UnloadScene();
-    rl::Resources::SetAssetsRoot(savedRoot_);
+    rl::Resources::set_assetsRoot(savedRoot_);
   }
 
   // A container of `slots` grid slots, 5 m apart along -Z.

@@ -106,12 +106,12 @@ class BikeChoice : public Career {
     for (const char* name : {"Rocket", "Comet"})
       std::ofstream(root / "resources" / "PlayerVehicles" / (std::string(name) + ".json"))
           << R"({"name": ")" << name << R"(", "tag": "Player"})";
-    previousRoot = rl::Resources::AssetsRoot();
-    rl::Resources::SetAssetsRoot(root);
+    previousRoot = rl::Resources::assetsRoot();
+    rl::Resources::set_assetsRoot(root);
   }
   void TearDown() override {
     Career::TearDown();
-    rl::Resources::SetAssetsRoot(previousRoot);
+    rl::Resources::set_assetsRoot(previousRoot);
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
   }

@@ -77,7 +77,7 @@ size_t CheckOtherFiles(const fs::path& assetsDir, std::vector<std::string>& mess
   size_t files = 0;
   for (const RegisteredCheck& rc : DataFileChecks()) {
     std::vector<std::pair<std::string, fs::path>> found;  // label, file
-    for (const fs::path& root : {assetsDir, Resources::GeneratedRoot()}) {
+    for (const fs::path& root : {assetsDir, Resources::generatedRoot()}) {
       std::error_code ec;
       if (root.empty() || !fs::is_directory(root / rc.folder, ec)) continue;
       for (auto it = fs::recursive_directory_iterator(root / rc.folder, ec);

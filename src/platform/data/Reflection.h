@@ -71,7 +71,7 @@ struct AssetRef {
   std::string path;
   bool empty() const noexcept { return path.empty(); }
   explicit operator bool() const noexcept { return !path.empty(); }
-  std::filesystem::path FullPath() const;  // against Resources::AssetsRoot()
+  std::filesystem::path FullPath() const;  // against Resources::assetsRoot()
   bool operator==(const AssetRef&) const = default;
 };
 

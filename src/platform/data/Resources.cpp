@@ -43,11 +43,11 @@ ResourceCache& CacheOf(World& w) {
 
 namespace Resources {
 
-void SetAssetsRoot(std::filesystem::path root) { Root() = std::move(root); }
-const std::filesystem::path& AssetsRoot() { return Root(); }
+void set_assetsRoot(std::filesystem::path root) { Root() = std::move(root); }
+const std::filesystem::path& assetsRoot() { return Root(); }
 
-void SetGeneratedRoot(std::filesystem::path root) { Generated() = std::move(root); }
-const std::filesystem::path& GeneratedRoot() { return Generated(); }
+void set_generatedRoot(std::filesystem::path root) { Generated() = std::move(root); }
+const std::filesystem::path& generatedRoot() { return Generated(); }
 
 std::filesystem::path FindAsset(std::string_view relativePath) {
   std::filesystem::path inAssets = Root() / std::string(relativePath);

@@ -27,18 +27,18 @@ namespace Resources {
 
 // The assets folder every data path is relative to (default "assets" in the working directory;
 // the app sets it at start-up, tests point it at REDLINE_ASSETS_DIR).
-void SetAssetsRoot(std::filesystem::path root);
-const std::filesystem::path& AssetsRoot();
+void set_assetsRoot(std::filesystem::path root);
+const std::filesystem::path& assetsRoot();
 
 // A second folder with the same layout for what the build generates (the synthesised sounds of
 // tools/soundgen: <build>/generated/audio/*.wav). Defaults to the generated folder of the build this
 // library was built in; the app sets it at start-up.
-void SetGeneratedRoot(std::filesystem::path root);
-const std::filesystem::path& GeneratedRoot();
-// The file for a path relative to the assets folder ("audio/engine_idle.wav"): under AssetsRoot()
-// when it is there, else under GeneratedRoot() when it is there, else AssetsRoot()/path (so a
+void set_generatedRoot(std::filesystem::path root);
+const std::filesystem::path& generatedRoot();
+// The file for a path relative to the assets folder ("audio/engine_idle.wav"): under assetsRoot()
+// when it is there, else under generatedRoot() when it is there, else assetsRoot()/path (so a
 // missing file is reported where it was expected). A path leaving the folder ('..', absolute)
-// resolves under AssetsRoot() only.
+// resolves under assetsRoot() only.
 std::filesystem::path FindAsset(std::string_view relativePath);
 
 // The template root for a path under resources/ (no extension), or null after logging why.

@@ -36,7 +36,7 @@ SceneManager& SceneManager::Current() {
 
 std::vector<std::string> SceneManager::BuildList() {
   std::vector<std::string> names, errors;
-  ReadBuildList(Resources::AssetsRoot(), names, errors);
+  ReadBuildList(Resources::assetsRoot(), names, errors);
   for (const std::string& e : errors) Log(e);
   return names;
 }
@@ -113,8 +113,8 @@ bool SceneManager::Request(const Target& t) {
 }
 
 bool SceneManager::LoadNow(const Target& t) {
-  ParseResult r = SceneFile::ParseFile(Resources::AssetsRoot() / "scenes" / (t.name + ".json"),
-                                       SceneLabel(t.name), SceneFile::Kind::Scene, Resources::AssetsRoot());
+  ParseResult r = SceneFile::ParseFile(Resources::assetsRoot() / "scenes" / (t.name + ".json"),
+                                       SceneLabel(t.name), SceneFile::Kind::Scene, Resources::assetsRoot());
   for (const std::string& e : r.errors) Log(e);
   if (!r.ok()) {
     Log("SceneManager: scene '" + t.name + "' not loaded; '" + active_.name + "' keeps running");
@@ -151,7 +151,7 @@ std::shared_ptr<AsyncOperation> SceneManager::StartAsync(const Target& t) {
   Job job;
   job.target = t;
   job.op = op;
-  std::filesystem::path root = Resources::AssetsRoot();
+  std::filesystem::path root = Resources::assetsRoot();
   std::string name = t.name;
   AsyncOperation* progress = op.get();  // the job keeps op alive while the worker runs
   job.result = std::async(std::launch::async, [root, name, progress]() {

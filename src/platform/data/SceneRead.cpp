@@ -283,7 +283,7 @@ bool ReadRotation(const json& j, Quaternion& q, ValueCtx& c) {
 fs::path AssetFile(const fs::path& root, const std::string& p) {
   std::error_code ec;
   const fs::path inAssets = root / p;
-  const fs::path& generated = Resources::GeneratedRoot();
+  const fs::path& generated = Resources::generatedRoot();
   if (generated.empty() || fs::is_regular_file(inAssets, ec))
     return InsideFolder(inAssets, root) ? inAssets : fs::path();
   fs::path inGenerated = generated / p;
@@ -373,7 +373,7 @@ bool ReadReference(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
 // (an empty path empties the member).
 void LoadAssetMember(const std::string& p, const ValueType& t, void* dst, ValueCtx& c) {
   std::string error;
-  const fs::path root = c.desc ? c.desc->assetsRoot : Resources::AssetsRoot();
+  const fs::path root = c.desc ? c.desc->assetsRoot : Resources::assetsRoot();
   const fs::path file = p.empty() || !SafeAssetPath(p) ? fs::path() : AssetFile(root, p);
   if (!p.empty() && !SafeAssetPath(p))
     error = "the path must be relative to assets/ and stay inside it";
@@ -400,7 +400,7 @@ bool ReadAsset(const json& j, const ValueType& t, void* dst, ValueCtx& c) {
     }
     std::error_code ec;
     // Generated assets (synthesised sounds) live in the build's second folder.
-    const fs::path& generated = Resources::GeneratedRoot();
+    const fs::path& generated = Resources::generatedRoot();
     if (!fs::is_regular_file(c.checker->root() / p, ec) &&
         (generated.empty() || !fs::is_regular_file(generated / p, ec))) {
       Fault(c, "asset '" + p + "' not found");

@@ -56,7 +56,7 @@ class WindowShapes : public ::testing::TestWithParam<Shape> {
   }
   void TearDown() override {
     rl::Input::Reset();
-    rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR);
+    rl::Resources::set_assetsRoot(REDLINE_ASSETS_DIR);
   }
 
   // Every control a press at its centre reaches: what the player sees and can press.

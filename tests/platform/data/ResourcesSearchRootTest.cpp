@@ -19,16 +19,16 @@ struct GeneratedRootFixture : ::testing::Test {
       std::filesystem::path(REDLINE_BINARY_DIR) /
       ("data_test_generated" +
        std::to_string(::getpid())) /* one per process: ctest runs cases side by side */;
-  std::filesystem::path previous = rl::Resources::GeneratedRoot();
+  std::filesystem::path previous = rl::Resources::generatedRoot();
   void SetUp() override {
     std::filesystem::remove_all(generated);
     std::filesystem::create_directories(generated / "audio");
     std::ofstream(generated / "audio" / "engine_idle.wav") << "gen";
     std::ofstream(generated / "audio" / "both.wav") << "gen";
     assets.Write("audio/both.wav", "asset");
-    rl::Resources::SetGeneratedRoot(generated);
+    rl::Resources::set_generatedRoot(generated);
   }
-  void TearDown() override { rl::Resources::SetGeneratedRoot(previous); }
+  void TearDown() override { rl::Resources::set_generatedRoot(previous); }
 };
 
 TEST_F(GeneratedRootFixture, FindAssetLooksInAssetsFirstThenGenerated) {
@@ -43,15 +43,15 @@ TEST_F(GeneratedRootFixture, FindAssetLooksInAssetsFirstThenGenerated) {
   };
   for (const Case& c : cases) {
     const auto found = rl::Resources::FindAsset(c.path);
-    const auto expected = (c.inGenerated ? generated : rl::Resources::AssetsRoot()) / c.path;
+    const auto expected = (c.inGenerated ? generated : rl::Resources::assetsRoot()) / c.path;
     EXPECT_EQ(found, expected) << c.path;
   }
 }
 
 TEST_F(GeneratedRootFixture, NoGeneratedRootMeansAssetsOnly) {
-  rl::Resources::SetGeneratedRoot({});
+  rl::Resources::set_generatedRoot({});
   EXPECT_EQ(rl::Resources::FindAsset("audio/engine_idle.wav"),
-            rl::Resources::AssetsRoot() / "audio/engine_idle.wav");
+            rl::Resources::assetsRoot() / "audio/engine_idle.wav");
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(Templates, MissingTemplateResourceIsNullWithAMessage) {
 }
 
 TEST(TextResources, RacerNamesAreOneNameALine) {
-  rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR);
+  rl::Resources::set_assetsRoot(REDLINE_ASSETS_DIR);
   std::vector<std::string> names = rl::Resources::LoadLines("RacerNames");
   EXPECT_GE(names.size(), 10u);
   for (const std::string& n : names) {

@@ -245,7 +245,7 @@ TEST_F(Scenes, BackgroundLoadOfAFaultyFileLeavesTheSceneRunning) {
 // The shipped scenes use the game's types, so they are checked with all of them registered by the
 // game's own check (tests/game, `redline --check-data`); here only the build order is.
 TEST(DataCheck, ShippedBuildListHasTheGameOrder) {
-  rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR);
+  rl::Resources::set_assetsRoot(REDLINE_ASSETS_DIR);
   std::vector<std::string> list = rl::SceneManager::BuildList();
   ASSERT_EQ(list.size(), 7u);
   EXPECT_EQ(list[1], "MainMenu");

@@ -26,10 +26,10 @@ class TempAssets {
         / name;
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
-    previous_ = rl::Resources::AssetsRoot();
-    rl::Resources::SetAssetsRoot(root_);
+    previous_ = rl::Resources::assetsRoot();
+    rl::Resources::set_assetsRoot(root_);
   }
-  ~TempAssets() { rl::Resources::SetAssetsRoot(previous_); }
+  ~TempAssets() { rl::Resources::set_assetsRoot(previous_); }
 
   void Write(const std::string& relative, const std::string& text) const {
     auto p = root_ / relative;

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   UISystem& ui = world.AddSystem<UISystem>();
   ui.set_screenSize({float(cl.options.width), float(cl.options.height)});
   InstallRenderer();
-  rl::Resources::SetAssetsRoot(REDLINE_ASSETS_DIR);
+  rl::Resources::set_assetsRoot(REDLINE_ASSETS_DIR);
   InstallUIDrawing(world);
 
   GameObject& root = world.CreateObject("Canvas");
