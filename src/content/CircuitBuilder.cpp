@@ -43,10 +43,9 @@ void OfferSavedTree(const std::string& relativePath) {
   rl::OfferMeshTree(std::move(bytes));
 }
 
-// The collider's copy of a drawn mesh; a mesh nothing draws hands its positions and triangles over
-// and keeps only its bounds.
-std::shared_ptr<const rl::CollisionMesh> CollisionOf(rl::Mesh& m, bool drawn) {
-  if (drawn) return std::make_shared<const rl::CollisionMesh>(rl::CollisionMesh{m.vertices, m.triangles});
+// The collider takes a part's positions and triangles, and the part's mesh keeps only its bounds
+// (what draws it has copies of its own).
+std::shared_ptr<const rl::CollisionMesh> CollisionOf(rl::Mesh& m) {
   auto mesh = std::make_shared<const rl::CollisionMesh>(
       rl::CollisionMesh{std::move(m.vertices), std::move(m.triangles)});
   m.Clear();
@@ -87,15 +86,25 @@ void CircuitBuilder::Awake() {
                   bool collide) {
     rl::GameObject& go = world().CreateObject(name, &transform());
     go.AddComponent<rl::MeshFilter>().sharedMesh = mesh;
-    auto& r = go.AddComponent<rl::MeshRenderer>();
-    r.sharedMaterial = material;
-    if (!collide) {
+    auto draw = [&](rl::GameObject& on) {
+      auto& r = on.AddComponent<rl::MeshRenderer>();
+      r.sharedMaterial = material;
       r.shadowCastingMode = rl::ShadowCastingMode::Off;
-      return;
+    };
+    if (sceneryDrawn) {
+      // Drawn in squares of ground, children "Piece", so the camera leaves out the ones it does
+      // not see; the part's own mesh keeps its bounds and hands its triangles to the collider.
+      for (std::shared_ptr<rl::Mesh>& piece : SplitByGround(*mesh, kRoadPieceSide)) {
+        rl::GameObject& p = world().CreateObject("Piece", &go.transform());
+        p.AddComponent<rl::MeshFilter>().sharedMesh = std::move(piece);
+        draw(p);
+      }
+    } else {
+      draw(go);
     }
-    r.shadowCastingMode = rl::ShadowCastingMode::Off;
+    if (!collide) return;
     auto& c = go.AddComponent<rl::MeshCollider>();
-    c.sharedMesh = CollisionOf(*mesh, sceneryDrawn);
+    c.sharedMesh = CollisionOf(*mesh);
     c.sharedMaterial = Surface(surface);
   };
   part("Road", meshes.asphalt, "Asphalt", true);

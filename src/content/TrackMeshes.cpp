@@ -406,6 +406,53 @@ rl::CollisionMesh TerrainCollisionMesh(const rl::TerrainData& d) {
   return mesh;
 }
 
+std::vector<std::shared_ptr<rl::Mesh>> SplitByGround(const rl::Mesh& mesh, float side) {
+  std::vector<std::shared_ptr<rl::Mesh>> pieces;
+  const size_t nv = mesh.vertices.size();
+  if (mesh.triangles.empty() || side <= 0) return pieces;
+  const rl::Vector3 lo = mesh.bounds.min();
+  const int across = std::max(1, int(std::ceil(mesh.bounds.size().x / side)));
+  const int down = std::max(1, int(std::ceil(mesh.bounds.size().z / side)));
+  auto square = [&](size_t t) {
+    const rl::Vector3 c = (mesh.vertices[mesh.triangles[t]] + mesh.vertices[mesh.triangles[t + 1]] +
+                           mesh.vertices[mesh.triangles[t + 2]]) /
+                          3.0f;
+    const int x = std::clamp(int((c.x - lo.x) / side), 0, across - 1);
+    const int z = std::clamp(int((c.z - lo.z) / side), 0, down - 1);
+    return size_t(z) * size_t(across) + size_t(x);
+  };
+  std::vector<std::vector<size_t>> bySquare(size_t(across) * size_t(down));
+  for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) bySquare[square(t)].push_back(t);
+  const bool normals = mesh.normals.size() == nv, tangents = mesh.tangents.size() == nv,
+             colors = mesh.colors.size() == nv, uv = mesh.uv.size() == nv;
+  std::vector<uint32_t> used(nv, UINT32_MAX);
+  for (const std::vector<size_t>& triangles : bySquare) {
+    if (triangles.empty()) continue;
+    auto piece = std::make_shared<rl::Mesh>();
+    piece->name = mesh.name;
+    std::vector<uint32_t> touched;
+    for (size_t t : triangles)
+      for (size_t k = 0; k < 3; ++k) {
+        const uint32_t v = mesh.triangles[t + k];
+        if (used[v] == UINT32_MAX) {
+          used[v] = uint32_t(piece->vertices.size());
+          touched.push_back(v);
+          piece->vertices.push_back(mesh.vertices[v]);
+          if (normals) piece->normals.push_back(mesh.normals[v]);
+          if (tangents) piece->tangents.push_back(mesh.tangents[v]);
+          if (colors) piece->colors.push_back(mesh.colors[v]);
+          if (uv) piece->uv.push_back(mesh.uv[v]);
+        }
+        piece->triangles.push_back(used[v]);
+      }
+    for (uint32_t v : touched) used[v] = UINT32_MAX;
+    piece->RecalculateBounds();
+    piece->MarkChanged();
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
 std::string TerrainTreeFile(const std::string& circuitName) {
   return "collision/" + circuitName + "-terrain.tree";
 }

@@ -42,6 +42,13 @@ inline constexpr int kTreeTileCells = 8;
 inline constexpr float kTreeFarDistance = 100.0f;
 // Metres from the camera to a terrain tile's box beyond which it is drawn coarser.
 inline constexpr float kTerrainFarDistance = 120.0f;
+// The side of the squares of ground the road's parts are drawn in, in metres.
+inline constexpr float kRoadPieceSide = 192.0f;
+
+// Cuts a mesh into pieces by squares of ground `side` metres wide (in x and z of its own frame):
+// each triangle goes to the square under its centre, with the vertices it uses. Squares with no
+// triangle give no piece; pieces come in rows of rising x, then z, and carry the mesh's name.
+std::vector<std::shared_ptr<rl::Mesh>> SplitByGround(const rl::Mesh& mesh, float side);
 
 // With `treeMeshes` false the trees are placed and counted but no mesh is made for them. With
 // `drawn` false (a run that draws nothing) no tree meshes either, the road, kerb, run-off and

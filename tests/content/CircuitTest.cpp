@@ -1,5 +1,6 @@
 // The four circuits: lap lengths, clean layouts, markers where racing needs them, and the road a
 // bike can actually stand on once the scene is loaded.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Terrain.h"
 #include "racing/WaypointCircuit.h"
 
@@ -347,5 +349,32 @@ TEST_P(RaceSceneFixture, LoadsWithRoadUnderEveryGridSlotAndTheRaceMarkersTagged)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllCircuits, RaceSceneFixture, ::testing::ValuesIn(kScenes));
+
+// Drawn, each of the road's parts is drawn by pieces of ground (children "Piece") that hold every
+// triangle of its collider between them, and not by the part itself.
+TEST_F(RaceSceneFixture, ADrawnRoadIsDrawnInPiecesOfGround) {
+  ASSERT_TRUE(rc::CircuitBuilder::sceneryDrawn);
+  ASSERT_TRUE(rl::SceneManager::LoadScene("GameScene1"));
+  world_.RunFrames(1, 0.02f);
+  for (const char* part : {"Road", "Kerbs", "Verge", "Gravel", "Barriers"}) {
+    SCOPED_TRACE(part);
+    rl::GameObject* go = world_.Find(part);
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->GetComponent<rl::MeshRenderer>(), nullptr);
+    size_t triangles = 0;
+    int pieces = 0;
+    for (int i = 0; i < go->transform().childCount(); ++i) {
+      rl::GameObject& piece = go->transform().GetChild(i)->gameObject();
+      if (piece.name() != "Piece") continue;
+      ++pieces;
+      ASSERT_NE(piece.GetComponent<rl::MeshRenderer>(), nullptr);
+      const rl::Mesh& m = *piece.GetComponent<rl::MeshFilter>()->sharedMesh;
+      EXPECT_LE(std::max(m.bounds.size().x, m.bounds.size().z), rc::kRoadPieceSide + 60);
+      triangles += m.triangles.size();
+    }
+    EXPECT_GT(pieces, 4);
+    EXPECT_EQ(triangles, go->GetComponent<rl::MeshCollider>()->sharedMesh->indices.size());
+  }
+}
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The heavy content of a circuit is built on several threads; build after build it is the same,
 // bit for bit (the scenery, the terrain and the colliders must never depend on thread timing).
+#include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,51 @@ TEST(TrackMeshes, EveryBuildOfACircuitIsTheSameBitForBit) {
     EXPECT_EQ(first.terrain->alphamaps, next.terrain->alphamaps);
     if (HasFailure()) break;
   }
+}
+
+// A mesh cut by squares of ground keeps every triangle once, in the square under its centre,
+// with its vertices' colours and normals.
+TEST(TrackMeshes, SplitByGroundKeepsEveryTriangleOnceInTheSquareUnderIt) {
+  rl::Mesh m;
+  m.name = "Strip";
+  // A zig-zag strip of 40 quads 10 m long across three 100 m squares (and a little way into z).
+  for (int i = 0; i <= 40; ++i)
+    for (float side : {0.0f, 4.0f}) {
+      m.vertices.emplace_back(float(i) * 7.0f, 0.1f * float(i), side + float(i % 3));
+      m.normals.emplace_back(0, 1, 0);
+      m.colors.push_back({float(i) / 40, side / 4, 0.5f, 1});
+    }
+  for (uint32_t i = 0; i < 40; ++i)
+    m.triangles.insert(m.triangles.end(), {2 * i, 2 * i + 1, 2 * i + 2, 2 * i + 1, 2 * i + 3, 2 * i + 2});
+  m.RecalculateBounds();
+  const auto pieces = rc::SplitByGround(m, 100);
+  ASSERT_EQ(pieces.size(), 3u);
+  using Corner = std::tuple<float, float, float, float, float>;  // position, colour red and green
+  std::multiset<std::vector<Corner>> whole, cut;
+  auto corners = [](const rl::Mesh& mesh, size_t t) {
+    std::vector<Corner> c;
+    for (size_t k = 0; k < 3; ++k) {
+      const uint32_t v = mesh.triangles[t + k];
+      c.emplace_back(mesh.vertices[v].x, mesh.vertices[v].y, mesh.vertices[v].z, mesh.colors[v].r,
+                     mesh.colors[v].g);
+    }
+    return c;
+  };
+  for (size_t t = 0; t < m.triangles.size(); t += 3) whole.insert(corners(m, t));
+  for (size_t p = 0; p < pieces.size(); ++p) {
+    const rl::Mesh& piece = *pieces[p];
+    EXPECT_EQ(piece.name, "Strip");
+    ASSERT_EQ(piece.normals.size(), piece.vertices.size());
+    ASSERT_EQ(piece.colors.size(), piece.vertices.size());
+    for (size_t t = 0; t < piece.triangles.size(); t += 3) {
+      cut.insert(corners(piece, t));
+      const float centre = (piece.vertices[piece.triangles[t]].x + piece.vertices[piece.triangles[t + 1]].x +
+                            piece.vertices[piece.triangles[t + 2]].x) /
+                           3;
+      EXPECT_EQ(int(centre / 100), int(p)) << "piece " << p << ", triangle " << t / 3;
+    }
+  }
+  EXPECT_EQ(cut, whole);
 }
 
 }  // namespace
