@@ -24,6 +24,9 @@ bool Less(float a, float b) {
   return a < b;
 }
 
+// Where the table puts a finished racer: above any completion a racer still riding can reach.
+constexpr float kFinishedCompletion = 1.0e6f;
+
 // Drift points of a racer; 0 until the race framework's drift-point counter exists.
 float DriftPoints(const rl::GameObject&) { return 0; }
 }  // namespace
@@ -71,7 +74,13 @@ void RankManager::Update() {
     }
     const Statistics* stats = tracker->_statistics.get();
     row.racer = tracker->gameObject().handle();
-    row.raceCompletion = tracker->raceCompletion - float(stats ? stats->rank : 0) / 10000.0f;
+    // A racer over the line heads the table in the order of arrival, above every racer still
+    // riding, whatever its tracker reads (a rider past the line on a lap that does not count can
+    // read more than 100).
+    if (stats && stats->finishedRace && !stats->knockedOut)
+      row.raceCompletion = kFinishedCompletion - float(stats->rank);
+    else
+      row.raceCompletion = tracker->raceCompletion - float(stats ? stats->rank : 0) / 10000.0f;
     row.speedRecord = stats ? stats->speedRecord : 0.0f;
   }
   // Ascending by the Ranker ordering, then reversed: highest first. The race type is read once
@@ -92,6 +101,8 @@ void RankManager::SetCarRank() {
     if (!racer) continue;
     Statistics* stats = racer->GetComponent<Statistics>();
     if (!stats) continue;
+    // The place of a racer over the line was fixed when it crossed: the reward was paid for it.
+    if (stats->finishedRace && !stats->knockedOut && !drift) continue;
     if (drift) {
       const float points = DriftPoints(*racer);
       stats->rank = points >= race->goldDriftPoints     ? 1

@@ -146,6 +146,24 @@ INSTANTIATE_TEST_SUITE_P(
         KnockoutCase{"Middle", 2, {1, 3, 3, 2}}),    // C out: keeps 3; A, D, B fill 1…3
     [](const auto& info) { return std::string(info.param.name); });
 
+// Racers over the line keep the places they crossed it in (the rewards were paid for them), and
+// head the table in that order, whatever a racer still riding reads: one past the line on a lap
+// that does not count reads more than 100.
+TEST_F(Ranking, FinishedRacersKeepTheirPlacesOfArrival) {
+  std::vector<Racer> r{AddRacer("Winner", 100), AddRacer("Second", 100), AddRacer("Riding", 100.4f)};
+  r[0].stats->finishedRace = true;
+  r[0].stats->rank = 1;
+  r[1].stats->finishedRace = true;
+  r[1].stats->rank = 2;
+  r[1].tracker->raceCompletion = 99.97f;  // its tracker stopped short of the line
+  ranks->RefreshRacerCount();
+  world.RunFrames(40, 0.02);
+  EXPECT_EQ(Ranks(r), (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(ranks->racerRanks[0].racer == r[0].stats->gameObject().handle());
+  EXPECT_TRUE(ranks->racerRanks[1].racer == r[1].stats->gameObject().handle());
+  EXPECT_TRUE(ranks->racerRanks[2].racer == r[2].stats->gameObject().handle());
+}
+
 TEST_F(Ranking, SpeedTrapRacesOrderBySpeedRecord) {
   race->_raceType = Zelvo::RaceType::SpeedTrap;
   Racer slow = AddRacer("Slow", 90);
