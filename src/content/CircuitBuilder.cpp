@@ -84,6 +84,8 @@ void CircuitBuilder::Awake() {
   material->roughness = 0.9f;
   auto part = [&](const char* name, const std::shared_ptr<rl::Mesh>& mesh, const char* surface,
                   bool collide) {
+    // The colliders keep their own copy; the renderer's is the only other one needed.
+    mesh->readable = false;
     rl::GameObject& go = world().CreateObject(name, &transform());
     go.AddComponent<rl::MeshFilter>().sharedMesh = mesh;
     auto draw = [&](rl::GameObject& on) {
@@ -132,6 +134,8 @@ void CircuitBuilder::Awake() {
     // Each tile of trees is drawn on its own, so the ones out of sight cost nothing.
     rl::GameObject& trees = world().CreateObject("Trees", &transform());
     for (size_t k = 0; k < meshes.trees.size(); ++k) {
+      meshes.trees[k]->readable = false;
+      if (meshes.treesFar[k]) meshes.treesFar[k]->readable = false;
       rl::GameObject& go = world().CreateObject("TreeTile", &trees.transform());
       go.AddComponent<rl::MeshFilter>().sharedMesh = meshes.trees[k];
       auto& r = go.AddComponent<rl::MeshRenderer>();

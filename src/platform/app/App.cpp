@@ -134,6 +134,13 @@ double Since(BenchClock::time_point& last) {
 }
 }  // namespace
 
+namespace {
+void LogBenchReport(const FrameTimes& times) {
+  Log(times.Report());
+  if (const std::string peak = PeakResidentReport(); !peak.empty()) Log(peak);
+}
+}  // namespace
+
 int RunApp(World& world, const AppOptions& o) {
   Screen::SetSize(o.width, o.height);
   // --bench: the real length of every frame, summarised when the run ends.
@@ -147,7 +154,7 @@ int RunApp(World& world, const AppOptions& o) {
       if (!o.frames && !o.seconds && world.clock().frameCount == 1)
         Log("Headless run without --frames or --seconds: running until the game quits");
     }
-    if (times) Log(times->Report());
+    if (times) LogBenchReport(*times);
     if (!o.screenshot.empty())
       Log("Screenshot not saved to " + o.screenshot.string() + ": a headless run draws nothing");
     return 0;
@@ -192,7 +199,7 @@ int RunApp(World& world, const AppOptions& o) {
   }
   g_host = nullptr;
   if (times) {
-    Log(times->Report());
+    LogBenchReport(*times);
     // CPU time of every thread (the software GPU's included): steadier than the wall clock when
     // the machine is busy with other work.
     if (times->size() > FrameTimes::kWarmUpFrames)

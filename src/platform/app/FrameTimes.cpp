@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 namespace rl {
 
@@ -38,6 +40,18 @@ std::string FrameTimes::Report(size_t warmUp) const {
                   s.frames, warmUp, s.medianMs, s.p90Ms, s.p99Ms, s.meanFps);
   }
   return line;
+}
+
+std::string PeakResidentReport() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) {
+      char out[80];
+      std::snprintf(out, sizeof out, "Peak resident memory: %.1f MB", std::atof(line.c_str() + 6) / 1024.0);
+      return out;
+    }
+  return {};
 }
 
 }  // namespace rl

@@ -37,4 +37,8 @@ class FrameTimes {
   std::vector<double> seconds_;
 };
 
+// One log line with the process's peak resident size so far, from /proc/self/status: "Peak
+// resident memory: 312.4 MB"; empty where the system does not say.
+std::string PeakResidentReport();
+
 }  // namespace rl

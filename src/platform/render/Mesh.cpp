@@ -18,6 +18,16 @@ bool Bounds::Contains(const Vector3& p) const {
   return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
 }
 
+void Mesh::ReleaseArrays() {
+  std::vector<Vector3>().swap(vertices);
+  std::vector<Vector3>().swap(normals);
+  std::vector<Vector4>().swap(tangents);
+  std::vector<Color>().swap(colors);
+  std::vector<Vector2>().swap(uv);
+  std::vector<uint32_t>().swap(triangles);
+  released_ = true;
+}
+
 void Mesh::Clear() {
   vertices.clear();
   normals.clear();

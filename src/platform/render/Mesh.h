@@ -55,6 +55,10 @@ class Mesh {
   // Local-space box used for culling. RecalculateBounds() fits it to the vertices; a mesh that is
   // rebuilt every frame (skid marks) sets a fixed box once instead.
   Bounds bounds;
+  // False for a mesh nothing reads back once it is drawn (a circuit's scenery, a terrain's tiles):
+  // the renderer frees its arrays as soon as the GPU has them, keeping the name, bounds and
+  // version, and draws it on. Editing it again and calling MarkChanged() uploads the new arrays.
+  bool readable = true;
 
   int vertexCount() const noexcept { return int(vertices.size()); }
   // Empties every array (bounds stay) and marks the mesh changed.
@@ -63,7 +67,16 @@ class Mesh {
   // Area-weighted smooth normals from the triangles.
   void RecalculateNormals();
   // Tells the renderer to upload the mesh again before the next frame is drawn.
-  void MarkChanged() noexcept { ++version_; }
+  void MarkChanged() noexcept {
+    ++version_;
+    released_ = false;
+  }
+  // The renderer's, for a mesh that is not readable: frees every array (bounds stay) without
+  // marking it changed. released() tells such a mesh from an empty one.
+  void ReleaseArrays();
+  bool released() const noexcept { return released_; }
+  // Something to draw: triangles here, or on the GPU once released.
+  bool drawable() const noexcept { return !triangles.empty() || released_; }
   uint64_t version() const noexcept { return version_; }
 
   // Shared built-in primitives with the usual sizes: cube 1 m, sphere 1 m across, cylinder and
@@ -74,6 +87,7 @@ class Mesh {
 
  private:
   uint64_t version_ = 1;
+  bool released_ = false;
 };
 
 }  // namespace rl

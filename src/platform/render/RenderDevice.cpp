@@ -20,8 +20,10 @@
 #include <filament/VertexBuffer.h>
 #include <filament/View.h>
 #include <filament/Viewport.h>
+#include <math/half.h>
 #include <math/mat3.h>
 #include <math/mat4.h>
+#include <math/norm.h>
 #include <utils/EntityManager.h>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -65,14 +67,15 @@ using fl::math::mat4f;
 
 namespace {
 
-// One interleaved vertex: position, tangent frame (quaternion), linear colour, uv.
+// One interleaved vertex: position, tangent frame (quaternion in normalised shorts), linear colour
+// in half floats (dark vertex colours keep their shading steps), uv.
 struct GpuVertex {
   float3 position;
-  float4 tangents;
-  float4 color;
+  fl::math::short4 tangents;
+  fl::math::half4 color;
   float2 uv;
 };
-static_assert(sizeof(GpuVertex) == 52);
+static_assert(sizeof(GpuVertex) == 36);
 
 constexpr uint8_t kSceneLayer = 0x1;           // every renderable
 constexpr uint8_t kSkyLayer = 0x2;             // the sky dome (cameras that clear to a colour hide it)
@@ -291,6 +294,10 @@ struct RenderDevice::Impl {
   void CountMainView();
   GpuMesh& MeshEntry(const std::shared_ptr<Mesh>& m);
   void Upload(GpuMesh& g, const Mesh& m);
+  // Bytes handed to Filament since the driver last caught up: a scene's first frame uploads every
+  // mesh at once, and each staging copy lives until the driver has read it.
+  size_t stagedBytes = 0;
+  static constexpr size_t kStageLimit = size_t(16) << 20;
   GpuMaterial& MaterialEntry(const std::shared_ptr<Material>& m);
   void SyncMaterial(GpuMaterial& g);
   fl::Texture* TextureFor(const std::shared_ptr<Texture2D>& t, uint64_t& version);
@@ -500,8 +507,8 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
     }
     t = normalize(t);
     const fl::math::quatf q = mat3f::packTangentFrame(mat3f(t, cross(n, t), n));
-    v.tangents = q.xyzw;
-    v.color = hasColors ? Linear4(m.colors[i]) : float4(1);
+    v.tangents = fl::math::packSnorm16(q.xyzw);
+    v.color = fl::math::half4(hasColors ? Linear4(m.colors[i]) : float4(1));
     v.uv = hasUv ? float2(m.uv[i].x, 1.0f - m.uv[i].y) : float2(0);  // texture rows are stored top-down
   }
 
@@ -515,9 +522,10 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
                .bufferCount(1)
                .attribute(fl::VertexAttribute::POSITION, 0, fl::VertexBuffer::AttributeType::FLOAT3,
                           offsetof(GpuVertex, position), sizeof(GpuVertex))
-               .attribute(fl::VertexAttribute::TANGENTS, 0, fl::VertexBuffer::AttributeType::FLOAT4,
+               .attribute(fl::VertexAttribute::TANGENTS, 0, fl::VertexBuffer::AttributeType::SHORT4,
                           offsetof(GpuVertex, tangents), sizeof(GpuVertex))
-               .attribute(fl::VertexAttribute::COLOR, 0, fl::VertexBuffer::AttributeType::FLOAT4,
+               .normalized(fl::VertexAttribute::TANGENTS)
+               .attribute(fl::VertexAttribute::COLOR, 0, fl::VertexBuffer::AttributeType::HALF4,
                           offsetof(GpuVertex, color), sizeof(GpuVertex))
                .attribute(fl::VertexAttribute::UV0, 0, fl::VertexBuffer::AttributeType::FLOAT2,
                           offsetof(GpuVertex, uv), sizeof(GpuVertex))
@@ -545,6 +553,11 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
   else
     std::free(idx);
   g.indexCount = ni;
+  stagedBytes += size_t(nv) * sizeof(GpuVertex) + size_t(ni) * sizeof(uint32_t);
+  if (stagedBytes > kStageLimit) {
+    engine->flushAndWait();  // the driver reads and frees what is staged
+    stagedBytes = 0;
+  }
   const Vector3 c = m.bounds.center, e = m.bounds.extents;
   g.box = fl::Box{{c.x, c.y, -c.z}, {std::max(e.x, 1e-3f), std::max(e.y, 1e-3f), std::max(e.z, 1e-3f)}};
 }
@@ -637,7 +650,7 @@ namespace {
 bool FarEnough(const detail::Drawable& d, const Vector3& camPos) {
   const float far = d.drawFarDistance();
   const std::shared_ptr<Mesh>& stand = d.drawFarMesh();
-  if (far <= 0 || !stand || stand->triangles.empty()) return false;
+  if (far <= 0 || !stand || !stand->drawable()) return false;
   const std::shared_ptr<Mesh>& near = d.drawMesh();
   if (!near) return true;
   Vector3 center = near->bounds.center, extents = near->bounds.extents;
@@ -665,7 +678,7 @@ void RenderDevice::Impl::SyncDrawable(detail::Drawable& d, const Vector3& camPos
   if (!d.drawVisible()) return HideDrawable(p);
   d.drawPrepare(camRight, camUp);
   const std::shared_ptr<Mesh>& mesh = FarEnough(d, camPos) ? d.drawFarMesh() : d.drawMesh();
-  if (!mesh || mesh->triangles.empty()) return HideDrawable(p);
+  if (!mesh || !mesh->drawable()) return HideDrawable(p);
 
   if (!p) {
     p = new detail::DrawProxy;
@@ -678,7 +691,11 @@ void RenderDevice::Impl::SyncDrawable(detail::Drawable& d, const Vector3& camPos
     p->gpuGeneration = 0;
   }
   GpuMesh& g = *p->gpu;
-  if (g.uploadedVersion != mesh->version()) Upload(g, *mesh);
+  if (g.uploadedVersion != mesh->version()) {
+    Upload(g, *mesh);
+    // Nothing reads such a mesh back: the GPU's copy is the one kept.
+    if (!mesh->readable) mesh->ReleaseArrays();
+  }
   if (g.indexCount == 0) return HideDrawable(p);
 
   const std::shared_ptr<Material>& mat = d.drawMaterial();

@@ -57,6 +57,7 @@ constexpr int kTileCells = 48;
 
 void ClearMesh(Mesh& m) {
   m.name = "Terrain";
+  m.readable = false;  // the queries read the terrain's data, never its meshes
   m.vertices.clear();
   m.normals.clear();
   m.tangents.clear();

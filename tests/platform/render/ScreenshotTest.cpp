@@ -343,6 +343,38 @@ TEST_F(DrawTest, RuntimeMeshUpdatesInPlaceWhileItFits) {
   EXPECT_EQ(dev.stats().meshUploads, settled);
 }
 
+// A mesh nothing reads back gives up its arrays once the GPU has them and is drawn on; edited
+// again, it is sent again.
+TEST_F(DrawTest, MeshNotReadableIsFreedOnceUploadedAndStaysDrawn) {
+  demo::Scene s = demo::Build(world_);
+  s.dust->gameObject().SetActive(false);  // particles upload every frame
+  auto mesh = rl::Mesh::CreatePrimitive(rl::PrimitiveType::Cube);
+  mesh->readable = false;
+  s.redCube->GetComponent<rl::MeshFilter>()->sharedMesh = mesh;
+  Frames(1);
+  EXPECT_TRUE(mesh->released());
+  EXPECT_TRUE(mesh->vertices.empty() && mesh->triangles.empty() && mesh->colors.empty());
+  Frames(2);
+  int x, y;
+  Project(*s.mainCamera, s.redCube->transform().position(), 360, x, y);
+  const rl::Vector3 cube = Shot("released.png").Mean(x, y);
+  EXPECT_GT(cube.x, cube.y + 60) << cube.x << "," << cube.y << "," << cube.z;
+
+  // Shrunk to a speck: the new arrays are uploaded and the cube is gone from the picture.
+  rl::RenderDevice& dev = *rl::RenderDevice::Current();
+  const auto uploads = dev.stats().meshUploads;
+  const auto fresh = rl::Mesh::CreatePrimitive(rl::PrimitiveType::Cube);
+  mesh->vertices = fresh->vertices;
+  for (rl::Vector3& v : mesh->vertices) v *= 0.001f;
+  mesh->triangles = fresh->triangles;
+  mesh->MarkChanged();
+  Frames(1);
+  EXPECT_EQ(dev.stats().meshUploads, uploads + 1);
+  EXPECT_TRUE(mesh->released());
+  const rl::Vector3 gone = Shot("released-shrunk.png").Mean(x, y);
+  EXPECT_LT(gone.x, cube.x - 40) << gone.x << "," << gone.y << "," << gone.z;
+}
+
 TEST_F(DrawTest, BadTriangleIndexIsSkippedWithOneLogLine) {
   rl::LogCapture log;
   demo::Build(world_);
@@ -533,6 +565,7 @@ TEST(WindowHost, BenchRunPrintsFrameTimesAfterTheWarmUp) {
   EXPECT_EQ(rl::RunApp(world, o), 0);
   EXPECT_TRUE(log.Contains("Frame time over 10 frames (first 60 left out): median ")) << log.Lines().size();
   EXPECT_TRUE(log.Contains("Frames skipped with the GPU behind: 0"));
+  EXPECT_TRUE(log.Contains("Peak resident memory: "));
   rl::SetWindowHostFactory({});
 }
 
