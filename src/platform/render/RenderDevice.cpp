@@ -67,8 +67,7 @@ using fl::math::mat4f;
 
 namespace {
 
-// One interleaved vertex: position, tangent frame (quaternion in normalised shorts), linear colour
-// in half floats (dark vertex colours keep their shading steps), uv.
+// One interleaved vertex: position, tangent frame (quaternion), linear colour, uv.
 struct GpuVertex {
   float3 position;
   fl::math::short4 tangents;
