@@ -84,8 +84,6 @@ void CircuitBuilder::Awake() {
   material->roughness = 0.9f;
   auto part = [&](const char* name, const std::shared_ptr<rl::Mesh>& mesh, const char* surface,
                   bool collide) {
-    // The colliders keep their own copy; the renderer's is the only other one needed.
-    mesh->readable = false;
     rl::GameObject& go = world().CreateObject(name, &transform());
     go.AddComponent<rl::MeshFilter>().sharedMesh = mesh;
     auto draw = [&](rl::GameObject& on) {
@@ -97,6 +95,7 @@ void CircuitBuilder::Awake() {
       // Drawn in squares of ground, children "Piece", so the camera leaves out the ones it does
       // not see; the part's own mesh keeps its bounds and hands its triangles to the collider.
       for (std::shared_ptr<rl::Mesh>& piece : SplitByGround(*mesh, kRoadPieceSide)) {
+        piece->readable = false;  // nothing reads a piece back: the collider has the part's triangles
         rl::GameObject& p = world().CreateObject("Piece", &go.transform());
         p.AddComponent<rl::MeshFilter>().sharedMesh = std::move(piece);
         draw(p);
