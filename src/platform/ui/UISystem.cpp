@@ -73,7 +73,9 @@ void detail::SettleUILayout() {
 }
 
 void UISystem::OnSceneUnloaded() {
-  presses_.clear();
+  // A press on a control that the load kept (an ad's close control over a loading scene) is still
+  // the player's finger: its release after the load completes the click.
+  std::erase_if(presses_, [](const Press& p) { return !p.object; });
   focused_ = nullptr;
 }
 

@@ -49,6 +49,30 @@ TEST_F(Pointer, APanelDrawnOnTopTakesThePress) {
   EXPECT_EQ(clicks, 1);
 }
 
+// A finger down on a control kept across scene loads (an ad's close control over a race that is
+// loading) and lifted after the load clicks it; a press on a control the load ended clicks nothing.
+TEST_F(Pointer, APressOnAControlKeptAcrossALoadSurvivesTheLoad) {
+  int kept = 0, ended = 0;
+  world.DontDestroyOnLoad(*canvasObject);
+  MakeButton("Close", {100, 100}, {100, 100}, &kept);  // screen rect (100, 400)-(200, 500)
+  ui.PointerDown({150, 450});
+  world.UnloadScene();
+  ui.PointerUp({150, 450});
+  EXPECT_EQ(kept, 1);
+
+  GameObject& sceneCanvas = world.CreateObject("SceneCanvas");
+  sceneCanvas.AddComponent<Canvas>().uiScaleMode = Canvas::ScaleMode::ConstantPixelSize;
+  sceneCanvas.GetComponent<Canvas>()->sortingOrder = 1;
+  MakeButton("Restart", {400, 100}, {100, 100}, &ended, &sceneCanvas);  // (400, 400)-(500, 500)
+  ui.PointerDown({450, 450});
+  world.UnloadScene();
+  ui.PointerUp({450, 450});
+  EXPECT_EQ(ended, 0);
+  ui.PointerDown({150, 450});
+  ui.PointerUp({150, 450});
+  EXPECT_EQ(kept, 2);
+}
+
 TEST_F(Pointer, ClickNeedsTheReleaseOverTheSameControl) {
   int clicks = 0;
   MakeButton("B", {100, 100}, {100, 100}, &clicks);  // screen rect (100, 400)-(200, 500)
