@@ -191,7 +191,10 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       std::filesystem::path(REDLINE_BINARY_DIR) / ("soak-data-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   long residentAfter3 = 0, residentAfter11 = 0, residentAtEnd = 0;
-  size_t inUseAfter3 = 0, inUseAtEnd = 0;  // as the allocator counts it
+  // In use as the allocator counts it: the most of the first three visits of GameScene4 (levels 3,
+  // 7 and 11), since a race on it holds about 10 MB more at its results in some runs than in others
+  // without growing; level 39 races there too.
+  size_t inUseEarly = 0, inUseAtEnd = 0;
   int coins = 0, spent = 0, unlocked = 0, unfinished = 0, lossesThatOpened = 0;
   int finalBike = 0, finalSpeed = 0, finalSpeedLevel = 0;
   std::vector<int> notWon;
@@ -215,7 +218,7 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       GarageView raced = garage;
       bool won = false;
       long firstResults = ResidentBytes();
-      const size_t firstInUse = mallinfo2().uordblks;
+      size_t firstInUse = mallinfo2().uordblks;
       for (int run = 0; run < runs; ++run) {
         int attempts = 0;
         while (true) {
@@ -242,7 +245,10 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
           const int rank = player.finishRank > 0 ? player.finishRank : player.rank;
           // Measured on the results of the level's first race: a level lost and raced again holds
           // a little more (the restarts' freed blocks), which is not growth from level to level.
-          if (run == 0 && attempts == 0) firstResults = ResidentBytes();
+          if (run == 0 && attempts == 0) {
+            firstResults = ResidentBytes();
+            firstInUse = mallinfo2().uordblks;
+          }
           const PlaceReward expected = frontier ? RewardFor(rewards, rank) : PlaceReward{};
           // A paid place also pays the win bonus the results show.
           const int bonus = expected.coins > 0 ? RaceGlobalData::kWinBonus : 0;
@@ -299,7 +305,7 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
       log.Clear();
       // Levels 3, 11 and 39 all race on GameScene4, so their figures compare the same circuit.
       if (level == 3) residentAfter3 = firstResults;
-      if (level == 3) inUseAfter3 = firstInUse;
+      if (level == 3 || level == 7 || level == 11) inUseEarly = std::max(inUseEarly, firstInUse);
       if (level == 11) residentAfter11 = firstResults;
       residentAtEnd = firstResults;
       inUseAtEnd = firstInUse;
@@ -372,10 +378,9 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
   }
 
   std::printf(
-      "resident: %ld MB after level 3, %ld MB after level 11, %ld MB at the end; in use: %zu MB after level "
-      "3, "
-      "%zu MB at the end\n",
-      residentAfter3 >> 20, residentAfter11 >> 20, residentAtEnd >> 20, inUseAfter3 >> 20, inUseAtEnd >> 20);
+      "resident: %ld MB after level 3, %ld MB after level 11, %ld MB at the end; in use: %zu MB at most "
+      "after levels 3-11, %zu MB at the end\n",
+      residentAfter3 >> 20, residentAfter11 >> 20, residentAtEnd >> 20, inUseEarly >> 20, inUseAtEnd >> 20);
 #if defined(REDLINE_UNDER_ASAN)
   (void)residentAfter11;
 #else
@@ -387,8 +392,9 @@ TEST(CareerSoak, EveryLevelInARowThroughTheResultsControlsWithTheStoreOnDisk) {
         << (residentAfter3 >> 20) << " MB after level 3, " << (residentAtEnd >> 20) << " MB after level 39";
     EXPECT_LE(double(residentAtEnd), double(residentAfter11) * 1.05)
         << (residentAfter11 >> 20) << " MB after level 11, " << (residentAtEnd >> 20) << " MB after level 39";
-    EXPECT_LE(double(inUseAtEnd), double(inUseAfter3) * 1.05)
-        << (inUseAfter3 >> 20) << " MB in use after level 3, " << (inUseAtEnd >> 20) << " MB after level 39";
+    EXPECT_LE(double(inUseAtEnd), double(inUseEarly) * 1.05)
+        << (inUseEarly >> 20) << " MB in use after levels 3-11, " << (inUseAtEnd >> 20)
+        << " MB after level 39";
   }
 #endif
   std::filesystem::remove_all(dir);

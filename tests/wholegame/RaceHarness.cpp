@@ -196,6 +196,8 @@ RaceHarness::RaceHarness(const HarnessOptions& options) : options_(options) {
     rl::PrefStore::Instance() = rl::PrefStore(options_.dataDir / std::string(rl::PrefStore::kFileName));
   redline::KeepOneHeapArena();
   redline::PrepareGameData(REDLINE_ASSETS_DIR, std::string(REDLINE_BINARY_DIR) + "/generated");
+  // Content as a headless game run builds it (no tree meshes, sound samples left in their files).
+  redline::SetContentForHeadlessRun(true);
   world_ = std::make_unique<rl::World>();
   rl::AppOptions app;
   app.headless = true;
