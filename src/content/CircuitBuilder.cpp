@@ -104,15 +104,14 @@ void CircuitBuilder::Awake() {
       draw(go);
     }
     if (!collide) return;
+    // The tree the build saved for the part's collider (when it still matches) spares the physics
+    // building one.
+    OfferSavedTree(CollisionTreeFile(def_.name, name));
     auto& c = go.AddComponent<rl::MeshCollider>();
     c.sharedMesh = CollisionOf(*mesh);
     c.sharedMaterial = Surface(surface);
   };
-  part("Road", meshes.asphalt, "Asphalt", true);
-  part("Kerbs", meshes.kerbs, "Kerb", true);
-  part("Verge", meshes.verge, "Grass", true);
-  part("Gravel", meshes.gravel, "Sand", true);
-  part("Barriers", meshes.barriers, "Barrier", true);
+  for (const CollidingPart& p : CollidingParts(meshes)) part(p.name, *p.mesh, p.surface, true);
 
   if (buildTerrain && meshes.terrain) {
     rl::GameObject& go = world().CreateObject("Terrain", &transform());

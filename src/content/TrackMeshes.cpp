@@ -453,8 +453,16 @@ std::vector<std::shared_ptr<rl::Mesh>> SplitByGround(const rl::Mesh& mesh, float
   return pieces;
 }
 
-std::string TerrainTreeFile(const std::string& circuitName) {
-  return "collision/" + circuitName + "-terrain.tree";
+std::string CollisionTreeFile(const std::string& circuitName, const std::string& part) {
+  return "collision/" + circuitName + "-" + part + ".tree";
+}
+
+std::vector<CollidingPart> CollidingParts(const TrackMeshes& meshes) {
+  return {{"Road", &meshes.asphalt, "Asphalt"},
+          {"Kerbs", &meshes.kerbs, "Kerb"},
+          {"Verge", &meshes.verge, "Grass"},
+          {"Gravel", &meshes.gravel, "Sand"},
+          {"Barriers", &meshes.barriers, "Barrier"}};
 }
 
 float TerrainHeightAt(const TrackMeshes& meshes, const rl::Vector3& world) {

@@ -62,9 +62,21 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
 // along the same diagonal.
 rl::CollisionMesh TerrainCollisionMesh(const rl::TerrainData& terrain);
 
-// Where the build keeps the saved collision tree of a circuit's terrain, relative to the generated
-// folder ("collision/GameScene4-terrain.tree"; written by trackgen --trees).
-std::string TerrainTreeFile(const std::string& circuitName);
+// Where the build keeps the saved collision tree of one of a circuit's colliders, relative to the
+// generated folder: "collision/GameScene4-terrain.tree" for the terrain, "collision/GameScene4-
+// Road.tree" for a part named "Road" (written by trackgen --trees).
+std::string CollisionTreeFile(const std::string& circuitName, const std::string& part);
+inline std::string TerrainTreeFile(const std::string& circuitName) {
+  return CollisionTreeFile(circuitName, "terrain");
+}
+// The road's colliding parts as the CircuitBuilder names its objects, with their meshes and the
+// surface each is made of (names as the surface table has them).
+struct CollidingPart {
+  const char* name;
+  const std::shared_ptr<rl::Mesh>* mesh;
+  const char* surface;
+};
+std::vector<CollidingPart> CollidingParts(const TrackMeshes& meshes);
 
 // Height of the terrain the builder would make at a world point (no meshes built); for placing
 // things on the ground.

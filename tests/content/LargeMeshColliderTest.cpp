@@ -179,6 +179,32 @@ TEST(LargeMeshColliderSavedTree, AnOfferedTreeServesItsOwnMeshOnlyAndStrangeByte
   EXPECT_TRUE(none.empty());
 }
 
+// A circuit offers a tree for each of its meshes, the road's smaller ones too: each waits for its
+// own mesh, and gives what that mesh's own build gives.
+TEST(LargeMeshColliderSavedTree, TreesOfSeveralMeshesWaitTogetherAndEachServesItsOwn) {
+  rl::LogCapture log(false);
+  const auto road = Hills(60);  // 7,200 triangles: a shape that builds its own tree
+  const auto terrain = Hills(260);
+  const rl::Vector3 one(1, 1, 1);
+  const auto roadShots = Shots(240, road->vertices[30 * 61 + 30]);
+  const auto terrainShots = Shots(1040, terrain->vertices[130 * 261 + 130]);
+  std::vector<uint8_t> roadTree, terrainTree, none;
+  ASSERT_TRUE(rl::SaveMeshTree(*road, one, roadTree));
+  ASSERT_TRUE(rl::SaveMeshTree(*terrain, one, terrainTree));
+  EXPECT_FALSE(rl::SaveMeshTree(*road, {2, 1, 2}, none));  // a scaled small shape builds its own
+  const std::vector<Seen> roadBuilt = Cast(road, road->indices.size(), one, roadShots);
+  const std::vector<Seen> terrainBuilt = Cast(terrain, terrain->indices.size(), one, terrainShots);
+  Cast(Hills(250), 250 * 250 * 2, one, terrainShots);  // the kept tree is now another mesh's
+
+  ASSERT_TRUE(rl::OfferMeshTree(terrainTree));
+  ASSERT_TRUE(rl::OfferMeshTree(roadTree));
+  ExpectSameHits(
+      Cast(std::make_shared<rl::CollisionMesh>(*terrain), terrain->indices.size(), one, terrainShots),
+      terrainBuilt, "terrain", true);
+  ExpectSameHits(Cast(std::make_shared<rl::CollisionMesh>(*road), road->indices.size(), one, roadShots),
+                 roadBuilt, "road", true);
+}
+
 TEST(LargeMeshColliderBody, BoxesDroppedAcrossItComeToRestOnTheSurface) {
   rl::LogCapture log(false);
   rl::World world;

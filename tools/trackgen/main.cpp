@@ -75,7 +75,7 @@ void WritePreview(const redline::content::CircuitDefinition& def, const std::fil
 
 }  // namespace
 
-// The terrain collision trees, one file per circuit.
+// The collision trees of each circuit's terrain and road parts, one file each.
 int SaveTrees(const std::vector<std::filesystem::path>& files, const std::filesystem::path& generated) {
   for (const auto& f : files) {
     redline::content::CircuitDefinition def;
@@ -85,23 +85,29 @@ int SaveTrees(const std::vector<std::filesystem::path>& files, const std::filesy
       return 1;
     }
     const redline::content::CircuitPath path(def);
+    // Built as a headless run builds them: the colliders' triangles are the same either way.
     const redline::content::TrackMeshes meshes =
-        redline::content::BuildTrackMeshes(def, path, redline::content::PlanLayout(def, path));
-    if (!meshes.terrain) continue;
-    std::vector<uint8_t> bytes;
-    if (!rl::SaveMeshTree(redline::content::TerrainCollisionMesh(*meshes.terrain), {1, 1, 1}, bytes))
-      continue;
-    const auto target = generated / redline::content::TerrainTreeFile(def.name);
-    std::error_code ec;
-    std::filesystem::create_directories(target.parent_path(), ec);
-    std::ofstream o(target, std::ios::binary);
-    o.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!o) {
-      std::fprintf(stderr, "trackgen: cannot write %s\n", target.c_str());
-      return 1;
+        redline::content::BuildTrackMeshes(def, path, redline::content::PlanLayout(def, path), false, false);
+    std::vector<std::pair<std::string, rl::CollisionMesh>> colliders;
+    if (meshes.terrain)
+      colliders.emplace_back("terrain", redline::content::TerrainCollisionMesh(*meshes.terrain));
+    for (const redline::content::CollidingPart& p : redline::content::CollidingParts(meshes))
+      colliders.emplace_back(p.name, rl::CollisionMesh{(*p.mesh)->vertices, (*p.mesh)->triangles});
+    for (const auto& [part, mesh] : colliders) {
+      std::vector<uint8_t> bytes;
+      if (!rl::SaveMeshTree(mesh, {1, 1, 1}, bytes)) continue;
+      const auto target = generated / redline::content::CollisionTreeFile(def.name, part);
+      std::error_code ec;
+      std::filesystem::create_directories(target.parent_path(), ec);
+      std::ofstream o(target, std::ios::binary);
+      o.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+      if (!o) {
+        std::fprintf(stderr, "trackgen: cannot write %s\n", target.c_str());
+        return 1;
+      }
+      std::printf("trackgen: %s %s tree, %zu bytes -> %s\n", def.name.c_str(), part.c_str(), bytes.size(),
+                  target.c_str());
     }
-    std::printf("trackgen: %s terrain tree, %zu bytes -> %s\n", def.name.c_str(), bytes.size(),
-                target.c_str());
   }
   return 0;
 }

@@ -159,13 +159,16 @@ namespace {
 
 // The file's bytes; false with `error` set when it cannot be read.
 bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
     error = "cannot open the file";
     return false;
   }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  // In one read of the file's size (character by character took a tenth of a race scene's load).
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  bytes.resize(size > 0 ? size_t(size) : 0);
+  if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
     error = "read error";
     return false;
   }

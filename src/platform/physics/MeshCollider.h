@@ -12,7 +12,8 @@
 // would give: the tree of the last such mesh is kept after its collider goes, for a new collider
 // with exactly the same mesh and scale (the same circuit loaded again); and a tree saved ahead of
 // time (SaveMeshTree, by a build step) can be handed over with OfferMeshTree before the collider
-// is built. A saved tree that does not match the mesh, the scale or this Bullet build is ignored.
+// is built (also for the smaller meshes of a circuit: road, kerbs, run-off, barriers). A saved tree that does
+// not match the mesh, the scale or this Bullet build is ignored.
 #pragma once
 
 #include <cstdint>
@@ -42,10 +43,12 @@ class MeshCollider : public Collider {
 };
 
 // The collision tree a static MeshCollider of this mesh at this scale gets, as bytes to keep in a
-// file; false (and `out` empty) for a mesh too small to bother or with an index past its vertices.
+// file; false (and `out` empty) for a mesh too small to bother (under 1,024 triangles), a scaled
+// mesh of 50,000 triangles or fewer, or one with an index past its vertices.
 bool SaveMeshTree(const CollisionMesh& mesh, const Vector3& scale, std::vector<uint8_t>& out);
 // Hands a saved tree to the physics, for the next collider built with its mesh and scale (held
-// until then, or until another is offered). Bytes of any other kind are refused (false).
+// until then; up to 16 wait, one per mesh, the oldest dropped first). Bytes of any other kind are
+// refused (false).
 bool OfferMeshTree(std::vector<uint8_t> bytes);
 
 }  // namespace rl

@@ -61,8 +61,11 @@ struct Kept {
 };
 
 std::mutex g_mutex;
-std::shared_ptr<const Kept> g_kept;               // the last large mesh built
-std::shared_ptr<std::vector<uint8_t>> g_offered;  // a saved tree not used yet
+std::shared_ptr<const Kept> g_kept;  // the last large mesh built
+// Saved trees not used yet (a circuit offers one for each of its meshes), newest last; at most
+// kMaxOffered, the oldest going first.
+std::vector<std::shared_ptr<std::vector<uint8_t>>> g_offered;
+constexpr size_t kMaxOffered = 16;
 
 bool ReadHead(const std::vector<uint8_t>& bytes, SavedHead& head) {
   if (bytes.size() < kTreeOffset) return false;
@@ -72,22 +75,33 @@ bool ReadHead(const std::vector<uint8_t>& bytes, SavedHead& head) {
          head.treeBytes == bytes.size() - kTreeOffset;
 }
 
-// The offered tree, when it was made for this mesh and scale (then it is used up; another mesh
-// leaves it offered).
+// The offered tree made for this mesh and scale, if any (then it is used up; the others stay
+// offered).
 std::shared_ptr<btOptimizedBvh> TakeOffered(const CollisionMesh& mesh, const Vector3& scale) {
-  std::shared_ptr<std::vector<uint8_t>> bytes;
+  std::vector<std::shared_ptr<std::vector<uint8_t>>> offered;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_offered) return nullptr;
-    bytes = g_offered;
+    offered = g_offered;
   }
+  std::shared_ptr<std::vector<uint8_t>> bytes;
   SavedHead head;
-  if (!ReadHead(*bytes, head) || head.triangles != mesh.indices.size() / 3 ||
-      head.vertices != mesh.vertices.size() || head.fingerprint != Fingerprint(mesh, scale))
-    return nullptr;
+  uint64_t fingerprint = 0;
+  bool fingerprinted = false;
+  for (const auto& candidate : offered) {
+    if (!ReadHead(*candidate, head) || head.triangles != mesh.indices.size() / 3 ||
+        head.vertices != mesh.vertices.size())
+      continue;
+    if (!fingerprinted) fingerprint = Fingerprint(mesh, scale);
+    fingerprinted = true;
+    if (head.fingerprint == fingerprint) {
+      bytes = candidate;
+      break;
+    }
+  }
+  if (!bytes) return nullptr;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_offered == bytes) g_offered.reset();
+    std::erase(g_offered, bytes);
   }
   // The tree is laid out in the bytes themselves, which therefore live as long as it does.
   if (reinterpret_cast<uintptr_t>(bytes->data() + kTreeOffset) % 16 != 0) return nullptr;
@@ -154,6 +168,19 @@ std::unique_ptr<btCollisionShape> BuildTriangleMeshShape(const std::shared_ptr<c
   const size_t triangles = mesh.indices.size() / 3;
   array = ArrayOver(mesh);
   if (triangles <= kKeepTreeAbove) {
+    // A small mesh's tree as its shape builds it, or the same tree saved by the build (unscaled
+    // meshes only: a scaled shape builds its tree again once scaled).
+    std::shared_ptr<btOptimizedBvh> saved;
+    if (scale == Vector3(1) && triangles >= kSaveTreeFrom) saved = TakeOffered(mesh, scale);
+    if (saved) {
+      auto shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, false);
+      shape->setOptimizedBvh(saved.get(), btVector3(1, 1, 1));
+      auto mine = std::make_shared<Kept>();
+      mine->mesh = meshRef;
+      mine->tree = std::move(saved);
+      keepAlive = mine;
+      return shape;
+    }
     keepAlive = meshRef;
     auto shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
     if (scale != Vector3(1)) shape->setLocalScaling(Bt(scale));
@@ -175,10 +202,10 @@ std::unique_ptr<btCollisionShape> BuildTriangleMeshShape(const std::shared_ptr<c
     mine->tree = kept->tree;
     // A tree offered for this same mesh (read again with its circuit) is not needed after all.
     std::lock_guard<std::mutex> lock(g_mutex);
-    SavedHead head;
-    if (g_offered && ReadHead(*g_offered, head) && head.triangles == triangles &&
-        head.vertices == mesh.vertices.size())
-      g_offered.reset();
+    std::erase_if(g_offered, [&](const std::shared_ptr<std::vector<uint8_t>>& offered) {
+      SavedHead head;
+      return ReadHead(*offered, head) && head.triangles == triangles && head.vertices == mesh.vertices.size();
+    });
   } else {
     mine->tree = TakeOffered(mesh, scale);
     if (!mine->tree) mine->tree = BuildTree(*array, *shape);
@@ -197,13 +224,26 @@ namespace rl {
 bool SaveMeshTree(const CollisionMesh& mesh, const Vector3& scale, std::vector<uint8_t>& out) {
   out.clear();
   const size_t triangles = mesh.indices.size() / 3;
-  if (triangles <= detail::kKeepTreeAbove || mesh.vertices.empty()) return false;
+  const bool small = triangles <= detail::kKeepTreeAbove;
+  if (triangles < detail::kSaveTreeFrom || mesh.vertices.empty() || (small && scale != Vector3(1)))
+    return false;
   if (std::any_of(mesh.indices.begin(), mesh.indices.end(),
                   [&](uint32_t i) { return i >= mesh.vertices.size(); }))
     return false;
   auto array = detail::ArrayOver(mesh);
-  auto shape = detail::TreelessShape(*array, scale);
-  auto tree = detail::BuildTree(*array, *shape);
+  // The very tree the collider's shape would build: a small mesh's shape builds its own over the
+  // bounds it finds itself, a large one's is built over bounds found in one pass.
+  std::unique_ptr<btBvhTriangleMeshShape> shape;
+  std::shared_ptr<btOptimizedBvh> built;
+  btOptimizedBvh* tree = nullptr;
+  if (small) {
+    shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
+    tree = shape->getOptimizedBvh();
+  } else {
+    shape = detail::TreelessShape(*array, scale);
+    built = detail::BuildTree(*array, *shape);
+    tree = built.get();
+  }
   const unsigned treeBytes = tree->calculateSerializeBufferSize();
   out.assign(detail::kTreeOffset + treeBytes, 0);
   detail::SavedHead head{};
@@ -227,7 +267,14 @@ bool OfferMeshTree(std::vector<uint8_t> bytes) {
   if (!detail::ReadHead(bytes, head)) return false;
   auto offered = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
   std::lock_guard<std::mutex> lock(detail::g_mutex);
-  detail::g_offered = std::move(offered);
+  // The same tree offered again replaces the one still waiting.
+  std::erase_if(detail::g_offered, [&](const std::shared_ptr<std::vector<uint8_t>>& waiting) {
+    detail::SavedHead other;
+    return detail::ReadHead(*waiting, other) && other.fingerprint == head.fingerprint &&
+           other.triangles == head.triangles && other.vertices == head.vertices;
+  });
+  if (detail::g_offered.size() >= detail::kMaxOffered) detail::g_offered.erase(detail::g_offered.begin());
+  detail::g_offered.push_back(std::move(offered));
   return true;
 }
 

@@ -6,8 +6,9 @@
 // triangles) is kept, and a later mesh with the very same vertices, indices and scale (the same
 // circuit loaded again: a restart, the next race on it) is given that tree instead of a new one.
 // A tree saved ahead of time (SaveMeshTree) and offered (OfferMeshTree) is used for the mesh it
-// was made for. Either tree is the one Bullet would build again, so rays, contacts and races are
-// unchanged.
+// was made for (any unscaled mesh of kSaveTreeFrom triangles or more, or a large one at its scale;
+// several may wait, one for each mesh of a circuit). Either tree is the one Bullet would build again, so
+// rays, contacts and races are unchanged.
 //
 // Created by the PhysicsSystem when it builds a MeshCollider's shape; the returned shape, `array`
 // and `keepAlive` (the mesh and the tree the shape reads) are owned by the collider's record.
@@ -24,6 +25,8 @@
 namespace rl::detail {
 
 constexpr size_t kKeepTreeAbove = 50000;
+// The fewest triangles whose tree is worth saving ahead of time.
+constexpr size_t kSaveTreeFrom = 1024;
 
 // The mesh's indices must all be below its vertex count (checked by the caller). `scale` is the
 // collider's lossy scale (1 for none).
