@@ -53,12 +53,9 @@ void MainMenuController::DisplayLevel(int L, int /*B*/, int /*R*/) {
     return;
   }
   chosen->transform().set_position(start->transform().position());
-  if (L >= 2) {
-    // Turned most of the way towards the start point's heading, once, with this frame's time.
-    const float t = 35 * rl::Time::deltaTime();
-    chosen->transform().set_rotation(
-        rl::Quat::Slerp(transform().rotation(), start->transform().rotation(), t > 1 ? 1 : t));
-  }
+  // Turned to the start point's heading. (A blend by this frame's time, done once, left the bike
+  // facing wherever the load's frame time stopped it: on a fast device, not turned at all.)
+  if (L >= 2) chosen->transform().set_rotation(start->transform().rotation());
   chosen->SetActive(true);
 }
 
