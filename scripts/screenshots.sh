@@ -12,9 +12,10 @@ export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 pids=()
 for script in tests/playthrough/screens/*.txt; do
   name=$(basename "$script" .txt)
+  steps=$(realpath "$script")
   rm -rf "$out/$name-data"
   (cd "$out" && xvfb-run -a -s "-screen 0 1280x720x24" "$game" --autopilot --seed 1 \
-    --script "$(realpath "$OLDPWD/$script")" --data-dir "$out/$name-data" >"$out/$name.log" 2>&1) &
+    --script "$steps" --data-dir "$out/$name-data" >"$out/$name.log" 2>&1) &
   pids+=($!)
 done
 status=0
