@@ -32,15 +32,21 @@ constexpr SurfaceSpec kSurfaces[] = {
     {"Sand", 0.4f, 0.5f, 0.0f},    {"Dirt", 0.5f, 0.55f, 0.0f},  {"Barrier", 0.25f, 0.3f, 0.15f},
 };
 
-void OfferSavedTree(const std::string& relativePath) {
+// A file the build wrote into the generated folder; empty when it is not there.
+std::vector<uint8_t> GeneratedFile(const std::string& relativePath) {
   const std::filesystem::path& generated = rl::Resources::generatedRoot();
-  if (generated.empty()) return;
+  if (generated.empty()) return {};
   std::ifstream in(generated / relativePath, std::ios::binary | std::ios::ate);
-  if (!in) return;
+  if (!in) return {};
   std::vector<uint8_t> bytes(size_t(in.tellg()));
   in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return;
-  rl::OfferMeshTree(std::move(bytes));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return {};
+  return bytes;
+}
+
+void OfferSavedTree(const std::string& relativePath) {
+  if (std::vector<uint8_t> bytes = GeneratedFile(relativePath); !bytes.empty())
+    rl::OfferMeshTree(std::move(bytes));
 }
 
 // The collider takes a part's positions and triangles, and the part's mesh keeps only its bounds
@@ -78,7 +84,10 @@ void CircuitBuilder::Awake() {
   }
   path_ = CircuitPath(def_);
   const TrackLayoutPlan plan = PlanLayout(def_, path_);
-  TrackMeshes meshes = BuildTrackMeshes(def_, path_, plan, buildScenery, sceneryDrawn);
+  // The terrain's grid as the build saved it (used only if it was made from this very circuit).
+  const std::vector<uint8_t> grid =
+      buildTerrain ? GeneratedFile(TerrainGridFile(def_.name)) : std::vector<uint8_t>{};
+  TrackMeshes meshes = BuildTrackMeshes(def_, path_, plan, buildScenery, sceneryDrawn, grid);
 
   auto material = rl::Material::Create(rl::MaterialShader::LitVertexColor, rl::Color::White(), "Track");
   material->roughness = 0.9f;

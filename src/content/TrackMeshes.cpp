@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -81,6 +82,55 @@ void ForEachOnThreads(int count, const Body& body) {
   for (auto& h : helpers) h.join();
 }
 
+// What a terrain grid is made from, folded into 64 bits: every centre-line sample, the theme's
+// hills, the seed, the kerb width, the resolution and the side.
+uint64_t GridKey(const CircuitDefinition& def, const CircuitPath& path, int res, float side) {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  };
+  for (const PathSample& s : path.samples()) {
+    // Field by field: a vector may carry padding.
+    for (const rl::Vector3* v : {&s.position, &s.forward, &s.right}) mix(&v->x, 3 * sizeof(float));
+    const float rest[] = {s.distance, s.width, s.curvature, s.runOffLeft, s.runOffRight};
+    mix(rest, sizeof(rest));
+  }
+  mix(&def.theme.hills, sizeof(float));
+  mix(&def.seed, sizeof(def.seed));
+  mix(&def.kerbWidth, sizeof(float));
+  mix(&res, sizeof(res));
+  mix(&side, sizeof(side));
+  return h;
+}
+
+// The saved grid's head; the heights follow, then the weights.
+struct GridHead {
+  char magic[8];
+  uint64_t key;
+  uint32_t res, layers;
+};
+constexpr char kGridMagic[8] = {'R', 'L', 'G', 'R', 'I', 'D', '1', 0};
+
+// Copies a saved grid into the terrain when it was made for `key` and has what is needed.
+bool TakeSavedGrid(std::span<const uint8_t> bytes, uint64_t key, rl::TerrainData& terrain, bool weights) {
+  GridHead head;
+  if (bytes.size() < sizeof(head)) return false;
+  std::memcpy(&head, bytes.data(), sizeof(head));
+  const size_t cells = size_t(terrain.heightmapResolution) * size_t(terrain.heightmapResolution);
+  const size_t layers = size_t(terrain.alphamapLayers());
+  if (std::memcmp(head.magic, kGridMagic, sizeof(kGridMagic)) != 0 || head.key != key ||
+      head.res != uint32_t(terrain.heightmapResolution) || head.layers != layers ||
+      bytes.size() != sizeof(head) + cells * (1 + layers) * sizeof(float) || terrain.heights.size() != cells)
+    return false;
+  if (weights && terrain.alphamaps.size() != cells * layers) return false;
+  std::memcpy(terrain.heights.data(), bytes.data() + sizeof(head), cells * sizeof(float));
+  if (weights)
+    std::memcpy(terrain.alphamaps.data(), bytes.data() + sizeof(head) + cells * sizeof(float),
+                cells * layers * sizeof(float));
+  return true;
+}
+
 bool InCorner(const CircuitPath& path, size_t i) {
   const auto& s = path.samples();
   for (int o = -10; o <= 10; ++o)
@@ -91,7 +141,8 @@ bool InCorner(const CircuitPath& path, size_t i) {
 }  // namespace
 
 TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path,
-                             const TrackLayoutPlan& plan, bool treeMeshes, bool drawn) {
+                             const TrackLayoutPlan& plan, bool treeMeshes, bool drawn,
+                             std::span<const uint8_t> savedGrid) {
   TrackMeshes out;
   const auto& S = path.samples();
   const size_t n = S.size();
@@ -234,40 +285,42 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
   };
   const PathIndex nearest(path);
   const float seedX = float(def.seed % 97) * 3.1f, seedZ = float(def.seed % 89) * 2.3f;
-  // Every vertex depends only on where it is: the rows are shared out among a few threads.
-  ForEachOnThreads(res, [&](int z) {
-    std::vector<float> weights(4);
-    uint32_t nearHint = 0;
-    for (int x = 0; x < res; ++x) {
-      const float wx = out.terrainOrigin.x + side * float(x) / float(res - 1);
-      const float wz = out.terrainOrigin.z + side * float(z) / float(res - 1);
-      const NearestSample near = nearest.Find(wx, wz, nearHint);
-      const PathSample& s = S[near.index];
-      const float corridor = path.CorridorHalfWidth(s, kerb) + 1.0f;
-      const float beyond = near.distance - corridor;
-      const float amp = th.hills * (0.25f + 0.75f * Smooth(20, 260, beyond));
-      const float natural = s.position.y + amp * Fbm(wx * 0.004f + seedX, wz * 0.004f + seedZ) +
-                            th.hills * 1.6f * Smooth(150, 420, beyond);
-      float h = rl::Mathf::LerpUnclamped(s.position.y - 0.35f, natural, Smooth(6, 50, beyond));
-      const rl::Vector3 here(wx, 0, wz);
-      if (inPaddock(here, corridor)) h = s.position.y - 0.3f;
-      terrain->SetHeight(x, z, h - lowest);
-      if (!weightsRead) continue;
+  // Every vertex depends only on where it is: the rows are shared out among a few threads (unless
+  // the build saved this very grid).
+  if (!TakeSavedGrid(savedGrid, GridKey(def, path, res, side), *terrain, weightsRead))
+    ForEachOnThreads(res, [&](int z) {
+      std::vector<float> weights(4);
+      uint32_t nearHint = 0;
+      for (int x = 0; x < res; ++x) {
+        const float wx = out.terrainOrigin.x + side * float(x) / float(res - 1);
+        const float wz = out.terrainOrigin.z + side * float(z) / float(res - 1);
+        const NearestSample near = nearest.Find(wx, wz, nearHint);
+        const PathSample& s = S[near.index];
+        const float corridor = path.CorridorHalfWidth(s, kerb) + 1.0f;
+        const float beyond = near.distance - corridor;
+        const float amp = th.hills * (0.25f + 0.75f * Smooth(20, 260, beyond));
+        const float natural = s.position.y + amp * Fbm(wx * 0.004f + seedX, wz * 0.004f + seedZ) +
+                              th.hills * 1.6f * Smooth(150, 420, beyond);
+        float h = rl::Mathf::LerpUnclamped(s.position.y - 0.35f, natural, Smooth(6, 50, beyond));
+        const rl::Vector3 here(wx, 0, wz);
+        if (inPaddock(here, corridor)) h = s.position.y - 0.3f;
+        terrain->SetHeight(x, z, h - lowest);
+        if (!weightsRead) continue;
 
-      // Layers: dirt along the barriers, sand patches, grass elsewhere, asphalt paddock.
-      std::fill(weights.begin(), weights.end(), 0.0f);
-      const float dirt = 1 - Smooth(1, 9, beyond);
-      const float patch = rl::Mathf::PerlinNoise(wx * 0.018f + seedZ, wz * 0.018f + seedX);
-      const float sand = Smooth(0.66f, 0.74f, patch) * (1 - dirt);
-      const float bare =
-          Smooth(0.60f, 0.70f, rl::Mathf::PerlinNoise(wx * 0.03f - 5.0f, wz * 0.03f + 9.0f)) * 0.6f;
-      weights[kLayerDirt] = dirt + bare * (1 - dirt) * (1 - sand);
-      weights[kLayerSand] = sand;
-      weights[kLayerGrass] = std::max(0.0f, 1 - weights[kLayerDirt] - sand);
-      if (inPaddock(here, corridor)) weights = {0, 0, 0, 1};
-      terrain->SetAlphamap(x, z, weights);
-    }
-  });
+        // Layers: dirt along the barriers, sand patches, grass elsewhere, asphalt paddock.
+        std::fill(weights.begin(), weights.end(), 0.0f);
+        const float dirt = 1 - Smooth(1, 9, beyond);
+        const float patch = rl::Mathf::PerlinNoise(wx * 0.018f + seedZ, wz * 0.018f + seedX);
+        const float sand = Smooth(0.66f, 0.74f, patch) * (1 - dirt);
+        const float bare =
+            Smooth(0.60f, 0.70f, rl::Mathf::PerlinNoise(wx * 0.03f - 5.0f, wz * 0.03f + 9.0f)) * 0.6f;
+        weights[kLayerDirt] = dirt + bare * (1 - dirt) * (1 - sand);
+        weights[kLayerSand] = sand;
+        weights[kLayerGrass] = std::max(0.0f, 1 - weights[kLayerDirt] - sand);
+        if (inPaddock(here, corridor)) weights = {0, 0, 0, 1};
+        terrain->SetAlphamap(x, z, weights);
+      }
+    });
   terrain->MarkChanged();
   out.terrain = terrain;
 
@@ -451,6 +504,30 @@ std::vector<std::shared_ptr<rl::Mesh>> SplitByGround(const rl::Mesh& mesh, float
     pieces.push_back(std::move(piece));
   }
   return pieces;
+}
+
+std::vector<uint8_t> SaveTerrainGrid(const CircuitDefinition& def, const CircuitPath& path,
+                                     const TrackMeshes& meshes) {
+  if (!meshes.terrain) return {};
+  const rl::TerrainData& t = *meshes.terrain;
+  const size_t cells = size_t(t.heightmapResolution) * size_t(t.heightmapResolution);
+  const size_t layers = size_t(t.alphamapLayers());
+  if (t.heights.size() != cells || t.alphamaps.size() != cells * layers) return {};  // not a drawn build
+  GridHead head{};
+  std::memcpy(head.magic, kGridMagic, sizeof(head.magic));
+  head.key = GridKey(def, path, t.heightmapResolution, t.size.x);
+  head.res = uint32_t(t.heightmapResolution);
+  head.layers = uint32_t(layers);
+  std::vector<uint8_t> out(sizeof(head) + cells * (1 + layers) * sizeof(float));
+  std::memcpy(out.data(), &head, sizeof(head));
+  std::memcpy(out.data() + sizeof(head), t.heights.data(), cells * sizeof(float));
+  std::memcpy(out.data() + sizeof(head) + cells * sizeof(float), t.alphamaps.data(),
+              cells * layers * sizeof(float));
+  return out;
+}
+
+std::string TerrainGridFile(const std::string& circuitName) {
+  return "collision/" + circuitName + "-terrain.grid";
 }
 
 std::string CollisionTreeFile(const std::string& circuitName, const std::string& part) {

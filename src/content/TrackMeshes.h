@@ -8,7 +8,9 @@
 // terrain's corner is `terrainOrigin`).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,8 +57,18 @@ std::vector<std::shared_ptr<rl::Mesh>> SplitByGround(const rl::Mesh& mesh, float
 // barrier meshes get positions and triangles only (what their colliders need: the very same ones),
 // and the terrain's alpha map is one cell of the first layer (its layers all have the same texture,
 // the only thing the game reads of them).
+// `savedGrid`: the terrain's heights and layer weights as the build saved them (SaveTerrainGrid);
+// taken instead of working them out when they were made from this very circuit, else ignored.
 TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& path,
-                             const TrackLayoutPlan& plan, bool treeMeshes = true, bool drawn = true);
+                             const TrackLayoutPlan& plan, bool treeMeshes = true, bool drawn = true,
+                             std::span<const uint8_t> savedGrid = {});
+
+// The terrain's heights and layer weights of a drawn build, as bytes for a file, keyed by all they
+// are made from (the centre line, the hills, the seed, the kerb width and the grid). Written by
+// trackgen --trees to TerrainGridFile ("collision/GameScene4-terrain.grid").
+std::vector<uint8_t> SaveTerrainGrid(const CircuitDefinition& def, const CircuitPath& path,
+                                     const TrackMeshes& meshes);
+std::string TerrainGridFile(const std::string& circuitName);
 
 // The terrain's collider: the same surface as a triangle mesh in the terrain's local frame, split
 // along the same diagonal.

@@ -2,6 +2,7 @@
 // bike can actually stand on once the scene is loaded.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -215,6 +216,45 @@ TEST(Circuits, AHeadlessBuildCollidesWithTheSameSurfacesAsADrawnOne) {
   EXPECT_EQ(headless.terrain->alphamapLayers(), drawn.terrain->alphamapLayers());
   EXPECT_EQ(headless.terrain->alphamapWidth, 1);
   EXPECT_EQ(headless.terrain->GetAlphamap(0, 0, rc::kLayerGrass), 1.0f);
+}
+
+// The build saves each terrain's grid; a load takes it only when it was made from this very circuit.
+TEST(Circuits, ASavedTerrainGridIsTakenForItsOwnCircuitOnly) {
+  rc::CircuitDefinition def = Load("GameScene1");
+  rc::CircuitPath path(def);
+  rc::TrackLayoutPlan plan = rc::PlanLayout(def, path);
+  const rc::TrackMeshes built = rc::BuildTrackMeshes(def, path, plan, false, true);
+  std::vector<uint8_t> grid = rc::SaveTerrainGrid(def, path, built);
+  ASSERT_FALSE(grid.empty());
+  for (bool drawn : {true, false}) {
+    SCOPED_TRACE(drawn ? "drawn" : "headless");
+    const rc::TrackMeshes saved = rc::BuildTrackMeshes(def, path, plan, false, drawn, grid);
+    EXPECT_EQ(saved.terrain->heights, built.terrain->heights);
+    if (drawn) {
+      EXPECT_EQ(saved.terrain->alphamaps, built.terrain->alphamaps);
+    }
+    EXPECT_EQ(saved.treeCount, built.treeCount);
+  }
+  // Taken, not worked out again: a height changed in the file shows.
+  std::vector<uint8_t> marked = grid;
+  const size_t head = marked.size() - built.terrain->heights.size() * 5 * sizeof(float);
+  const float raised = built.terrain->heights[0] + 1;
+  std::memcpy(&marked[head], &raised, sizeof(float));
+  EXPECT_EQ(rc::BuildTrackMeshes(def, path, plan, false, false, marked).terrain->heights[0], raised);
+  // Made from another circuit, from other hills, or cut short: ignored.
+  rc::CircuitDefinition hillier = def;
+  hillier.theme.hills += 1;
+  rc::CircuitPath hillierPath(hillier);
+  const std::vector<uint8_t> cut(grid.begin(), grid.end() - 4);
+  EXPECT_EQ(rc::BuildTrackMeshes(hillier, hillierPath, plan, false, true, grid).terrain->heights,
+            rc::BuildTrackMeshes(hillier, hillierPath, plan, false, true).terrain->heights);
+  EXPECT_EQ(rc::BuildTrackMeshes(def, path, plan, false, true, cut).terrain->alphamaps,
+            built.terrain->alphamaps);
+  rc::CircuitDefinition second = Load("GameScene2");
+  rc::CircuitPath secondPath(second);
+  rc::TrackLayoutPlan secondPlan = rc::PlanLayout(second, secondPath);
+  EXPECT_EQ(rc::BuildTrackMeshes(second, secondPath, secondPlan, false, false, grid).terrain->heights,
+            rc::BuildTrackMeshes(second, secondPath, secondPlan, false, false).terrain->heights);
 }
 
 // Loads a race scene in a headless world with every game type registered.

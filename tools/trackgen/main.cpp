@@ -75,7 +75,18 @@ void WritePreview(const redline::content::CircuitDefinition& def, const std::fil
 
 }  // namespace
 
-// The collision trees of each circuit's terrain and road parts, one file each.
+// Writes one file of the generated folder; false (with a line) when it cannot.
+bool WriteGenerated(const std::filesystem::path& target, const std::vector<uint8_t>& bytes) {
+  std::error_code ec;
+  std::filesystem::create_directories(target.parent_path(), ec);
+  std::ofstream o(target, std::ios::binary);
+  o.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!o) std::fprintf(stderr, "trackgen: cannot write %s\n", target.c_str());
+  return bool(o);
+}
+
+// The collision trees of each circuit's terrain and road parts, one file each, and the terrain's
+// grid.
 int SaveTrees(const std::vector<std::filesystem::path>& files, const std::filesystem::path& generated) {
   for (const auto& f : files) {
     redline::content::CircuitDefinition def;
@@ -85,9 +96,15 @@ int SaveTrees(const std::vector<std::filesystem::path>& files, const std::filesy
       return 1;
     }
     const redline::content::CircuitPath path(def);
-    // Built as a headless run builds them: the colliders' triangles are the same either way.
+    // Drawn (the grid keeps the layer weights), without tree meshes: the colliders' triangles are
+    // the same either way.
     const redline::content::TrackMeshes meshes =
-        redline::content::BuildTrackMeshes(def, path, redline::content::PlanLayout(def, path), false, false);
+        redline::content::BuildTrackMeshes(def, path, redline::content::PlanLayout(def, path), false, true);
+    if (const std::vector<uint8_t> grid = redline::content::SaveTerrainGrid(def, path, meshes);
+        !grid.empty()) {
+      if (!WriteGenerated(generated / redline::content::TerrainGridFile(def.name), grid)) return 1;
+      std::printf("trackgen: %s terrain grid, %zu bytes\n", def.name.c_str(), grid.size());
+    }
     std::vector<std::pair<std::string, rl::CollisionMesh>> colliders;
     if (meshes.terrain)
       colliders.emplace_back("terrain", redline::content::TerrainCollisionMesh(*meshes.terrain));
@@ -97,14 +114,7 @@ int SaveTrees(const std::vector<std::filesystem::path>& files, const std::filesy
       std::vector<uint8_t> bytes;
       if (!rl::SaveMeshTree(mesh, {1, 1, 1}, bytes)) continue;
       const auto target = generated / redline::content::CollisionTreeFile(def.name, part);
-      std::error_code ec;
-      std::filesystem::create_directories(target.parent_path(), ec);
-      std::ofstream o(target, std::ios::binary);
-      o.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-      if (!o) {
-        std::fprintf(stderr, "trackgen: cannot write %s\n", target.c_str());
-        return 1;
-      }
+      if (!WriteGenerated(target, bytes)) return 1;
       std::printf("trackgen: %s %s tree, %zu bytes -> %s\n", def.name.c_str(), part.c_str(), bytes.size(),
                   target.c_str());
     }
