@@ -221,16 +221,18 @@ Json PauseCanvas() {
   return o;
 }
 
-// Drifting clouds over the circuit (the small motions of the first environment).
-Json Clouds(const rl::Vector3& centre, float extent) {
+// Drifting clouds over the circuit (the small motions of the first environment), their undersides
+// `base` metres up or higher: above the intro's fly-by, which would otherwise pass through one.
+Json Clouds(const rl::Vector3& centre, float extent, float base) {
   Json o = Obj("Clouds", "qp_clouds");
-  const float spots[][3] = {{-0.6f, 70, -0.3f}, {-0.2f, 85, 0.5f}, {0.3f, 75, -0.6f}, {0.7f, 90, 0.2f},
-                            {0.1f, 80, 0.1f},   {-0.5f, 95, 0.8f}, {0.5f, 72, 0.7f},  {0.9f, 88, -0.4f}};
+  const float spots[][3] = {{-0.6f, 0, -0.3f}, {-0.2f, 15, 0.5f}, {0.3f, 5, -0.6f}, {0.7f, 20, 0.2f},
+                            {0.1f, 10, 0.1f},  {-0.5f, 25, 0.8f}, {0.5f, 2, 0.7f},  {0.9f, 18, -0.4f}};
   int i = 0;
   for (const auto& s : spots) {
     ++i;
-    Json c = Obj("Cloud" + std::to_string(i), "qp_cloud" + std::to_string(i),
-                 Place({centre.x + s[0] * extent, s[1], centre.z + s[2] * extent}, float(i * 37)));
+    Json c =
+        Obj("Cloud" + std::to_string(i), "qp_cloud" + std::to_string(i),
+            Place({centre.x + s[0] * extent, base + 3.5f + s[1], centre.z + s[2] * extent}, float(i * 37)));
     c["transform"]["scale"] = Json::array({R(30 + 6 * (i % 3)), 7, R(18 + 5 * (i % 4))});
     c["components"].push_back(Comp("MeshFilter", {{"sharedMesh", "Sphere"}}));
     c["components"].push_back(
@@ -357,13 +359,17 @@ std::string WriteQuickPlayScene(const CircuitDefinition& circuit, const std::str
     centre = {(minX + maxX) / 2, 0, (minZ + maxZ) / 2};
     extent = std::max(maxX - minX, maxZ - minZ) / 2;
   }
+  // The clouds float 40 m over the highest shot of the intro's fly-by, and no lower than 70 m.
+  float cloudBase = 70;
+  if (const Json* shots = Find(objects, "introshots"); shots && shots->contains("children"))
+    for (const Json& shot : (*shots)["children"]) cloudBase = std::max(cloudBase, Position(shot).y + 40);
   Json environments = Obj("Environments", "qp_environments");
   Json environmentRefs = Json::array();
   for (int e = 0; e < 3; ++e) {
     const std::string id = "qp_environment" + std::to_string(e);
     Json env = Obj("Environment" + std::to_string(e + 1), id);
     env["active"] = false;
-    if (e == 0) env["children"].push_back(Clouds(centre, extent));
+    if (e == 0) env["children"].push_back(Clouds(centre, extent, cloudBase));
     environments["children"].push_back(env);
     environmentRefs.push_back(Ref(id));
   }

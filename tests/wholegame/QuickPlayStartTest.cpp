@@ -2,6 +2,7 @@
 // along the road, whatever the frame time of the load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "RaceHarness.h"
@@ -41,6 +42,32 @@ TEST(QuickPlayStart, TheBikeFacesAlongTheRoadOnEveryLevel) {
                                               heading)),
               15.0f);
   }
+}
+
+// The intro's fly-by over the first environment stays clear of its drifting clouds: the camera
+// never comes within 20 m of a cloud's surface (it flew through one, filling the view with white).
+TEST(QuickPlayStart, TheIntroFliesClearOfTheClouds) {
+  RaceHarness h({.seed = 3});
+  rl::PrefStore::Instance().SetInt(rl::keys::selectedEnvironment, 0);
+  rl::PrefStore::Instance().SetInt(rl::keys::selectedLevel, 4);
+  ASSERT_TRUE(h.LoadScene("Completeplayer"));
+  h.Frame();
+  rl::GameObject* camera = h.world().Find("RaceRig/RaceCameras/IntroCam");
+  rl::GameObject* clouds = h.world().Find("Environments/Environment1/Clouds");
+  ASSERT_TRUE(camera && clouds && clouds->activeInHierarchy());
+  float closest = 1e9f;
+  for (int frame = 0; frame < 60 * 8; ++frame) {
+    const rl::Vector3 eye = camera->transform().position();
+    for (int c = 0; c < clouds->transform().childCount(); ++c) {
+      const rl::Transform& cloud = *clouds->transform().GetChild(c);
+      // A sphere mesh scaled into an ellipsoid: how far outside it the eye is, roughly, in metres.
+      const rl::Vector3 half = cloud.lossyScale() * 0.5f, d = eye - cloud.position();
+      const float k = glm::length(d / half);
+      closest = std::min(closest, (k - 1) * glm::length(d) / std::max(k, 1e-3f));
+    }
+    h.Frame();
+  }
+  EXPECT_GT(closest, 20.0f);
 }
 
 }  // namespace
