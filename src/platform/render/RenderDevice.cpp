@@ -984,11 +984,15 @@ void RenderDevice::Impl::Sync(World& world) {
   stats.renderables = 0;
   // By index: a drawable that splits its surface into tiles adds them to the list while being synced.
   auto& drawables = detail::Registry<detail::Drawable>::Items();
+  // World transforms are worked out once for all the moved renderables, when committed.
+  auto& tm = engine->getTransformManager();
+  tm.openLocalTransformTransaction();
   for (size_t i = 0; i < drawables.size(); ++i)
     if (detail::Drawable* d = drawables[i]; d->drawWorld() == &world) {
       SyncDrawable(*d, camPos, camRight, camUp);
       if (d->proxy().get() && d->proxy().get()->inScene) ++stats.renderables;
     }
+  tm.commitLocalTransformTransaction();
   for (Light* l : detail::Registry<Light>::Items())
     if (&l->world() == &world) SyncLight(*l);
   for (Camera* c : cameras) SyncCamera(*c);
