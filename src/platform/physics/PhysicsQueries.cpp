@@ -1,11 +1,13 @@
 // Queries: the helpers rays share with the components, rays, batches of rays and sphere casts.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "platform/core/Object.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/physics/internal/BoxRay.h"
 #include "platform/physics/internal/SystemParts.h"
+#include "platform/physics/internal/TriangleMeshShape.h"
 
 namespace rl {
 
@@ -15,7 +17,84 @@ namespace {
 
 constexpr float kMaxRayLength = 1.0e5f;
 
+// The height maps kept for a load of the same meshes: one per mesh, and the last map over several.
+struct KeptGuard {
+  uint64_t fingerprint;
+  btVector3 scale;
+  std::shared_ptr<const RayGuard> guard;
+};
+struct KeptMerge {
+  std::vector<std::shared_ptr<const RayGuard>> parts;
+  std::vector<btVector3> offsets;
+  std::shared_ptr<const RayGuard> map;
+};
+std::mutex g_keptMutex;
+std::vector<KeptGuard> g_keptGuards;
+KeptMerge g_keptMerge;
+constexpr size_t kMaxKeptGuards = 32;
+
+// A fingerprint of everything a mesh's height map is made from: its parts' vertex and index
+// arrays as they lie, with their layouts.
+uint64_t CornersPrint(const btStridingMeshInterface& mesh) {
+  uint64_t h = kFingerprintSeed;
+  for (int part = 0; part < mesh.getNumSubParts(); ++part) {
+    const unsigned char *vertices = nullptr, *indices = nullptr;
+    int layout[4] = {0, 0, 0, 0};  // vertices, vertex stride, index stride, faces
+    PHY_ScalarType types[2];
+    mesh.getLockedReadOnlyVertexIndexBase(&vertices, layout[0], types[0], layout[1], &indices, layout[2],
+                                          layout[3], types[1], part);
+    h = MixBytes(h, layout, sizeof(layout));
+    h = MixBytes(h, types, sizeof(types));
+    h = MixBytes(h, vertices, size_t(std::max(0, layout[0])) * size_t(std::max(0, layout[1])));
+    h = MixBytes(h, indices, size_t(std::max(0, layout[3])) * size_t(std::max(0, layout[2])));
+    mesh.unLockReadOnlyVertexBase(part);
+  }
+  return h;
+}
+
 }  // namespace
+
+std::shared_ptr<const RayGuard> detail::KeptRayGuard(const btBvhTriangleMeshShape& shape) {
+  const btStridingMeshInterface* mesh = shape.getMeshInterface();
+  if (!mesh) return std::make_shared<const RayGuard>(shape);
+  const uint64_t print = CornersPrint(*mesh);
+  const btVector3 scale = mesh->getScaling();
+  {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    for (const KeptGuard& k : g_keptGuards)
+      if (k.fingerprint == print && k.scale == scale) return k.guard;
+  }
+  auto guard = std::make_shared<const RayGuard>(shape);
+  std::lock_guard<std::mutex> lock(g_keptMutex);
+  if (g_keptGuards.size() >= kMaxKeptGuards) g_keptGuards.erase(g_keptGuards.begin());
+  g_keptGuards.push_back({print, scale, guard});
+  return guard;
+}
+
+std::shared_ptr<const RayGuard> detail::KeptMergedGuard(
+    std::span<const std::shared_ptr<const RayGuard>> parts, std::span<const btVector3> offsets) {
+  {
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    const KeptMerge& k = g_keptMerge;
+    if (k.map && std::equal(parts.begin(), parts.end(), k.parts.begin(), k.parts.end()) &&
+        std::equal(offsets.begin(), offsets.end(), k.offsets.begin(), k.offsets.end()))
+      return k.map;
+  }
+  std::vector<RayGuard::Placed> placed;
+  for (size_t i = 0; i < parts.size() && i < offsets.size(); ++i)
+    placed.push_back({parts[i].get(), offsets[i]});
+  auto map = std::make_shared<const RayGuard>(std::span<const RayGuard::Placed>(placed));
+  std::lock_guard<std::mutex> lock(g_keptMutex);
+  g_keptMerge = {{parts.begin(), parts.end()}, {offsets.begin(), offsets.end()}, map};
+  return map;
+}
+
+void detail::ForgetUnusedRayGuards() {
+  std::lock_guard<std::mutex> lock(g_keptMutex);
+  // The kept map over several holds its parts: it goes first when nothing else holds it.
+  if (g_keptMerge.map && g_keptMerge.map.use_count() == 1) g_keptMerge = {};
+  std::erase_if(g_keptGuards, [](const KeptGuard& k) { return k.guard.use_count() == 1; });
+}
 
 // ---------------- helpers shared with the components ----------------
 
@@ -56,7 +135,7 @@ const RayGuard* detail::RayGuardOf(const btCollisionObject* o) {
     if (r.object.get() == o && r.shape && r.shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
         r.meshArray && r.meshArray->getIndexedMeshArray().size() > 0 &&
         r.meshArray->getIndexedMeshArray()[0].m_numTriangles >= kGuardedTriangles)
-      r.rayGuard = std::make_unique<RayGuard>(static_cast<const btBvhTriangleMeshShape&>(*r.shape));
+      r.rayGuard = KeptRayGuard(static_cast<const btBvhTriangleMeshShape&>(*r.shape));
   }
   if (!r.rayGuard || o->getCollisionShape() != r.shape.get()) return nullptr;
   return r.rayGuard.get();
@@ -386,16 +465,17 @@ bool PhysicsSystem::Impl::SharedCovers(const btCollisionObject* mesh) const {
 void PhysicsSystem::Impl::BuildSharedGuard() {
   SharedGuard& g = sharedGuard;
   g.parts.clear();
-  std::vector<RayGuard::Placed> placed;
+  std::vector<std::shared_ptr<const RayGuard>> guards;
+  std::vector<btVector3> offsets;
   for (auto& rp : colliders) {
     const btCollisionObject* o = rp->object.get();
     if (!o || !rp->inWorld || !Unrotated(o->getWorldTransform())) continue;
-    const RayGuard* own = RayGuardOf(o);
-    if (!own) continue;
+    if (!RayGuardOf(o)) continue;
     g.parts.push_back({o, o->getCollisionShape(), o->getWorldTransform().getOrigin()});
-    placed.push_back({own, o->getWorldTransform().getOrigin()});
+    guards.push_back(rp->rayGuard);
+    offsets.push_back(o->getWorldTransform().getOrigin());
   }
-  g.map = placed.empty() ? nullptr : std::make_unique<RayGuard>(std::span<const RayGuard::Placed>(placed));
+  g.map = guards.empty() ? nullptr : KeptMergedGuard(guards, offsets);
   g.epoch = guardEpoch;
 }
 

@@ -366,6 +366,7 @@ void PhysicsSystem::OnSceneLoaded() {
   for (auto& r : I.colliders)
     if (r->object && r->inWorld) RayGuardOf(r->object.get());
   I.BuildSharedGuard();
+  ForgetUnusedRayGuards();
 }
 
 void PhysicsSystem::OnSceneUnloaded() {

@@ -9,6 +9,20 @@
 
 namespace rl::detail {
 
+uint64_t MixBytes(uint64_t h, const void* data, size_t bytes) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+  }
+  for (; i < bytes; ++i) h = (h ^ p[i]) * 0x94D049BB133111EBull;
+  h ^= h >> 29;
+  return h;
+}
+
 namespace {
 
 inline btVector3 Bt(const Vector3& v) { return {v.x, v.y, v.z}; }
@@ -20,23 +34,10 @@ bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
 
 // A 64-bit fingerprint of the mesh and scale a saved tree was made for.
 uint64_t Fingerprint(const CollisionMesh& mesh, const Vector3& scale) {
-  uint64_t h = 0x9E3779B97F4A7C15ull;
-  auto mix = [&h](const void* data, size_t bytes) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-      h ^= h >> 31;
-    }
-    for (; i < bytes; ++i) h = (h ^ p[i]) * 0x94D049BB133111EBull;
-    h ^= h >> 29;
-  };
-  mix(mesh.vertices.data(), mesh.vertices.size() * sizeof(Vector3));
-  mix(mesh.indices.data(), mesh.indices.size() * sizeof(uint32_t));
-  mix(&scale, sizeof(scale));
-  return h;
+  uint64_t h = kFingerprintSeed;
+  h = MixBytes(h, mesh.vertices.data(), mesh.vertices.size() * sizeof(Vector3));
+  h = MixBytes(h, mesh.indices.data(), mesh.indices.size() * sizeof(uint32_t));
+  return MixBytes(h, &scale, sizeof(scale));
 }
 
 // The head of a saved tree; the tree's own bytes follow at kTreeOffset (16-byte aligned).

@@ -237,6 +237,39 @@ TEST_F(QueryTest, ALoadedScenesLargeMeshesHaveTheirHeightMapsBeforeItsFirstFrame
   EXPECT_NEAR(hit.distance, 5, 1e-4f);
 }
 
+// Meshes of the same size loaded one after another, as circuits are race after race: each one's
+// rays must meet it where it lies, never skip it by another mesh's height map.
+TEST_F(QueryTest, EachLoadedMeshIsMetWhereItLiesAfterAnotherOfItsSize) {
+  struct Case {
+    const char* name;
+    float lift;    // metres the mesh's vertices are raised
+    float scaleY;  // its object's scale
+  };
+  const Case cases[] = {
+      {"flat at 0", 0, 1},
+      {"the same size raised 3 m", 3, 1},
+      {"the same raised mesh scaled up twice", 3, 2},
+      {"the first one again", 0, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<Vector3> v;
+    std::vector<uint32_t> idx;
+    FlatGrid(16, v, idx);  // 512 triangles: it gets a height map
+    for (Vector3& p : v) p.y += c.lift;
+    GameObject& road = world.CreateObject("Road");
+    road.transform().set_localScale({1, c.scaleY, 1});
+    road.AddComponent<MeshCollider>().SetMesh(v, idx);
+    world.SceneLoaded();
+    EXPECT_EQ(physics.heightMapCount(), 1) << c.name;
+    // Straight down from 8 m to a metre below the surface: above every other mesh's.
+    const float surface = c.lift * c.scaleY;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 8, 3}, Vec3::down, hit, 9 - surface)) << c.name;
+    EXPECT_NEAR(hit.point.y, surface, 1e-3f) << c.name;
+    world.DestroyImmediate(road);
+  }
+}
+
 // Rays skimming a large mesh leave it out when they clear every triangle; a thin fin rising from
 // it, a ray sloping down to it and the mesh's own scale and turn must still be met exactly.
 TEST_F(QueryTest, RaysOverALargeMeshStillMeetAThinFinAndTheFloor) {

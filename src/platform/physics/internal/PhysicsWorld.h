@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -72,8 +73,9 @@ struct ColliderRec {
   // The Transform's world scale, read again only when its version moved (every query flushes).
   Vector3 scale{1, 1, 1};
   uint64_t scaleVersion = 0;
-  // Large static meshes: the height map that lets rays passing above skip the BVH walk.
-  std::unique_ptr<RayGuard> rayGuard;
+  // Large static meshes: the height map that lets rays passing above skip the BVH walk (shared
+  // with the same mesh loaded again: KeptRayGuard).
+  std::shared_ptr<const RayGuard> rayGuard;
   bool rayGuardTried = false;
   // ... and the grid that gives short rays its triangles without the tree walk.
   std::unique_ptr<MeshRayGrid> rayGrid;
@@ -205,6 +207,15 @@ struct QueryFilter {
 bool RayClearsMesh(const btCollisionObject* o, const btVector3& from, const btVector3& to);
 // The height map of such an object (built here on first use), or null.
 const RayGuard* RayGuardOf(const btCollisionObject* o);
+// The height map of a large mesh shape, or of several placed at once: built, or the very map made
+// earlier from the same corners (the same vertices, indices and scale; the same parts at the same
+// places), kept from the last scene loaded for a load of the same circuit (a restart, the next race
+// on it). A map is made from those alone, so a kept one is the one a new build would give.
+std::shared_ptr<const RayGuard> KeptRayGuard(const btBvhTriangleMeshShape& shape);
+std::shared_ptr<const RayGuard> KeptMergedGuard(std::span<const std::shared_ptr<const RayGuard>> parts,
+                                                std::span<const btVector3> offsets);
+// Forgets the kept maps no collider holds any more (a scene's load has taken those it needs).
+void ForgetUnusedRayGuards();
 // A short segment (world frame) onto such an object: the triangles of its MeshRayGrid (built
 // here on first use) are tested and their hits reported to `cb` as Bullet's own mesh ray test
 // reports them. False when the object has no grid or the segment is too long for it: the caller
@@ -449,7 +460,7 @@ struct PhysicsSystem::Impl {
       const btCollisionShape* shape;
       btVector3 origin;
     };
-    std::unique_ptr<detail::RayGuard> map;
+    std::shared_ptr<const detail::RayGuard> map;
     std::vector<Part> parts;
     uint64_t epoch = 0;
   } sharedGuard;

@@ -15,6 +15,7 @@
 // Local space of the collider, metres.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include <btBulletDynamicsCommon.h>
@@ -30,6 +31,10 @@ constexpr size_t kSaveTreeFrom = 1024;
 
 // The mesh's indices must all be below its vertex count (checked by the caller). `scale` is the
 // collider's lossy scale (1 for none).
+// A running 64-bit fingerprint: h (kFingerprintSeed to start) with `bytes` more bytes mixed in.
+constexpr uint64_t kFingerprintSeed = 0x9E3779B97F4A7C15ull;
+uint64_t MixBytes(uint64_t h, const void* data, size_t bytes);
+
 std::unique_ptr<btCollisionShape> BuildTriangleMeshShape(const std::shared_ptr<const CollisionMesh>& mesh,
                                                          const Vector3& scale,
                                                          std::unique_ptr<btTriangleIndexVertexArray>& array,
