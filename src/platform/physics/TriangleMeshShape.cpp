@@ -174,7 +174,8 @@ std::unique_ptr<btCollisionShape> BuildTriangleMeshShape(const std::shared_ptr<c
     std::shared_ptr<btOptimizedBvh> saved;
     if (scale == Vector3(1) && triangles >= kSaveTreeFrom) saved = TakeOffered(mesh, scale);
     if (saved) {
-      auto shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, false);
+      // Its bounds found in one pass, as the shape's six support searches would find them.
+      auto shape = TreelessShape(*array, scale);
       shape->setOptimizedBvh(saved.get(), btVector3(1, 1, 1));
       auto mine = std::make_shared<Kept>();
       mine->mesh = meshRef;

@@ -123,15 +123,27 @@ class RayGuard {
     float hi[3] = {std::numeric_limits<float>::lowest(), 0, std::numeric_limits<float>::lowest()};
     float extent = 0;
     size_t corners = 0;
-    const bool readable = EachCorner(*mesh, [&](const float* c) {
-      for (int a = 0; a < 3; ++a) extent = std::max(extent, std::abs(c[a]));
-      lo[0] = std::min(lo[0], c[0]);
-      lo[2] = std::min(lo[2], c[2]);
-      hi[0] = std::max(hi[0], c[0]);
-      hi[2] = std::max(hi[2], c[2]);
-      ++corners;
-      return true;
-    });
+    if (mesh->hasPremadeAabb()) {
+      // The bounds of the scaled corners, found once already as the shape was made (the only
+      // premade bounds the physics gives a mesh): the same as a pass over the corners finds.
+      btVector3 aabbLo, aabbHi;
+      mesh->getPremadeAabb(&aabbLo, &aabbHi);
+      lo[0] = aabbLo.x();
+      lo[2] = aabbLo.z();
+      hi[0] = aabbHi.x();
+      hi[2] = aabbHi.z();
+      for (int a = 0; a < 3; ++a) extent = std::max({extent, std::abs(aabbLo[a]), std::abs(aabbHi[a])});
+      corners = 3;
+    }
+    const bool readable = corners > 0 || EachCorner(*mesh, [&](const float* c) {
+                            for (int a = 0; a < 3; ++a) extent = std::max(extent, std::abs(c[a]));
+                            lo[0] = std::min(lo[0], c[0]);
+                            lo[2] = std::min(lo[2], c[2]);
+                            hi[0] = std::max(hi[0], c[0]);
+                            hi[2] = std::max(hi[2], c[2]);
+                            ++corners;
+                            return true;
+                          });
     if (!readable || corners == 0) return;  // a mesh with a broken vertex gets no guard
 
     cell_ = std::max({kMinCell, (hi[0] - lo[0]) / float(kMaxCells), (hi[2] - lo[2]) / float(kMaxCells)});
