@@ -254,16 +254,24 @@ Vector3 SmoothDamp(const Vector3& current, const Vector3& targetIn, Vector3& vel
 // ---------------------------------------------------------------------------------------------
 namespace Quat {
 
-Quaternion AngleAxis(float degrees, const Vector3& axis) {
-  Vector3 n = Vec3::Normalized(axis);
-  if (n == Vec3::zero) return identity;
+namespace {
+// AngleAxis about an axis already of unit length.
+Quaternion AboutUnitAxis(float degrees, const Vector3& n) {
   float half = degrees * Mathf::Deg2Rad * 0.5f;
   float s = std::sin(half);
   return Quaternion(std::cos(half), n.x * s, n.y * s, n.z * s);
 }
+}  // namespace
+
+Quaternion AngleAxis(float degrees, const Vector3& axis) {
+  Vector3 n = Vec3::Normalized(axis);
+  if (n == Vec3::zero) return identity;
+  return AboutUnitAxis(degrees, n);
+}
 
 Quaternion Euler(float x, float y, float z) {
-  return AngleAxis(y, Vec3::up) * AngleAxis(x, Vec3::right) * AngleAxis(z, Vec3::forward);
+  // The three axes are of unit length already: normalising them gives them back to the bit.
+  return AboutUnitAxis(y, Vec3::up) * AboutUnitAxis(x, Vec3::right) * AboutUnitAxis(z, Vec3::forward);
 }
 
 Quaternion Euler(const Vector3& degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
