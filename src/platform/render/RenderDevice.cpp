@@ -184,6 +184,7 @@ struct GpuMesh {
   fl::IndexBuffer* ib = nullptr;
   uint32_t vertexCapacity = 0, indexCapacity = 0;
   uint32_t indexCount = 0;
+  bool shortIndices = false;  // 16-bit indices: the buffer holds at most 65,536 vertices
   uint64_t uploadedVersion = 0;
   uint64_t generation = 0;  // bumped when the buffers are replaced
   int uploads = 0;
@@ -511,7 +512,8 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
     v.uv = hasUv ? float2(m.uv[i].x, 1.0f - m.uv[i].y) : float2(0);  // texture rows are stored top-down
   }
 
-  // Buffers: replaced only when the data outgrows them; a mesh edited again gets headroom.
+  // Buffers: replaced only when the data outgrows them; a mesh edited again gets headroom. A
+  // buffer of at most 65,536 vertices takes 16-bit indices.
   const uint32_t headroom = g.uploads > 1 ? 2 : 1;
   if (!g.vb || nv > g.vertexCapacity) {
     if (g.vb) engine->destroy(g.vb);
@@ -531,16 +533,35 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
                .build(*engine);
     ++g.generation;
     ++stats.bufferAllocations;
+    if (g.ib && g.shortIndices != (g.vertexCapacity <= 65536)) {
+      engine->destroy(g.ib);
+      g.ib = nullptr;
+    }
   }
+  const bool shortIndices = g.vertexCapacity <= 65536;
   if (!g.ib || ni > g.indexCapacity) {
     if (g.ib) engine->destroy(g.ib);
     g.indexCapacity = std::max<uint32_t>(3, ni * headroom);
-    g.ib = fl::IndexBuffer::Builder()
-               .indexCount(g.indexCapacity)
-               .bufferType(fl::IndexBuffer::IndexType::UINT)
-               .build(*engine);
+    g.shortIndices = shortIndices;
+    g.ib =
+        fl::IndexBuffer::Builder()
+            .indexCount(g.indexCapacity)
+            .bufferType(shortIndices ? fl::IndexBuffer::IndexType::USHORT : fl::IndexBuffer::IndexType::UINT)
+            .build(*engine);
     ++g.generation;
     ++stats.bufferAllocations;
+  }
+  size_t indexBytes = sizeof(uint32_t);
+  if (shortIndices) {
+    // Narrowed in place, front to back: each 16-bit slot lies at or before the index it takes.
+    auto* bytes = reinterpret_cast<unsigned char*>(idx);
+    for (uint32_t i = 0; i < ni; ++i) {
+      uint32_t wide;
+      std::memcpy(&wide, bytes + i * sizeof(uint32_t), sizeof wide);
+      const uint16_t narrow = uint16_t(wide);
+      std::memcpy(bytes + i * sizeof(uint16_t), &narrow, sizeof narrow);
+    }
+    indexBytes = sizeof(uint16_t);
   }
   if (nv > 0)
     g.vb->setBufferAt(*engine, 0,
@@ -548,11 +569,11 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
   else
     std::free(verts);
   if (ni > 0)
-    g.ib->setBuffer(*engine, fl::IndexBuffer::BufferDescriptor(idx, ni * sizeof(uint32_t), FreeBuffer));
+    g.ib->setBuffer(*engine, fl::IndexBuffer::BufferDescriptor(idx, ni * indexBytes, FreeBuffer));
   else
     std::free(idx);
   g.indexCount = ni;
-  stagedBytes += size_t(nv) * sizeof(GpuVertex) + size_t(ni) * sizeof(uint32_t);
+  stagedBytes += size_t(nv) * sizeof(GpuVertex) + size_t(ni) * indexBytes;
   if (stagedBytes > kStageLimit) {
     engine->flushAndWait();  // the driver reads and frees what is staged
     stagedBytes = 0;

@@ -375,6 +375,35 @@ TEST_F(DrawTest, MeshNotReadableIsFreedOnceUploadedAndStaysDrawn) {
   EXPECT_LT(gone.x, cube.x - 40) << gone.x << "," << gone.y << "," << gone.z;
 }
 
+// Small meshes take 16-bit indices and large ones 32-bit; a mesh that grows from one to the other
+// is drawn right both before and after.
+TEST_F(DrawTest, CubeStaysDrawnAsItsMeshGrowsPastSixteenBitIndices) {
+  demo::Scene s = demo::Build(world_);
+  s.dust->gameObject().SetActive(false);
+  auto mesh = rl::Mesh::CreatePrimitive(rl::PrimitiveType::Cube);
+  const auto cube = rl::Mesh::CreatePrimitive(rl::PrimitiveType::Cube);
+  s.redCube->GetComponent<rl::MeshFilter>()->sharedMesh = mesh;
+  int x, y;
+  Project(*s.mainCamera, s.redCube->transform().position(), 360, x, y);
+  Frames(2);
+  const rl::Vector3 small = Shot("indices-small.png").Mean(x, y);
+  EXPECT_GT(small.x, small.y + 60) << small.x << "," << small.y << "," << small.z;
+
+  // 70,000 unused vertices in front of the cube's: its triangles now point past 65,535.
+  constexpr uint32_t kPadding = 70000;
+  mesh->vertices.assign(kPadding, rl::Vector3(0, -50, 0));
+  mesh->vertices.insert(mesh->vertices.end(), cube->vertices.begin(), cube->vertices.end());
+  mesh->normals.assign(kPadding, rl::Vector3(0, 1, 0));
+  mesh->normals.insert(mesh->normals.end(), cube->normals.begin(), cube->normals.end());
+  mesh->uv.clear();
+  mesh->triangles.clear();
+  for (const uint32_t t : cube->triangles) mesh->triangles.push_back(kPadding + t);
+  mesh->MarkChanged();
+  Frames(2);
+  const rl::Vector3 large = Shot("indices-large.png").Mean(x, y);
+  EXPECT_GT(large.x, large.y + 60) << large.x << "," << large.y << "," << large.z;
+}
+
 TEST_F(DrawTest, BadTriangleIndexIsSkippedWithOneLogLine) {
   rl::LogCapture log;
   demo::Build(world_);
