@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,7 +68,10 @@ bool OpenDevice() {
     Log("Audio: no output device could be opened; the game runs without sound");
     return false;
   }
-  ALCcontext* ctx = alcCreateContext(dev, nullptr);
+  // The game mixes no effects (no reverb or echo), so its voices need no effect sends; each of the
+  // library's voices would otherwise carry the state for two.
+  const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  ALCcontext* ctx = alcCreateContext(dev, attributes);
   if (!ctx || !alcMakeContextCurrent(ctx)) {
     if (ctx) alcDestroyContext(ctx);
     alcCloseDevice(dev);
