@@ -18,6 +18,14 @@ bool Bounds::Contains(const Vector3& p) const {
   return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
 }
 
+Bounds Bounds::Transformed(const Matrix4& m) const {
+  const glm::mat3 a(glm::abs(Vector3(m[0])), glm::abs(Vector3(m[1])), glm::abs(Vector3(m[2])));
+  Bounds b;
+  b.center = Vector3(m * Vector4(center, 1));
+  b.extents = a * extents;
+  return b;
+}
+
 void Mesh::ReleaseArrays() {
   std::vector<Vector3>().swap(vertices);
   std::vector<Vector3>().swap(normals);

@@ -38,6 +38,8 @@ struct Bounds {
   void SetMinMax(const Vector3& mn, const Vector3& mx);
   void Encapsulate(const Vector3& point);
   bool Contains(const Vector3& point) const;
+  // The box that holds this one carried through `m` (centre moved, extents |M| · e).
+  Bounds Transformed(const Matrix4& m) const;
   bool operator==(const Bounds&) const = default;
 };
 

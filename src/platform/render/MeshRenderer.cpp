@@ -42,14 +42,7 @@ const std::shared_ptr<Material>& MeshRenderer::drawMaterial() const {
 Bounds MeshRenderer::bounds() const {
   const std::shared_ptr<Mesh>& m = drawMesh();
   if (!m) return Bounds(transform().position(), Vector3(0));
-  const Matrix4 w = transform().localToWorldMatrix();
-  const Vector3 c = Vector3(w * Vector4(m->bounds.center, 1));
-  // Extents of a transformed box: |M| · e.
-  const glm::mat3 a(glm::abs(Vector3(w[0])), glm::abs(Vector3(w[1])), glm::abs(Vector3(w[2])));
-  Bounds b;
-  b.center = c;
-  b.extents = a * m->bounds.extents;
-  return b;
+  return m->bounds.Transformed(transform().localToWorldMatrix());
 }
 
 }  // namespace rl

@@ -673,14 +673,9 @@ bool FarEnough(const detail::Drawable& d, const Vector3& camPos) {
   if (far <= 0 || !stand || !stand->drawable()) return false;
   const std::shared_ptr<Mesh>& near = d.drawMesh();
   if (!near) return true;
-  Vector3 center = near->bounds.center, extents = near->bounds.extents;
-  if (const Transform* t = d.drawTransform()) {
-    // The box through the transform: |M| · e around the moved centre.
-    const Matrix4 w = t->localToWorldMatrix();
-    center = Vector3(w * Vector4(center, 1));
-    extents = glm::mat3(glm::abs(Vector3(w[0])), glm::abs(Vector3(w[1])), glm::abs(Vector3(w[2]))) * extents;
-  }
-  const Vector3 outside = glm::max(glm::abs(camPos - center) - extents, Vector3(0));
+  const Transform* t = d.drawTransform();
+  const Bounds box = t ? near->bounds.Transformed(t->localToWorldMatrix()) : near->bounds;
+  const Vector3 outside = glm::max(glm::abs(camPos - box.center) - box.extents, Vector3(0));
   return glm::dot(outside, outside) > far * far;
 }
 }  // namespace
