@@ -1,12 +1,12 @@
 #include "content/CircuitBuilder.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <vector>
 
 #include "content/TrackLayout.h"
 #include "content/TrackMeshes.h"
+#include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
@@ -36,11 +36,9 @@ constexpr SurfaceSpec kSurfaces[] = {
 std::vector<uint8_t> GeneratedFile(const std::string& relativePath) {
   const std::filesystem::path& generated = rl::Resources::generatedRoot();
   if (generated.empty()) return {};
-  std::ifstream in(generated / relativePath, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  std::vector<uint8_t> bytes(size_t(in.tellg()));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return {};
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!rl::ReadFileBytes(generated / relativePath, bytes, error)) return {};
   return bytes;
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 #include "platform/audio/AudioDevice.h"
+#include "platform/core/FileBytes.h"
 #include "platform/core/Log.h"
 
 namespace rl {
@@ -157,24 +157,6 @@ AudioClip::~AudioClip() { audio_detail::ReleaseClipBuffers(*this); }
 
 namespace {
 
-// The file's bytes; false with `error` set when it cannot be read.
-bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    error = "cannot open the file";
-    return false;
-  }
-  // In one read of the file's size (character by character took a tenth of a race scene's load).
-  const std::streamoff size = in.tellg();
-  in.seekg(0);
-  bytes.resize(size > 0 ? size_t(size) : 0);
-  if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
-    error = "read error";
-    return false;
-  }
-  return true;
-}
-
 bool DecodeAny(std::span<const uint8_t> bytes, audio_detail::DecodedAudio& decoded, std::string& error,
                bool withSamples) {
   if (bytes.size() >= 4 && Tag(bytes.data(), "RIFF"))
@@ -196,7 +178,7 @@ const std::vector<int16_t>& AudioClip::data() const {
     std::vector<uint8_t> bytes;
     audio_detail::DecodedAudio decoded;
     std::string error;
-    if (!ReadFile(file_, bytes, error) || !DecodeAny(bytes, decoded, error, true))
+    if (!ReadFileBytes(file_, bytes, error) || !DecodeAny(bytes, decoded, error, true))
       Log("AudioClip " + name_ + ": cannot read its samples again from " + file_.string() + ": " + error);
     else if (decoded.channels != channels_ || decoded.frequency != frequency_ ||
              decoded.frames != size_t(samples_))
@@ -249,7 +231,7 @@ std::shared_ptr<AudioClip> AudioClip::FromMemory(std::string name, std::span<con
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, std::string& error) {
   std::vector<uint8_t> bytes;
-  if (!ReadFile(path, bytes, error)) return nullptr;
+  if (!ReadFileBytes(path, bytes, error)) return nullptr;
   audio_detail::DecodedAudio decoded;
   if (!DecodeAny(bytes, decoded, error, samplesOnLoad)) return nullptr;
   auto clip = std::make_shared<AudioClip>(path.stem().string(), std::move(decoded.samples), decoded.channels,
