@@ -430,10 +430,20 @@ Json StandingsRows(const std::string& prefix, int rows, Json& refs, bool results
     const std::string id = prefix + std::to_string(i + 1);
     const double y = -i * (results ? 50.0 : 34.0);
     Json row = UiObj(Num("Row", i + 1), id, At(0, 1, 0, y, results ? 760 : 250, results ? 44 : 30, 0, 1));
-    // The results sit on a solid panel; the race's standings over the track get a dark plate.
-    row["components"].push_back(
-        ImageComp(results ? (i % 2 ? Col(1, 1, 1, 0.06) : Col(1, 1, 1, 0.12))
-                          : (i % 2 ? Col(0.04, 0.05, 0.09, 0.62) : Col(0.04, 0.05, 0.09, 0.72))));
+    if (results) {
+      // A results row brings its own share of the table's dark backing (the row and the gap under
+      // it), so the backing ends under the last racer of a small field; a lighter band over it.
+      Json backing = UiObj("Backing", id + "_backing", At(0, 1, 0, 0, 760, 50, 0, 1));
+      backing["components"].push_back(ImageComp(Col(0, 0, 0, 0.35)));
+      row["children"].push_back(backing);
+      Json band = UiObj("Band", id + "_band", Fill());
+      band["components"].push_back(ImageComp(i % 2 ? Col(1, 1, 1, 0.06) : Col(1, 1, 1, 0.12)));
+      row["children"].push_back(band);
+    } else {
+      // The race's standings over the track get a dark plate.
+      row["components"].push_back(
+          ImageComp(i % 2 ? Col(0.04, 0.05, 0.09, 0.62) : Col(0.04, 0.05, 0.09, 0.72)));
+    }
     Json r = Json::object();
     auto cell = [&](const char* field, double x, double w, const char* align, int size) {
       Json c = Label(field, id + "_" + field, At(0, 0.5, x, 0, w, results ? 40 : 28, 0, 0.5), "", size, align,
@@ -501,7 +511,7 @@ Json RaceScreen(double clockSeconds) {
     times["children"].push_back(Label(tnames[i], tids[i], At(0, 1, 14, -6 - i * 27.0, 210, 27), "", 19,
                                       "MiddleLeft", i == 2 ? kAccent : kWhite));
   rc.push_back(times);
-  // The count-down clock and the race's lap total, top centre under the message line; its
+  // The count-down clock and the race's lap total, top centre over the message line; its
   // component sits on the canvas, which stays active (the race panel hides on pause, and a
   // hidden clock would stop its one-second step for good).
   Json clock = UiObj("Clock", "rig_ui_clock", At(0.5, 1, 0, -78, 250, 44));
@@ -522,8 +532,10 @@ Json RaceScreen(double clockSeconds) {
   Json standingRefs = Json::array();
   standings["children"] = StandingsRows("rig_ui_standing", 6, standingRefs, false);
   rc.push_back(standings);
-  // The message line, top centre.
-  rc.push_back(Label("RaceInfo", "rig_ui_info", At(0.5, 1, 0, -24, 640, 48), "", 30, "MiddleCenter", kWhite));
+  // The message line, top centre under the clock: the strip above stays clear for the banner the
+  // menu's garage brings up, which stays at the top of the screen through the races.
+  rc.push_back(
+      Label("RaceInfo", "rig_ui_info", At(0.5, 1, 0, -130, 640, 48), "", 30, "MiddleCenter", kWhite));
   // Wrong way.
   Json wrong = UiObj("WrongWay", "rig_ui_wrongway", At(0.5, 0.5, 0, 120, 420, 80));
   wrong["components"].push_back(ImageComp(Col(0.85, 0.08, 0.06, 0.85), "rig_ui_wrongway_image"));
@@ -724,16 +736,16 @@ Json RaceScreen(double clockSeconds) {
   Json done = UiObj("ResultsPanel", "rig_completepanel", Fill());
   done["components"].push_back(ImageComp(Col(0.01, 0.02, 0.05, 0.78), {}, true));
   done["active"] = false;
-  Json won = Label("MissionComplete", "rig_done_won", At(0.5, 1, 0, -18, 800, 80), "YOU WON!", 64,
+  Json won = Label("MissionComplete", "rig_done_won", At(0.5, 1, 0, -58, 800, 80), "YOU WON!", 64,
                    "MiddleCenter", kAccent);
   won["active"] = false;
   done["children"].push_back(won);
-  Json lost = Label("MissionFail", "rig_done_lost", At(0.5, 1, 0, -18, 800, 80), "RACE OVER", 64,
+  Json lost = Label("MissionFail", "rig_done_lost", At(0.5, 1, 0, -58, 800, 80), "RACE OVER", 64,
                     "MiddleCenter", Col(0.95, 0.35, 0.3));
   lost["active"] = false;
   done["children"].push_back(lost);
   // The table's column captions, then the table: every figure of a row under its caption.
-  Json header = UiObj("ResultsHeader", "rig_done_header", At(0.5, 1, -230, -110, 760, 24, 0.5, 1));
+  Json header = UiObj("ResultsHeader", "rig_done_header", At(0.5, 1, -230, -150, 760, 24, 0.5, 1));
   const Json captionColour = Col(0.7, 0.75, 0.8);
   for (const auto& [name, caption, x, w, align] :
        {std::tuple{"Position", "POS", 8.0, 44.0, "MiddleLeft"},
@@ -744,14 +756,13 @@ Json RaceScreen(double clockSeconds) {
     header["children"].push_back(Label(name, std::string("rig_done_header_") + name,
                                        At(0, 0.5, x, 0, w, 24, 0, 0.5), caption, 16, align, captionColour));
   done["children"].push_back(header);
-  Json table = UiObj("ResultsTable", "rig_done_table", At(0.5, 1, -230, -136, 760, 6 * 50, 0.5, 1));
-  table["components"].push_back(ImageComp(Col(0, 0, 0, 0.35)));
+  Json table = UiObj("ResultsTable", "rig_done_table", At(0.5, 1, -230, -176, 760, 6 * 50, 0.5, 1));
   Json resultRefs = Json::array();
   table["children"] = StandingsRows("rig_done_row", 6, resultRefs, true);
   done["children"].push_back(table);
   // Rewards, right of the table: each figure on its own row beside its caption, the unlocks under
   // them and the double-reward button at the foot, clear of every row.
-  Json rewards = UiObj("Rewards", "rig_done_rewards", At(0.5, 1, 400, -110, 380, 340, 0.5, 1));
+  Json rewards = UiObj("Rewards", "rig_done_rewards", At(0.5, 1, 400, -150, 380, 340, 0.5, 1));
   rewards["components"].push_back(ImageComp(kPanelSolid));
   rewards["children"].push_back(Label("Heading", "rig_done_heading", At(0.5, 1, 0, -8, 360, 44), "REWARDS",
                                       30, "MiddleCenter", kAccent));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransformData.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "progress/CareerManager.h"
@@ -81,6 +83,20 @@ struct RealMenu : ::testing::Test {
     return *go;
   }
   bool Tap(const std::string& path) { return ui->Tap(Object(path)); }
+  // The menu of a player who has made a profile, at its home screen.
+  void OpenHome() {
+    rl::PrefStore::Instance().SetString(keys::FirstInstall, "NO");
+    ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+    Frames(2);
+  }
+  // Taps each control in turn, a frame after each; false at the first that is not there.
+  bool TapEach(std::initializer_list<const char*> paths) {
+    for (const char* path : paths) {
+      if (!Tap(path)) return false;
+      Frames(1);
+    }
+    return true;
+  }
   rl::Text& TextAt(const std::string& path) { return *Object(path).GetComponent<rl::Text>(); }
 
   // Where a label's glyphs are drawn, in screen pixels: its laid-out line placed by its alignment
@@ -248,6 +264,60 @@ TEST_F(RealMenu, EveryControlIsAtLeastAFingerWide) {
   EXPECT_GT(controls, 40);
 }
 
+// The screens drawn over the backdrop (the career's and quick play's) keep their controls and
+// labels off the red kerb line across the backdrop's foot: each stands wholly above it or wholly
+// on the strip below it.
+TEST_F(RealMenu, NoControlOrLabelStraddlesTheBackdropsKerb) {
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  Frames(1);
+  std::vector<rl::GameObject*> screens;
+  for (rl::GameObject* go : world.AllObjects())
+    for (rl::Transform* child : go->transform().children())
+      if (child->gameObject().name() == "Backdrop" && child->Find("Kerb")) screens.push_back(go);
+  ASSERT_GE(screens.size(), 10u);
+  for (rl::GameObject* screen : screens) {
+    const bool was = screen->activeSelf();
+    screen->SetActive(true);
+    ui->Layout();
+    rl::GameObject& backdrop = screen->transform().Find("Backdrop")->gameObject();
+    const rl::Rect kerb =
+        backdrop.transform().Find("Kerb")->gameObject().GetComponent<rl::RectTransformData>()->ScreenRect();
+    auto straddles = [&](const rl::Rect& r) { return r.y < kerb.y + kerb.height && r.y + r.height > kerb.y; };
+    auto onBackdrop = [&](const rl::GameObject& go) {
+      for (const rl::Transform* t = &go.transform(); t; t = t->parent())
+        if (&t->gameObject() == &backdrop) return true;
+      return false;
+    };
+    for (rl::Selectable* s : screen->GetComponentsInChildren<rl::Selectable>())
+      EXPECT_FALSE(straddles(s->GetComponent<rl::RectTransformData>()->ScreenRect()))
+          << screen->name() << "/" << s->gameObject().name();
+    for (rl::Text* t : screen->GetComponentsInChildren<rl::Text>()) {
+      if (t->text.empty() || onBackdrop(t->gameObject())) continue;
+      EXPECT_FALSE(straddles(Glyphs(*t)))
+          << screen->name() << "/" << t->gameObject().name() << " (" << t->text << ")";
+    }
+    screen->SetActive(was);
+  }
+}
+
+// Each tile of quick play's upgrade screen says on its second line what its upgrade does, as the
+// card the tile opens says it.
+TEST_F(RealMenu, QuickPlayUpgradeTilesSayWhatTheirUpgradeDoes) {
+  OpenHome();
+  ASSERT_TRUE(TapEach({"MenuCanvas/HomeScreen/QuickPlayButtonFrame/QuickPlayButton",
+                       "QuickPlayMenu/GarageButton", "QuickGarage/UpgradeButtonFrame/UpgradeButton"}));
+  for (const char* kind : {"Speed", "Braking", "Handling", "Torque"}) {
+    const std::string tile = std::string("QuickUpgrade/") + kind + "Button";
+    const std::string says = TextAt(tile + "/Sub").text;
+    ASSERT_TRUE(Tap(tile)) << kind;
+    Frames(1);
+    EXPECT_EQ(says, TextAt(std::string("Quick") + kind + "/Card/Body").text) << kind;
+    ASSERT_TRUE(Tap(std::string("Quick") + kind + "/BackButtonFrame/BackButton")) << kind;
+    Frames(1);
+    EXPECT_FALSE(world.Find(std::string("Quick") + kind + "/Card")) << kind << " stays open";
+  }
+}
+
 TEST_F(RealMenu, FirstRunByTapsFromTheProfileToARaceRequest) {
   ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
   Frames(2);
@@ -311,13 +381,9 @@ TEST_F(RealMenu, FirstRunByTapsFromTheProfileToARaceRequest) {
 }
 
 TEST_F(RealMenu, BackFromTheCareerBoardReturnsHome) {
-  rl::PrefStore::Instance().SetString(keys::FirstInstall, "NO");
-  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
-  Frames(2);
-  ASSERT_TRUE(Tap("MenuCanvas/HomeScreen/PlayButtonFrame/PlayButton"));
-  Frames(1);
-  ASSERT_TRUE(Tap("MenuCanvas/CareerScreen/BackButtonFrame/BackButton"));
-  Frames(1);
+  OpenHome();
+  ASSERT_TRUE(TapEach({"MenuCanvas/HomeScreen/PlayButtonFrame/PlayButton",
+                       "MenuCanvas/CareerScreen/BackButtonFrame/BackButton"}));
   EXPECT_TRUE(world.Find("MenuCanvas/HomeScreen"));
   EXPECT_FALSE(world.Find("MenuCanvas/CareerScreen"));
 }

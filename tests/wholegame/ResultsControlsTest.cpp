@@ -2,6 +2,7 @@
 // through the input layer and the UI's hit test, with real frames after each press.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "../common/PlayerFinger.h"
+#include "../common/UnderTheBanner.h"
 #include "RaceHarness.h"
 #include "platform/ads/AdsLayer.h"
 #include "platform/audio/AudioSource.h"
@@ -19,11 +21,13 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransformData.h"
 #include "platform/ui/Text.h"
 #include "race/DataLoader.h"
 #include "race/RaceGlobalData.h"
 #include "race/RaceManager.h"
+#include "race/RaceUI.h"
 #include "racing/Statistics.h"
 
 using namespace redline::race;
@@ -410,6 +414,35 @@ TEST(ResultsControls, RestartWhileTheNextRaceLoadsShowsOnlyItsOwnInterstitial) {
   EXPECT_EQ(ads->showing(), rl::AdsLayer::Showing::None) << "an interstitial covers the new race";
 }
 
+// The banner the menu's garage brings up stays at the top of the screen through the races: the
+// race screen with a message on its line, the pause card and the results all stand clear of it.
+TEST(RaceScreens, NothingTheRiderReadsOrPressesIsUnderTheBanner) {
+  RaceHarness h({.seed = 4});
+  h.SetCareer(0, 0, 0);
+  ASSERT_TRUE(h.LoadLevel(0));
+  rl::AdsLayer* ads = rl::AdsLayer::Current();
+  ASSERT_TRUE(ads);
+  ads->ShowBanner(rl::AdNetwork::AppLovin);
+  ASSERT_TRUE(h.RunToGreen());
+  h.RunFrames(60);
+  ASSERT_TRUE(ads->bannerVisible());
+  ASSERT_TRUE(Zelvo::RaceUI::instance);
+  Zelvo::RaceUI::instance->ShowRaceInfo("Final Lap!", 2, rl::Color::White());
+  h.RunFrames(2);
+  const std::vector<std::string> none;
+  EXPECT_EQ(testsupport::UnderTheBanner(h.world()), none) << "racing";
+
+  ASSERT_TRUE(Press(h, "RacePanel/PauseButton"));
+  ASSERT_TRUE(CloseInterstitial(h));
+  EXPECT_EQ(testsupport::UnderTheBanner(h.world()), none) << "paused";
+  ASSERT_TRUE(Press(h, "PausePanel/Card/Resume"));
+  h.RunFrames(60);
+  ASSERT_TRUE(CloseInterstitial(h));
+
+  ASSERT_TRUE(RaceToResultsPanel(h));
+  EXPECT_EQ(testsupport::UnderTheBanner(h.world()), none) << "results";
+}
+
 // The results table shows a row for each racer of the field and no empty plates below them, on a
 // level with a small field as on one with a full grid.
 TEST(ResultsTable, ShowsARowForEachRacerAndNoEmptyRows) {
@@ -424,14 +457,27 @@ TEST(ResultsTable, ShowsARowForEachRacerAndNoEmptyRows) {
     rl::GameObject* table = Control(h, "ResultsPanel/ResultsTable");
     ASSERT_TRUE(table);
     int shown = 0, empty = 0;
+    float lastRow = 0;  // the lowest shown row's lower edge, screen pixels down
     for (rl::Transform* t : table->transform().children()) {
       if (!t->gameObject().activeInHierarchy()) continue;
       ++shown;
       const rl::Transform* name = t->Find("name");
       if (!name || name->gameObject().GetComponent<rl::Text>()->text.empty()) ++empty;
+      const rl::Rect r = t->gameObject().GetComponent<rl::RectTransformData>()->ScreenRect();
+      lastRow = std::max(lastRow, r.y + r.height);
     }
     EXPECT_EQ(shown, row.totalRacers);
     EXPECT_EQ(empty, 0);
+    // The table's dark backing ends with the rows shown (and the gap under the last one).
+    float backing = 0;
+    for (rl::Image* image : table->GetComponentsInChildren<rl::Image>()) {
+      if (!image->gameObject().activeInHierarchy() || image->color.a <= 0) continue;
+      const rl::Rect r = image->GetComponent<rl::RectTransformData>()->ScreenRect();
+      backing = std::max(backing, r.y + r.height);
+    }
+    EXPECT_GT(backing, lastRow);
+    EXPECT_LE(backing, lastRow + 8) << "the backing reaches " << backing - lastRow
+                                    << " px below the last row";
   }
 }
 

@@ -340,10 +340,10 @@ def menu_tile(name, caption, sub, pos, on_click, accent=RED, size=(290, 74)):
     ])
 
 
-def next_button(name, caption, on_click, sub=None):
+def next_button(name, caption, on_click, sub=None, pos=(-40, 30)):
     """The bottom-right forward control of a screen in the race set-up flow."""
     extra = [label("Sub", sub, 16, (0, -28), (320, 22), "#D9FFE9")] if sub else []
-    return fancy_button(name, caption, (320, 92), (-40, 30), GREEN, GREEN_DARK, on_click, (1, 0), (1, 0), 38,
+    return fancy_button(name, caption, (320, 92), pos, GREEN, GREEN_DARK, on_click, (1, 0), (1, 0), 38,
                         extra, (0, 8) if sub else (0, 0))
 
 
@@ -1113,6 +1113,22 @@ QP_BIKE_COLOURS = ["#E63946", "#3A86FF", "#2EB872", "#F77F00", "#8338EC"]
 QP_RIDERS = ["ACE", "BLAZE", "NOVA", "RIOT", "ZED"]
 QP_ENVIRONMENTS = [("HARBOUR RING", "Seaside circuit"), ("DESERT", "Coming soon"), ("NIGHT CITY", "Coming soon")]
 QP_LEVELS = 4  # the race scene has start points for levels 1 to 4
+# The four upgrade kinds: the upgrade screen's tile for each (what it does on its second line) and
+# the card the tile opens, which says the same.
+QP_UPGRADES = [
+    ("SPEED", "SpeedCanvas", "QuickSpeed", "More top speed on the straights.", "EnableSpeedpanel",
+     "DisableSpeedpanel"),
+    ("BRAKING", "BrakingCanvas", "QuickBraking", "Stop later into the corners.", "EnableBrakingpanel",
+     "DisableBrakingpanel"),
+    ("HANDLING", "HandlingCanvas", "QuickHandling", "Turn in sharper.", "EnableHandlingpanel",
+     "DisableHandlingpanel"),
+    ("TORQUE", "TorqueCanvas", "QuickTorque", "Pull harder out of the corners.", "EnableTorquepanel",
+     "DisableTorquepanel"),
+]
+# The screens' forward controls and tab rows stand on the strip under the backdrop's kerb, clear of
+# its line.
+QP_FOOT = 20  # a forward control's lower edge over the screen's foot
+QP_TABS_Y = -300  # a row of tabs' centre under the screen's centre
 
 
 class QuickPlay:
@@ -1157,7 +1173,7 @@ def qp_tile(name, caption, sub, pos, on_click, accent=BLUE, size=(300, 96), inte
     return node(name, rect(pos, size), [image(TILE, True), button(on_click, interactable)], [
         box("Edge", accent, (0, -h / 2 + 3), (w, 6)),
         label("Caption", caption, 28, (0, 12), (w - 20, 36)),
-        label("Sub", sub, 16, (0, -20), (w - 20, 22), MUTED),
+        label("Sub", sub, 16, (0, -20), (w - 20, 22), MUTED, wrap="shrink"),
     ])
 
 
@@ -1188,7 +1204,7 @@ def qp_menu(q):
             click.append(q.op("ShowBike1"))
         tiles.append(qp_tile(n, caption, sub, (-480 + (i % 4) * 320, 90 - (i // 4) * 120), click,
                              RED if operation == "EnableQuitpanel" else BLUE))
-    play = fancy_button("PlayButton", "RACE", (360, 100), (-40, 34), RED, RED_DARK,
+    play = fancy_button("PlayButton", "RACE", (360, 100), (-40, QP_FOOT - 8), RED, RED_DARK,
                         [q.m.snd(), q.op("EnableEnvironmentpanel")], (1, 0), (1, 0), 50)
     who = box("Who", CARD, (30, 40), (330, 80), (0, 0), (0, 0), children=[
         node("Pic", rect((40, 0), (60, 60), (0, 0.5), (0.5, 0.5)), [], [pic]), name])
@@ -1225,7 +1241,7 @@ def qp_rider(q):
             box("Body", c, (0, -40), (150, 200)), box("Head", c, (0, 110), (110, 110), children=helmet(110)),
             label("Name", QP_RIDERS[k], 34, (0, -175), (260, 44))], active=k == 0)
         models.append(model)
-        tab = node("RiderTab%d" % (k + 1), rect((-400 + k * 200, -250), (170, 70)),
+        tab = node("RiderTab%d" % (k + 1), rect((-400 + k * 200, QP_TABS_Y), (170, 70)),
                    [image(TILE, True), button([q.m.snd(), q.op("ShowPlayer%d" % (k + 1))])],
                    [label("Caption", QP_RIDERS[k], 24, box=(170, 70))])
         tab["tag"] = "UNLOCK" if k < 2 else "LOCK"
@@ -1285,7 +1301,7 @@ def qp_garage(q):
                   for i in range(3)]
         q.f("Bike%dUpgradeStatsGarage" % (k + 1), [ref(o) for o in garage])
         kids += garage
-        tab = node("BikeTab%d" % (k + 1), rect((-480 + k * 160, -250), (150, 64)),
+        tab = node("BikeTab%d" % (k + 1), rect((-480 + k * 160, QP_TABS_Y), (150, 64)),
                    [image(TILE, True), button([q.m.snd(), q.op("ShowBike%d" % (k + 1))])],
                    [label("Caption", QP_BIKES[k], 16, box=(150, 64))])
         tab["tag"] = "UNLOCK" if k == 0 else "LOCK"
@@ -1328,10 +1344,9 @@ def qp_upgrade(q):
         kids += preview
     q.f("UpgradePanelModel", [ref(o) for o in models])
     kinds = []
-    for i, (caption, operation) in enumerate([("SPEED", "EnableSpeedpanel"), ("BRAKING", "EnableBrakingpanel"),
-                                              ("HANDLING", "EnableHandlingpanel"), ("TORQUE", "EnableTorquepanel")]):
-        kinds.append(qp_tile(caption.capitalize() + "Button", caption, "What it does", (-480 + i * 320, -150),
-                             [q.m.snd(), q.op(operation)], GOLD, (280, 80)))
+    for i, (caption, _, _, does, show, _) in enumerate(QP_UPGRADES):
+        kinds.append(qp_tile(caption.capitalize() + "Button", caption, does, (-480 + i * 320, -150),
+                             [q.m.snd(), q.op(show)], GOLD, (280, 80)))
     confirm = fancy_button("ConfirmButton", "CONFIRM", (300, 80), (-40, 30), GREEN, GREEN_DARK,
                            [q.m.snd("BuySuccessSound"), q.op("ConfirmUpgradeBike"), q.op("DisableBikeUpgradepanel"),
                             q.op("ShowBike1")], (1, 0), (1, 0), 32)
@@ -1347,11 +1362,7 @@ def qp_kind(q, field, name, title, body, back):
 
 def qp_simple(q):
     sound = fancy_button("SoundButton", "TEST SOUND", (300, 80), (0, 0), BLUE, CARD_EDGE, [], caption_size=30)
-    out = [
-        qp_kind(q, "SpeedCanvas", "QuickSpeed", "SPEED", "More top speed on the straights.", "DisableSpeedpanel"),
-        qp_kind(q, "BrakingCanvas", "QuickBraking", "BRAKING", "Stop later into the corners.", "DisableBrakingpanel"),
-        qp_kind(q, "HandlingCanvas", "QuickHandling", "HANDLING", "Turn in sharper.", "DisableHandlingpanel"),
-        qp_kind(q, "TorqueCanvas", "QuickTorque", "TORQUE", "Pull harder out of the corners.", "DisableTorquepanel"),
+    out = [qp_kind(q, field, name, caption, does, hide) for caption, field, name, does, _, hide in QP_UPGRADES] + [
         q.canvas("SettingCanvas", "QuickSettings", "SETTINGS", [
             info_card("Card", "SOUND", "Sound and music switches are in the career's settings.", (0, 120),
                       (620, 160)), sound], "DisableSetting"),
@@ -1380,7 +1391,7 @@ def qp_quit(q):
 
 def qp_gallery(q):
     return q.canvas("Gallarycanvas", "QuickGallery", "GALLERY", [
-        qp_bike_model("Gallery%d" % (k + 1), k, (-420 + (k % 3) * 420, 70 - (k // 3) * 250), (300, 160))
+        qp_bike_model("Gallery%d" % (k + 1), k, (-420 + (k % 3) * 420, 110 - (k // 3) * 240), (300, 160))
         for k in range(5)], "Disablegallary")
 
 
@@ -1410,7 +1421,7 @@ def qp_environment(q):
                              [q.m.snd(), q.op("Environment%d" % (i + 1))], GREEN if i == 0 else LOCKED,
                              (360, 220), interactable=i == 0))
     nxt = next_button("NextButton", "NEXT", [q.m.snd(), q.op("storeEnvironment"), q.op("EnableCareerModepanel")],
-                      "CHOOSE LEVEL")
+                      "CHOOSE LEVEL", (-40, QP_FOOT))
     root = q.canvas("EnvironmentCanvas", "QuickEnvironment", "ENVIRONMENT", tiles + [nxt], "DisableEnvironmentpanel")
     qp_mark_choice(root, tiles[:1], "selectedEnvironment", 0)
     return root
@@ -1422,7 +1433,7 @@ def qp_levels(q):
                      (-480 + i * 320, 40), [q.m.snd(), q.op("Level%d" % (i + 2))], GOLD, (280, 180))
              for i in range(QP_LEVELS)]
     nxt = next_button("NextButton", "NEXT", [q.m.snd(), q.op("storeLevel"), q.op("EnableControlPanel")],
-                      "CHOOSE STEERING")
+                      "CHOOSE STEERING", (-40, QP_FOOT))
     root = q.canvas("CarrerModeCanvas", "QuickLevels", "LEVEL", tiles + [nxt], "DisableCareerModepanel")
     qp_mark_choice(root, tiles, "selectedLevel", 1)
     return root
@@ -1439,7 +1450,7 @@ def qp_controls(q):
                 [q.m.snd(), q.op("DeviceControl")], BLUE, (360, 180)),
     ]
     kids = options + [
-        fancy_button("RaceButton", "RACE", (320, 92), (-40, 30), RED, RED_DARK,
+        fancy_button("RaceButton", "RACE", (320, 92), (-40, QP_FOOT), RED, RED_DARK,
                      [q.m.snd(), q.op("LoadGameScene")], (1, 0), (1, 0), 40),
         loading,
     ]
