@@ -139,16 +139,21 @@ void CircuitBuilder::Awake() {
     // Each tile of trees is drawn on its own, so the ones out of sight cost nothing.
     rl::GameObject& trees = world().CreateObject("Trees", &transform());
     for (size_t k = 0; k < meshes.trees.size(); ++k) {
-      meshes.trees[k]->readable = false;
-      if (meshes.treesFar[k]) meshes.treesFar[k]->readable = false;
+      // A tile out of the road's reach has only its stand-in, drawn at any distance.
+      const std::shared_ptr<rl::Mesh>& near = meshes.trees[k];
+      const std::shared_ptr<rl::Mesh>& far = meshes.treesFar[k];
+      far->readable = false;
+      if (near) near->readable = false;
       rl::GameObject& go = world().CreateObject("TreeTile", &trees.transform());
-      go.AddComponent<rl::MeshFilter>().sharedMesh = meshes.trees[k];
+      go.AddComponent<rl::MeshFilter>().sharedMesh = near ? near : far;
       auto& r = go.AddComponent<rl::MeshRenderer>();
       r.sharedMaterial = material;
       r.shadowCastingMode = rl::ShadowCastingMode::Off;
-      // Far off, a tile's trees are drawn with a fraction of the faces.
-      r.farMesh = meshes.treesFar[k];
-      r.farDistance = kTreeFarDistance;
+      if (near) {
+        // Far off, a tile's trees are drawn with a fraction of the faces.
+        r.farMesh = far;
+        r.farDistance = kTreeFarDistance;
+      }
     }
   }
   built_ = true;

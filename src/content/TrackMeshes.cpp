@@ -332,6 +332,7 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
       float tall;
       rl::Color leaf;
       bool pine;
+      bool detailed;  // near enough to the road for a camera to come within the stand-in distance
     };
     // Trees are kept by tile, each tile a square of kTreeTileCells × kTreeTileCells grid cells.
     SplitMix rng(def.seed);
@@ -366,7 +367,8 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
         // However far a circuit spreads, its scenery stays a mesh a phone can hold.
         if (treeCount < kMaxTrees) {
           tiles[size_t((cz / kTreeTileCells) * tilesPerSide + cx / kTreeTileCells)].push_back(
-              {rl::Vector3(wx, ground - 0.2f, wz), tall, Scale(th.foliage, hue), kind < 0.6f});
+              {rl::Vector3(wx, ground - 0.2f, wz), tall, Scale(th.foliage, hue), kind < 0.6f,
+               near.distance <= kTreeDetailReach});
           ++treeCount;
         }
       }
@@ -389,52 +391,63 @@ TrackMeshes BuildTrackMeshes(const CircuitDefinition& def, const CircuitPath& pa
       m->triangles.reserve(vertices);
       return m;
     };
+    // The stand-in: the same outline with fewer faces, a three-sided spike of a trunk and one
+    // four-sided cone (pine, 14 faces) or a 20-sided crown (broadleaf, 26 faces) in the crown's
+    // colour.
+    auto standIn = [&](MeshBuilder& mb, const Tree& t) {
+      const rl::Vector3& base = t.base;
+      const float tall = t.tall;
+      if (t.pine) {
+        const float h = 9 * tall;
+        mb.Cylinder(base, base + rl::Vector3(0, h * 0.4f, 0), 0.35f * tall, 0, 3, trunk);
+        mb.Cylinder(base + rl::Vector3(0, h * 0.2f, 0), base + rl::Vector3(0, h, 0), 2.6f * tall, 0, 4,
+                    Scale(t.leaf, 1.06f));
+      } else {
+        const float h = 7 * tall;
+        mb.Cylinder(base, base + rl::Vector3(0, h * 0.6f, 0), 0.4f * tall, 0, 3, trunk);
+        mb.Ellipsoid(base + rl::Vector3(0, h * 0.68f, 0), rl::Vector3(2.8f, 2.4f, 2.8f) * tall, 3, 5,
+                     Scale(t.leaf, 1.2f));
+      }
+    };
+    constexpr size_t kFarVerticesPerTree = 78;
     ForEachOnThreads(int(filled.size()), [&](int k) {
       const std::vector<Tree>& run = *filled[size_t(k)];
-      out.trees[size_t(k)] = tileMesh("Trees", run.size() * kVerticesPerTree);
-      MeshBuilder mb(*out.trees[size_t(k)]);
-      for (const Tree& t : run) {
-        const rl::Vector3& base = t.base;
-        const float tall = t.tall;
-        if (t.pine) {
-          // Pine: a short trunk and two stacked cones.
-          const float h = 9 * tall;
-          mb.Cylinder(base, base + rl::Vector3(0, h * 0.3f, 0), 0.35f * tall, 0.25f * tall, 5, trunk);
-          mb.Cylinder(base + rl::Vector3(0, h * 0.2f, 0), base + rl::Vector3(0, h * 0.75f, 0), 2.6f * tall,
-                      0.6f * tall, 7, t.leaf);
-          mb.Cylinder(base + rl::Vector3(0, h * 0.55f, 0), base + rl::Vector3(0, h, 0), 1.9f * tall, 0, 7,
-                      Scale(t.leaf, 1.12f));
-        } else {
-          // Broadleaf: trunk and a lumpy crown.
-          const float h = 7 * tall;
-          mb.Cylinder(base, base + rl::Vector3(0, h * 0.5f, 0), 0.4f * tall, 0.3f * tall, 5, trunk);
-          mb.Ellipsoid(base + rl::Vector3(0, h * 0.68f, 0), rl::Vector3(2.8f, 2.4f, 2.8f) * tall, 4, 7,
-                       Scale(t.leaf, 1.2f));
+      // A tile with no tree in the road's reach is only ever seen from beyond the stand-in
+      // distance: it has no near mesh. In the others a tree out of reach keeps its stand-in.
+      const size_t detailed =
+          size_t(std::count_if(run.begin(), run.end(), [](const Tree& t) { return t.detailed; }));
+      if (detailed > 0) {
+        out.trees[size_t(k)] =
+            tileMesh("Trees", detailed * kVerticesPerTree + (run.size() - detailed) * kFarVerticesPerTree);
+        MeshBuilder mb(*out.trees[size_t(k)]);
+        for (const Tree& t : run) {
+          if (!t.detailed) {
+            standIn(mb, t);
+            continue;
+          }
+          const rl::Vector3& base = t.base;
+          const float tall = t.tall;
+          if (t.pine) {
+            // Pine: a short trunk and two stacked cones.
+            const float h = 9 * tall;
+            mb.Cylinder(base, base + rl::Vector3(0, h * 0.3f, 0), 0.35f * tall, 0.25f * tall, 5, trunk);
+            mb.Cylinder(base + rl::Vector3(0, h * 0.2f, 0), base + rl::Vector3(0, h * 0.75f, 0), 2.6f * tall,
+                        0.6f * tall, 7, t.leaf);
+            mb.Cylinder(base + rl::Vector3(0, h * 0.55f, 0), base + rl::Vector3(0, h, 0), 1.9f * tall, 0, 7,
+                        Scale(t.leaf, 1.12f));
+          } else {
+            // Broadleaf: trunk and a lumpy crown.
+            const float h = 7 * tall;
+            mb.Cylinder(base, base + rl::Vector3(0, h * 0.5f, 0), 0.4f * tall, 0.3f * tall, 5, trunk);
+            mb.Ellipsoid(base + rl::Vector3(0, h * 0.68f, 0), rl::Vector3(2.8f, 2.4f, 2.8f) * tall, 4, 7,
+                         Scale(t.leaf, 1.2f));
+          }
         }
+        mb.Finish();
       }
-      mb.Finish();
-
-      // The stand-in: the same outline with fewer faces, a three-sided spike of a trunk and one
-      // four-sided cone (pine, 14 faces) or a 20-sided crown (broadleaf, 26 faces) in the crown's
-      // colour.
-      constexpr size_t kFarVerticesPerTree = 78;
       out.treesFar[size_t(k)] = tileMesh("TreesFar", run.size() * kFarVerticesPerTree);
       MeshBuilder fb(*out.treesFar[size_t(k)]);
-      for (const Tree& t : run) {
-        const rl::Vector3& base = t.base;
-        const float tall = t.tall;
-        if (t.pine) {
-          const float h = 9 * tall;
-          fb.Cylinder(base, base + rl::Vector3(0, h * 0.4f, 0), 0.35f * tall, 0, 3, trunk);
-          fb.Cylinder(base + rl::Vector3(0, h * 0.2f, 0), base + rl::Vector3(0, h, 0), 2.6f * tall, 0, 4,
-                      Scale(t.leaf, 1.06f));
-        } else {
-          const float h = 7 * tall;
-          fb.Cylinder(base, base + rl::Vector3(0, h * 0.6f, 0), 0.4f * tall, 0, 3, trunk);
-          fb.Ellipsoid(base + rl::Vector3(0, h * 0.68f, 0), rl::Vector3(2.8f, 2.4f, 2.8f) * tall, 3, 5,
-                       Scale(t.leaf, 1.2f));
-        }
-      }
+      for (const Tree& t : run) standIn(fb, t);
       fb.Finish();
     });
   }

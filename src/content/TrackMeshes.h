@@ -28,6 +28,8 @@ enum TerrainLayerIndex { kLayerGrass = 0, kLayerDirt = 1, kLayerSand = 2, kLayer
 struct TrackMeshes {
   std::shared_ptr<rl::Mesh> asphalt, kerbs, verge, gravel, barriers;
   // The trees, one mesh per square tile of ground that has any (tiles in rows of rising x, then z).
+  // A tree farther than kTreeDetailReach from the centre line has its stand-in's shape here too;
+  // a tile with no tree within that reach has no mesh here (null): only its stand-in is drawn.
   std::vector<std::shared_ptr<rl::Mesh>> trees;
   // Each tile's stand-in for the distance, the same trees with a few faces each (same order).
   std::vector<std::shared_ptr<rl::Mesh>> treesFar;
@@ -42,6 +44,10 @@ inline constexpr size_t kMaxTrees = 40000;
 inline constexpr int kTreeTileCells = 8;
 // Metres from the camera to a tree tile's box beyond which its stand-in is drawn.
 inline constexpr float kTreeFarDistance = 100.0f;
+// Metres from the centre line within which a tree is built in full. The race's cameras ride with
+// the bike or stand beside the road, within 60 m of the centre line (the intro's fly-by passes
+// high above), so a tree farther out is seen from beyond kTreeFarDistance, as its stand-in.
+inline constexpr float kTreeDetailReach = kTreeFarDistance + 60.0f;
 // Metres from the camera to a terrain tile's box beyond which it is drawn coarser.
 inline constexpr float kTerrainFarDistance = 120.0f;
 // The side of the squares of ground the road's parts are drawn in, in metres.

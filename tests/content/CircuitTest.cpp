@@ -180,7 +180,13 @@ TEST(Circuits, MeshesAreTheSameEveryBuild) {
   rc::TrackMeshes a = rc::BuildTrackMeshes(def, path, plan), b = rc::BuildTrackMeshes(def, path, plan);
   EXPECT_EQ(a.asphalt->vertices, b.asphalt->vertices);
   ASSERT_EQ(a.trees.size(), b.trees.size());
-  for (size_t k = 0; k < a.trees.size(); ++k) EXPECT_EQ(a.trees[k]->vertices, b.trees[k]->vertices);
+  for (size_t k = 0; k < a.trees.size(); ++k) {
+    ASSERT_EQ(a.trees[k] == nullptr, b.trees[k] == nullptr);
+    if (a.trees[k]) {
+      EXPECT_EQ(a.trees[k]->vertices, b.trees[k]->vertices);
+    }
+    EXPECT_EQ(a.treesFar[k]->vertices, b.treesFar[k]->vertices);
+  }
   EXPECT_EQ(a.terrain->heights, b.terrain->heights);
   EXPECT_EQ(a.terrain->alphamaps, b.terrain->alphamaps);
   EXPECT_GE(a.terrain->alphamapLayers(), 3);

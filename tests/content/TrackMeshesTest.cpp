@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "content/CircuitDefinition.h"
+#include "content/PathIndex.h"
 #include "content/TrackLayout.h"
 #include "content/TrackMeshes.h"
 
@@ -23,12 +24,22 @@ void ExpectSameMesh(const rl::Mesh& a, const rl::Mesh& b) {
   EXPECT_EQ(a.bounds, b.bounds) << a.name;
 }
 
-TEST(TrackMeshes, EveryBuildOfACircuitIsTheSameBitForBit) {
-  rc::CircuitDefinition def;
+void ExpectSameMesh(const std::shared_ptr<rl::Mesh>& a, const std::shared_ptr<rl::Mesh>& b) {
+  ASSERT_EQ(a == nullptr, b == nullptr);
+  if (a) ExpectSameMesh(*a, *b);
+}
+
+// The career's last circuit: the most trees.
+void LoadLastCircuit(rc::CircuitDefinition& def) {
   std::string error;
   ASSERT_TRUE(
       rc::LoadCircuit(std::string(REDLINE_ASSETS_DIR) + "/content/circuits/GameScene4.json", def, error))
       << error;
+}
+
+TEST(TrackMeshes, EveryBuildOfACircuitIsTheSameBitForBit) {
+  rc::CircuitDefinition def;
+  ASSERT_NO_FATAL_FAILURE(LoadLastCircuit(def));
   const rc::CircuitPath path(def);
   const rc::TrackLayoutPlan plan = rc::PlanLayout(def, path);
   const rc::TrackMeshes first = rc::BuildTrackMeshes(def, path, plan);
@@ -36,18 +47,19 @@ TEST(TrackMeshes, EveryBuildOfACircuitIsTheSameBitForBit) {
   // The trees come in tiles of ground, each small enough for the camera to leave out when unseen:
   // no tile is wider than its share of the planting grid plus a crown either side.
   ASSERT_GT(first.trees.size(), 1u);
-  for (const auto& tile : first.trees) {
+  for (const auto& tile : first.treesFar) {
     EXPECT_LE(tile->bounds.size().x, rc::kTreeTileCells * 24.0f + 8);
     EXPECT_LE(tile->bounds.size().z, rc::kTreeTileCells * 24.0f + 8);
   }
   // Each tile's stand-in for the distance is the same trees (it covers the same ground, as high)
-  // with a fraction of the faces.
+  // with fewer faces (in the near mesh, only the trees in the road's reach have more).
   ASSERT_EQ(first.treesFar.size(), first.trees.size());
   for (size_t k = 0; k < first.trees.size(); ++k) {
+    if (!first.trees[k]) continue;  // out of the road's reach: only a stand-in
     const rl::Mesh &near = *first.trees[k], &far = *first.treesFar[k];
     EXPECT_LT(glm::length(far.bounds.center - near.bounds.center), 1.0f) << "tile " << k;
     EXPECT_LT(glm::length(far.bounds.extents - near.bounds.extents), 1.0f) << "tile " << k;
-    EXPECT_LT(far.triangles.size() * 2, near.triangles.size()) << "tile " << k;
+    EXPECT_LT(far.triangles.size(), near.triangles.size()) << "tile " << k;
   }
   for (int again = 0; again < 3; ++again) {
     const rc::TrackMeshes next = rc::BuildTrackMeshes(def, path, plan);
@@ -59,13 +71,45 @@ TEST(TrackMeshes, EveryBuildOfACircuitIsTheSameBitForBit) {
                         {first.barriers, next.barriers}})
       ExpectSameMesh(*a, *b);
     ASSERT_EQ(next.trees.size(), first.trees.size());
-    for (size_t k = 0; k < first.trees.size(); ++k) ExpectSameMesh(*first.trees[k], *next.trees[k]);
+    for (size_t k = 0; k < first.trees.size(); ++k) ExpectSameMesh(first.trees[k], next.trees[k]);
     ASSERT_EQ(next.treesFar.size(), first.treesFar.size());
-    for (size_t k = 0; k < first.treesFar.size(); ++k) ExpectSameMesh(*first.treesFar[k], *next.treesFar[k]);
+    for (size_t k = 0; k < first.treesFar.size(); ++k) ExpectSameMesh(first.treesFar[k], next.treesFar[k]);
     EXPECT_EQ(first.terrain->heights, next.terrain->heights);
     EXPECT_EQ(first.terrain->alphamaps, next.terrain->alphamaps);
     if (HasFailure()) break;
   }
+}
+
+// A tree farther from the road than any race camera comes is only ever seen from beyond the
+// stand-in distance: it is built as its stand-in in its tile's near mesh too, and a tile with no
+// tree within that reach has no near mesh at all (the renderer would hold both for nothing).
+TEST(TrackMeshes, TreesOutOfTheRoadsReachAreBuiltAsTheirStandIns) {
+  rc::CircuitDefinition def;
+  ASSERT_NO_FATAL_FAILURE(LoadLastCircuit(def));
+  const rc::CircuitPath path(def);
+  const rc::TrackMeshes meshes = rc::BuildTrackMeshes(def, path, rc::PlanLayout(def, path));
+  const rc::PathIndex index(path);
+  // A crown spreads at most 4 m from its trunk.
+  auto fromRoad = [&](const rl::Vector3& v) { return index.Find(v.x, v.z).distance; };
+  int standInTiles = 0, nearTiles = 0;
+  for (size_t k = 0; k < meshes.treesFar.size(); ++k) {
+    const rl::Mesh& far = *meshes.treesFar[k];
+    if (!meshes.trees[k]) {
+      ++standInTiles;
+      for (const rl::Vector3& v : far.vertices)
+        ASSERT_GT(fromRoad(v), rc::kTreeDetailReach - 4) << "tile " << k << " has a tree in reach";
+      continue;
+    }
+    ++nearTiles;
+    std::set<std::tuple<float, float, float>> standIn;
+    for (const rl::Vector3& v : far.vertices) standIn.emplace(v.x, v.y, v.z);
+    for (const rl::Vector3& v : meshes.trees[k]->vertices)
+      if (fromRoad(v) > rc::kTreeDetailReach + 4) {
+        ASSERT_TRUE(standIn.count({v.x, v.y, v.z})) << "tile " << k << ": a tree out of reach in full";
+      }
+  }
+  EXPECT_GT(standInTiles, 0);
+  EXPECT_GT(nearTiles, 0);
 }
 
 // A mesh cut by squares of ground keeps every triangle once, in the square under its centre,
