@@ -7,10 +7,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "RaceHarness.h"
 #include "audio_settings/SoundManager.h"
@@ -30,6 +32,7 @@
 #include "platform/render/MobilePostProcessing.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransformData.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "progress/PlayerProfileManager.h"
 
@@ -101,6 +104,15 @@ struct Game {
     h->RunFrames(2);
   }
   bool Shown(const std::string& path) { return Find(path) != nullptr; }
+  // A player with a profile boots the game and opens the garage from home, closing its
+  // interstitial.
+  void OpenGarage() {
+    rl::PrefStore::Instance().SetString(keys::FirstInstall, "NO");
+    Boot();
+    Tap("MenuCanvas/HomeScreen/MenuColumn/GarageButton");
+    if (Shown("AdsOverlay/AdCard/Panel/Close")) Tap("AdsOverlay/AdCard/Panel/Close");
+    ASSERT_TRUE(Shown("MenuCanvas/GarageScreen"));
+  }
 };
 
 // "App Open" is the app opening: logged once when the splash starts, not again when the menu
@@ -332,12 +344,8 @@ TEST(MenuFlow, TheMenuPlaysItsMusicAndInterfaceSounds) {
 // garage by another way than its controls puts the view away.
 TEST(MenuFlow, TheGarageShowsEachBikeOnTheTurntableAndTheUpgradeViewMovesIt) {
   Game g;
-  rl::PrefStore::Instance().SetString(keys::FirstInstall, "NO");
-  g.Boot();
+  ASSERT_NO_FATAL_FAILURE(g.OpenGarage());
   const std::string garage = "MenuCanvas/GarageScreen/";
-  g.Tap("MenuCanvas/HomeScreen/MenuColumn/GarageButton");
-  if (g.Shown("AdsOverlay/AdCard/Panel/Close")) g.Tap("AdsOverlay/AdCard/Panel/Close");
-  ASSERT_TRUE(g.Shown("MenuCanvas/GarageScreen"));
   auto* handler = g.world().FindObjectOfType<GarageHandler>();
   auto* showroom = g.world().FindObjectOfType<Showroom>();
   ASSERT_TRUE(handler && showroom);
@@ -394,6 +402,72 @@ TEST(MenuFlow, TheGarageShowsEachBikeOnTheTurntableAndTheUpgradeViewMovesIt) {
   EXPECT_TRUE(g.Shown(garage + "Showcase/BikeList"));
   EXPECT_NEAR(glm::distance(stand.position(), handler->OriginalBikesPosition->transform().position()), 0,
               1e-4f);
+}
+
+// The glyphs of a label, in screen pixels from the top left: its laid-out lines placed by its
+// alignment in its rectangle.
+rl::Rect GlyphsOf(const rl::Text& label) {
+  const auto* rt = label.GetComponent<rl::RectTransformData>();
+  const rl::Rect box = rt->ScreenRect();
+  float width = 0;
+  for (const auto& line : label.lines()) width = std::max(width, line.width * rt->canvasScale());
+  const float height = 0.75f * label.laidFontSize() * rt->canvasScale();
+  const int column = int(label.alignment) % 3;
+  return {box.x + (box.width - width) * 0.5f * float(column), box.y + (box.height - height) * 0.5f, width,
+          height};
+}
+
+// Where a drawn box shows on the screen through `camera`: the rectangle round its corners, in
+// screen pixels from the top left.
+rl::Rect OnScreen(const rl::Camera& camera, const rl::Bounds& box) {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (int corner = 0; corner < 8; ++corner) {
+    const rl::Vector3 p =
+        box.center + rl::Vector3(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1) * box.extents;
+    const rl::Vector3 s = camera.WorldToScreenPoint(p);
+    const float y = float(rl::Screen::height()) - s.y;
+    x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Meet(const rl::Rect& a, const rl::Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The garage's heading (the shown bike's name and whether it is owned) reads clear of the bike and
+// the rider on the turntable, for every bike of the list, the long names too.
+TEST(MenuFlow, TheGaragesBikeNameStandsClearOfTheBikeAndItsRider) {
+  Game g;
+  ASSERT_NO_FATAL_FAILURE(g.OpenGarage());
+  const std::string garage = "MenuCanvas/GarageScreen/";
+  auto* handler = g.world().FindObjectOfType<GarageHandler>();
+  auto* showroom = g.world().FindObjectOfType<Showroom>();
+  rl::GameObject* lens = g.Find("Showroom/ShowroomCamera");
+  ASSERT_TRUE(handler && showroom && lens);
+  const rl::Camera& camera = *lens->GetComponent<rl::Camera>();
+  for (size_t i = 0; i < handler->bikeAttributes.size(); ++i) {
+    g.Tap(garage + "Showcase/BikeList/Bike" + std::to_string(i));
+    g.h->RunFrames(30);
+    std::vector<rl::MeshRenderer*> shown =
+        showroom->BikeModels[i]->GetComponentsInChildren<rl::MeshRenderer>();
+    for (const auto& rider : showroom->RiderModels)
+      if (rider && rider->activeInHierarchy())
+        for (rl::MeshRenderer* part : rider->GetComponentsInChildren<rl::MeshRenderer>())
+          shown.push_back(part);
+    ASSERT_FALSE(shown.empty());
+    for (const char* label : {"Showcase/BikeName", "Showcase/Heading/LockStatus"}) {
+      const rl::Text& text = *g.Object(garage + label).GetComponent<rl::Text>();
+      const rl::Rect glyphs = GlyphsOf(text);
+      for (const rl::MeshRenderer* part : shown) {
+        const rl::Rect drawn = OnScreen(camera, part->bounds());
+        EXPECT_FALSE(Meet(glyphs, drawn))
+            << text.text << " at x " << glyphs.x << ", y " << glyphs.y << " over "
+            << part->gameObject().name() << " (bike " << i << ") reaching x " << drawn.x + drawn.width
+            << ", from y " << drawn.y;
+      }
+    }
+  }
 }
 
 }  // namespace

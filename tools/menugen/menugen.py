@@ -517,10 +517,11 @@ def garage_screen(m):
             "BikeUnlockAdtext": "FREE WITH A VIDEO"})
     bike_list = node("BikeList", rect((30, -14), (250, 460), (0, 0.5), (0, 0.5)), [], tiles)
 
-    # The shown bike's name, lock state and top speed, over the showroom.
-    name = label("BikeName", BIKE_TITLES[0], 46, (120, -150), (560, 60), WHITE, anchor=(0.5, 1))
-    lock_state = label("LockStatus", "UnLocked", 18, (0, 0), (200, 30), MUTED)
-    heading = node("Heading", rect((120, -194), (560, 30), (0.5, 1)), [], [
+    # The shown bike's name and lock state, over the showroom's upper right, clear of the bike and
+    # its rider on the turntable.
+    name = label("BikeName", BIKE_TITLES[0], 38, (-40, -156), (440, 56), WHITE, "MiddleRight", (1, 1), (1, 0.5))
+    lock_state = label("LockStatus", "UnLocked", 18, (0, 0), (120, 30), MUTED)
+    heading = node("Heading", rect((-40, -196), (160, 30), (1, 1), (1, 0.5)), [], [
         box("DotL", RED, (-70, 0), (8, 8), rotation=45), lock_state, box("DotR", RED, (70, 0), (8, 8), rotation=45)])
     # The list and the heading make way for the upgrade panel while it is open.
     showcase = node("Showcase", rect(stretch=True), [comp("MenuPanel", {})], [bike_list, name, heading])
