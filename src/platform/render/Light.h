@@ -6,7 +6,9 @@
 //
 // Units: intensity 1 lights a white surface facing a sun fully (and a surface 1 m from a point
 // light about as much); range in metres (the light fades to nothing there); spotAngle is the full
-// cone angle in degrees; colour in sRGB 0…1. Shadows come from the directional light only.
+// cone angle in degrees; colour in sRGB 0…1. Shadows come from the directional light only. A point
+// or spot light that is dark, or whose range reaches no camera's view, is left out of the drawn
+// frame (any local light in it makes every lit surface cost more to draw).
 #pragma once
 
 #include "platform/core/Component.h"

@@ -302,6 +302,10 @@ struct RenderDevice::Impl {
   void SyncMaterial(GpuMaterial& g);
   fl::Texture* TextureFor(const std::shared_ptr<Texture2D>& t, uint64_t& version);
   void SyncLight(Light& l);
+  // True when a point or spot light can light something a camera draws this frame: it is lit and
+  // the sphere it reaches touches a camera's view. Any such light in the scene makes every lit
+  // surface take the renderer's slower many-lights path, so the others are left out.
+  bool LightReachesAView(const Light& l) const;
   void SyncCamera(Camera& c);
   void SyncEnvironment();
   void Purge();
@@ -776,9 +780,20 @@ void RenderDevice::Impl::SyncDrawable(detail::Drawable& d, const Vector3& camPos
 
 // ---- lights ----
 
+bool RenderDevice::Impl::LightReachesAView(const Light& l) const {
+  if (l.type == LightType::Directional) return true;
+  if (l.intensity <= 0 || l.range <= 0 || (l.color.r <= 0 && l.color.g <= 0 && l.color.b <= 0)) return false;
+  const float4 sphere(ToFl(l.transform().position()), l.range);
+  for (Camera* c : cameras)
+    if (const detail::CameraProxy* p = c->proxy().get();
+        p && p->camera && p->camera->getFrustum().intersects(sphere))
+      return true;
+  return false;
+}
+
 void RenderDevice::Impl::SyncLight(Light& l) {
   detail::LightProxy* p = l.proxy().get();
-  if (!l.isActiveAndEnabled()) {
+  if (!l.isActiveAndEnabled() || !LightReachesAView(l)) {
     if (p && p->inScene) {
       scene->remove(p->entity);
       p->inScene = false;
@@ -1009,9 +1024,14 @@ void RenderDevice::Impl::Sync(World& world) {
       if (d->proxy().get() && d->proxy().get()->inScene) ++stats.renderables;
     }
   tm.commitLocalTransformTransaction();
-  for (Light* l : detail::Registry<Light>::Items())
-    if (&l->world() == &world) SyncLight(*l);
+  // Cameras first: a light joins the scene only when it reaches one of their views.
   for (Camera* c : cameras) SyncCamera(*c);
+  stats.lights = 0;
+  for (Light* l : detail::Registry<Light>::Items())
+    if (&l->world() == &world) {
+      SyncLight(*l);
+      if (l->proxy().get() && l->proxy().get()->inScene) ++stats.lights;
+    }
   if (countMainView) CountMainView();
   if (frame % 120 == 0) Purge();
   // Instances swapped out this frame: every drawn renderer has moved off them by now. Hidden ones

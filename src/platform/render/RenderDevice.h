@@ -59,6 +59,7 @@ class RenderDevice {
     int64_t meshUploads = 0;        // vertex data sent to the GPU
     int64_t bufferAllocations = 0;  // vertex or index buffers (re)created
     int64_t renderables = 0;        // drawables in the scene after the last sync
+    int64_t lights = 0;             // lights in the scene after the last sync
     int64_t framesSkipped = 0;      // DrawFrame calls that found the GPU behind and drew nothing
     // The main camera's view after leaving out what its frustum does not touch: the last sync's
     // figures, and their sums over every sync (divide by syncs for a mean per frame).

@@ -481,6 +481,61 @@ TEST_F(DrawTest, AStandInIsDrawnOnlyBeyondItsDistance) {
   }
 }
 
+// A point light is in the renderer's scene only while it is lit and its reach touches a view
+// (any one in the scene sends every lit surface down the slower many-lights path); one just behind
+// the camera still lights the ground in front of it.
+TEST_F(DrawTest, APointLightJoinsTheSceneOnlyWhileItCanLightWhatIsSeen) {
+  rl::GameObject& cam = world_.CreateObject("Main Camera");
+  cam.set_tag("MainCamera");
+  cam.transform().set_position({0, 1.5f, 0});
+  cam.transform().set_rotation(rl::Quat::Euler(30, 0, 0));
+  cam.AddComponent<rl::Camera>().farClipPlane = 100;
+  rl::GameObject& ground = world_.CreateObject("Ground");
+  ground.transform().set_localScale({4, 1, 4});
+  ground.AddComponent<rl::MeshFilter>().sharedMesh = rl::Mesh::Primitive(rl::PrimitiveType::Plane);
+  ground.AddComponent<rl::MeshRenderer>().sharedMaterial =
+      rl::Material::Create(rl::MaterialShader::Lit, rl::Color(0.5f, 0.5f, 0.5f));
+  rl::GameObject& lamp = world_.CreateObject("Lamp");
+  auto& light = lamp.AddComponent<rl::Light>();
+  light.type = rl::LightType::Point;
+  light.color = {1, 0.1f, 0.05f, 1};
+  light.range = 6;
+  rl::RenderDevice& dev = *rl::RenderDevice::Current();
+
+  struct Case {
+    const char* what;
+    rl::Vector3 at;
+    float intensity;
+    bool enabled;
+    int64_t lights;
+  };
+  const Case cases[] = {
+      {"in view", {0, 0.5f, 4}, 4, true, 1},
+      {"behind the camera, reaching the view", {0, 1.0f, -2}, 4, true, 1},
+      {"behind the camera, out of reach", {0, 1.0f, -30}, 4, true, 0},
+      {"ahead, past the far clip", {0, 0.5f, 300}, 4, true, 0},
+      {"in view but dark", {0, 0.5f, 4}, 0, true, 0},
+      {"in view but disabled", {0, 0.5f, 4}, 4, false, 0},
+      {"in view again", {0, 0.5f, 4}, 4, true, 1},
+  };
+  for (const Case& c : cases) {
+    lamp.transform().set_position(c.at);
+    light.intensity = c.intensity;
+    light.set_enabled(c.enabled);
+    Frames(1);
+    EXPECT_EQ(dev.stats().lights, c.lights) << c.what;
+  }
+
+  lamp.transform().set_position({0, 0.6f, -0.5f});
+  light.intensity = 8;
+  Frames(1);
+  const rl::Vector3 lit = Shot("lamp-behind-camera.png").Mean(320, 340, 4);
+  light.intensity = 0;
+  Frames(1);
+  const rl::Vector3 dark = Shot("lamp-off.png").Mean(320, 340, 4);
+  EXPECT_GT(lit.x, dark.x + 20) << lit.x << " vs " << dark.x;
+}
+
 // Renderables made and ended while others move: each move lands on its own renderable (the
 // renderer's transforms are reshuffled when one goes away).
 TEST_F(DrawTest, MovesReachTheirOwnRenderableAfterOthersAreDestroyed) {
