@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <ostream>
@@ -316,6 +317,55 @@ TEST_F(RealMenu, QuickPlayUpgradeTilesSayWhatTheirUpgradeDoes) {
     Frames(1);
     EXPECT_FALSE(world.Find(std::string("Quick") + kind + "/Card")) << kind << " stays open";
   }
+}
+
+// A quick-play screen opened over another (the quit question over the hub, an upgrade's card
+// over the upgrade screen) hides the top bar beneath under its own: one title and one BACK show.
+TEST_F(RealMenu, AQuickPlayScreenOpenedOverAnotherHidesItsTitleAndBack) {
+  struct Case {
+    std::vector<const char*> taps;  // from the quick-play hub
+    const char *under, *over;
+  };
+  for (const Case& c : {Case{{"QuickPlayMenu/QuitButton"}, "QuickPlayMenu", "QuickQuit"},
+                        Case{{"QuickPlayMenu/GarageButton", "QuickGarage/UpgradeButtonFrame/UpgradeButton",
+                              "QuickUpgrade/TorqueButton"},
+                             "QuickUpgrade",
+                             "QuickTorque"}}) {
+    OpenHome();
+    ASSERT_TRUE(TapEach({"MenuCanvas/HomeScreen/QuickPlayButtonFrame/QuickPlayButton"}));
+    for (const char* tap : c.taps) ASSERT_TRUE(TapEach({tap})) << tap;
+    ASSERT_TRUE(world.Find(c.under) && world.Find(c.over)) << c.over;
+    const rl::Image& bar = *Object(std::string(c.over) + "/TopBar").GetComponent<rl::Image>();
+    const rl::Rect barRect = bar.GetComponent<rl::RectTransformData>()->ScreenRect();
+    for (const char* part : {"/Title", "/BackButtonFrame/BackButton/Caption"}) {
+      rl::Text& beneath = TextAt(c.under + std::string(part));
+      ASSERT_TRUE(Overlap(Glyphs(beneath), barRect)) << c.under << part;
+      EXPECT_GE(bar.color.a, 0.99f) << beneath.text << " shows through " << c.over << "'s top bar";
+    }
+  }
+}
+
+// A name field shows against what is behind it (the card, or the screen's backdrop), so a player
+// sees where to type.
+TEST_F(RealMenu, ANameFieldStandsOutFromWhatIsBehindIt) {
+  ASSERT_TRUE(rl::SceneManager::LoadScene("MainMenu"));
+  Frames(1);
+  int fields = 0;
+  for (rl::InputField* field : world.FindObjectsOfType<rl::InputField>(/*includeInactive=*/true)) {
+    const rl::Image* behind = nullptr;
+    for (rl::Transform* t = field->transform().parent(); t && !behind; t = t->parent()) {
+      behind = t->gameObject().GetComponent<rl::Image>();
+      if (rl::Transform* backdrop = t->Find("Backdrop"); !behind && backdrop)
+        behind = backdrop->gameObject().GetComponent<rl::Image>();
+    }
+    ASSERT_TRUE(behind) << field->gameObject().name();
+    const rl::Color a = field->GetComponent<rl::Image>()->color, b = behind->color;
+    const float apart = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    EXPECT_GE(apart, 0.05f) << field->transform().parent()->gameObject().name() << "/"
+                            << field->gameObject().name();
+    ++fields;
+  }
+  EXPECT_GE(fields, 2);
 }
 
 TEST_F(RealMenu, FirstRunByTapsFromTheProfileToARaceRequest) {

@@ -185,6 +185,15 @@ def avatar(name, pos, size, colour=AVATAR_COLOURS[0]):
     return box(name, GOLD, pos, (size, size), children=[pic]), pic
 
 
+def name_field(pos, size, colour):
+    """The box a rider's name is typed into, drawn in a colour that stands out from what is behind it."""
+    return node("NameInput", rect(pos, size), [
+        image(colour, True),
+        comp("InputField", {"placeholder": "Type your name", "characterLimit": 16, "fontSize": 28,
+                            "textColor": WHITE, "placeholderColor": "#5C6579"}),
+    ])
+
+
 def dim_overlay(name, children, active=False, comps=()):
     return node(name, rect(stretch=True), [image(DIM, True)] + list(comps), children, active)
 
@@ -930,11 +939,7 @@ def overlays(m):
 
     profile_frame, profile_avatar = avatar("AvatarFrame", (-210, 24), 150)
     m.avatar_images.append(profile_avatar)
-    name_input = node("NameInput", rect((110, 24), (380, 66)), [
-        image("#0B0F1A", True),
-        comp("InputField", {"placeholder": "Type your name", "characterLimit": 16, "fontSize": 28,
-                            "textColor": WHITE, "placeholderColor": "#5C6579"}),
-    ])
+    name_input = name_field((110, 24), (380, 66), BG)  # on the card
     name_hint = label("NameHint", "Shown to your rivals on the track", 16, (110, -24), (380, 24), MUTED,
                       "MiddleLeft")
     profile = dim_overlay("ProfilePnl", [card("Card", (720, 420), "RIDER PROFILE", [
@@ -1155,7 +1160,8 @@ class QuickPlay:
     def canvas(self, field, name, title, children, back, opaque=True):
         """A quick-play screen: its own canvas (off until shown), a backdrop and a top bar."""
         kids = ([backdrop()] if opaque else [dim_overlay("Dim", [], True)]) + [
-            box("TopBar", BAR + "E8", (0, 0), (1280, 122), (0.5, 1), (0.5, 1)),
+            # A screen opened over another hides that one's top bar (title and BACK) under its own.
+            box("TopBar", BAR + ("E8" if opaque else ""), (0, 0), (1280, 122), (0.5, 1), (0.5, 1)),
             box("TopBarEdge", BLUE, (0, -122), (1280, 3), (0.5, 1), (0.5, 1)),
             fancy_button("BackButton", "<  BACK", (190, 64), (30, -46), CARD, CARD_EDGE,
                          [self.m.snd("BackButtonSound"), self.op(back)] + self.home_again(back), (0, 1), (0, 1), 24),
@@ -1214,10 +1220,7 @@ def qp_menu(q):
 
 
 def qp_profile(q):
-    field = node("NameInput", rect((120, 60), (420, 66)), [
-        image("#0B0F1A", True),
-        comp("InputField", {"placeholder": "Type your name", "characterLimit": 16, "fontSize": 28,
-                            "textColor": WHITE, "placeholderColor": "#5C6579"})])
+    field = name_field((120, 60), (420, 66), TILE)  # on the backdrop
     q.f("PlayerInput", ref(field["components"][2]))
     shown = box("Shown", AVATAR_COLOURS[0], (-300, 60), (150, 150), children=helmet(150))
     q.f("playerProfilePanel", ref(shown["components"][1]))
