@@ -653,7 +653,8 @@ Json RaceScreen(double clockSeconds) {
   Json pause = UiObj("PausePanel", "rig_pausepanel", Fill());
   pause["components"].push_back(ImageComp(Col(0, 0, 0, 0.6), {}, true));
   pause["active"] = false;
-  Json card = UiObj("Card", "rig_pause_card", At(0.5, 0.5, 0, 0, 560, 600));
+  // As tall as its rows: the title, the leaving controls, the sound, music and steering switches.
+  Json card = UiObj("Card", "rig_pause_card", At(0.5, 0.5, 0, 0, 560, 530));
   card["components"].push_back(ImageComp(kPanelSolid));
   card["children"].push_back(
       Label("Title", "rig_pause_title", At(0.5, 1, 0, -20, 500, 70), "PAUSED", 52, "MiddleCenter", kAccent));
@@ -689,10 +690,10 @@ Json RaceScreen(double clockSeconds) {
   Json steer = UiObj("SteeringSwitch", "rig_pause_steer", At(0.5, 1, 0, -442, 440, 64));
   steer["children"].push_back(Label("Label", "rig_pause_steer_label", At(0, 0.5, 0, 0, 200, 64, 0, 0.5),
                                     "STEERING", 28, "MiddleLeft", kWhite));
-  Json useButtons =
-      ButtonObj("Buttons", "rig_pause_steer_buttons", At(1, 0.5, -116, 0, 112, 60, 1, 0.5), "KEYS", 22, grey,
-                Json::array({Call("rig_settings", "Setting_Manager", "ControlBtn", 0),
-                             Call(kDirector, "RaceGlobalData", "ChangetoButtons")}));
+  Json useButtons = ButtonObj("Buttons", "rig_pause_steer_buttons", At(1, 0.5, -116, 0, 112, 60, 1, 0.5),
+                              "BUTTONS", 22, grey,
+                              Json::array({Call("rig_settings", "Setting_Manager", "ControlBtn", 0),
+                                           Call(kDirector, "RaceGlobalData", "ChangetoButtons")}));
   Json useTilt =
       ButtonObj("Tilt", "rig_pause_steer_tilt", At(1, 0.5, 0, 0, 112, 60, 1, 0.5), "TILT", 22, grey,
                 Json::array({Call("rig_settings", "Setting_Manager", "ControlBtn", 1),

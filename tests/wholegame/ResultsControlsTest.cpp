@@ -15,6 +15,7 @@
 #include "../common/UnderTheBanner.h"
 #include "RaceHarness.h"
 #include "platform/ads/AdsLayer.h"
+#include "platform/app/VisibleControls.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Object.h"
 #include "platform/data/SceneManager.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransformData.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
 #include "race/DataLoader.h"
 #include "race/RaceGlobalData.h"
 #include "race/RaceManager.h"
@@ -441,6 +443,29 @@ TEST(RaceScreens, NothingTheRiderReadsOrPressesIsUnderTheBanner) {
 
   ASSERT_TRUE(RaceToResultsPanel(h));
   EXPECT_EQ(testsupport::UnderTheBanner(h.world()), none) << "results";
+}
+
+// The pause card names its steering choices as the settings screen does, each pressed by its
+// name sets the steering the race uses and stores it, and the card ends with its last row.
+TEST(PauseCard, SteeringIsChosenByTheNamesTheSettingsUse) {
+  RaceHarness h({.seed = 4});
+  h.SetCareer(0, 0, 0);
+  ASSERT_TRUE(h.LoadLevel(0));
+  ASSERT_TRUE(h.RunToGreen());
+  h.RunFrames(60);
+  ASSERT_TRUE(Press(h, "RacePanel/PauseButton"));
+  ASSERT_TRUE(CloseInterstitial(h));
+  rl::UISystem& ui = *h.world().GetSystem<rl::UISystem>();
+  for (const auto& [name, mode] : {std::pair{"TILT", 1}, std::pair{"BUTTONS", 0}}) {
+    const rl::ControlSearch found = rl::FindControlShowing(h.world(), ui, name);
+    ASSERT_TRUE(found.control) << name << ": " << found.why;
+    ASSERT_TRUE(testsupport::PressControl(*found.control, [&] { h.Frame(); })) << name;
+    EXPECT_EQ(h.GetInt(rl::keys::ControlsType, -1), mode) << name;
+  }
+  const rl::Rect card = Control(h, "PausePanel/Card")->GetComponent<rl::RectTransformData>()->ScreenRect();
+  const rl::Rect last =
+      Control(h, "PausePanel/Card/SteeringSwitch")->GetComponent<rl::RectTransformData>()->ScreenRect();
+  EXPECT_LE(card.y + card.height - (last.y + last.height), 40) << "an empty band at the card's foot";
 }
 
 // The results table shows a row for each racer of the field and no empty plates below them, on a
