@@ -782,7 +782,9 @@ void RenderDevice::Impl::SyncDrawable(detail::Drawable& d, const Vector3& camPos
 
 bool RenderDevice::Impl::LightReachesAView(const Light& l) const {
   if (l.type == LightType::Directional) return true;
-  if (l.intensity <= 0 || l.range <= 0 || (l.color.r <= 0 && l.color.g <= 0 && l.color.b <= 0)) return false;
+  // Faded below what shows on screen (a fade towards 0 never quite reaches it): dark.
+  constexpr float kDark = 1.0f / 256.0f;
+  if (l.intensity * std::max({l.color.r, l.color.g, l.color.b}) < kDark || l.range <= 0) return false;
   const float4 sphere(ToFl(l.transform().position()), l.range);
   for (Camera* c : cameras)
     if (const detail::CameraProxy* p = c->proxy().get();

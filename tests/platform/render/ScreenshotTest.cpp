@@ -515,6 +515,7 @@ TEST_F(DrawTest, APointLightJoinsTheSceneOnlyWhileItCanLightWhatIsSeen) {
       {"behind the camera, out of reach", {0, 1.0f, -30}, 4, true, 0},
       {"ahead, past the far clip", {0, 0.5f, 300}, 4, true, 0},
       {"in view but dark", {0, 0.5f, 4}, 0, true, 0},
+      {"in view, faded to nearly nothing", {0, 0.5f, 4}, 0.001f, true, 0},
       {"in view but disabled", {0, 0.5f, 4}, 4, false, 0},
       {"in view again", {0, 0.5f, 4}, 4, true, 1},
   };
