@@ -691,7 +691,7 @@ Json RaceScreen(double clockSeconds) {
   steer["children"].push_back(Label("Label", "rig_pause_steer_label", At(0, 0.5, 0, 0, 200, 64, 0, 0.5),
                                     "STEERING", 28, "MiddleLeft", kWhite));
   Json useButtons = ButtonObj("Buttons", "rig_pause_steer_buttons", At(1, 0.5, -116, 0, 112, 60, 1, 0.5),
-                              "BUTTONS", 22, grey,
+                              "BUTTONS", 20, grey,
                               Json::array({Call("rig_settings", "Setting_Manager", "ControlBtn", 0),
                                            Call(kDirector, "RaceGlobalData", "ChangetoButtons")}));
   Json useTilt =
