@@ -38,12 +38,6 @@ float WrapDegrees360(double deg) {
 // ---------------------------------------------------------------------------------------------
 namespace Mathf {
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-
 float InverseLerp(float a, float b, float v) {
   if (a == b) return 0.0f;
   return Clamp01((v - a) / (b - a));
@@ -82,8 +76,6 @@ float MoveTowardsAngle(float current, float target, float maxDelta) {
   if (-maxDelta < delta && delta < maxDelta) return target;
   return MoveTowards(current, current + delta, maxDelta);
 }
-
-float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
 
 bool Approximately(float a, float b) {
   return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), Epsilon * 8.0f);
@@ -140,23 +132,6 @@ float SmoothDampAngle(float current, float target, float& velocity, float smooth
 
 // ---------------------------------------------------------------------------------------------
 namespace Vec3 {
-
-float Magnitude(const Vector3& v) { return std::sqrt(SqrMagnitude(v)); }
-float SqrMagnitude(const Vector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-
-Vector3 Normalized(const Vector3& v) {
-  float m = Magnitude(v);
-  if (!(m >= 1e-5f)) return zero;
-  return v / m;
-}
-
-float Distance(const Vector3& a, const Vector3& b) { return Magnitude(a - b); }
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
-Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
 
 namespace {
 // Any unit vector perpendicular to the unit vector n.
@@ -223,8 +198,6 @@ float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis) {
   float a = Angle(from, to);
   return Dot(axis, Cross(from, to)) < 0.0f ? -a : a;
 }
-
-Vector3 Scale(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 
 Vector3 SmoothDamp(const Vector3& current, const Vector3& targetIn, Vector3& velocity, float smoothTime,
                    float deltaTime, float maxSpeed) {
@@ -401,19 +374,11 @@ Quaternion Inverse(const Quaternion& q) {
   return Quaternion(q.w / n, -q.x / n, -q.y / n, -q.z / n);
 }
 
-Quaternion Normalize(const Quaternion& q) {
-  float n = std::sqrt(Dot(q, q));
-  if (n < 1e-12f) return identity;
-  return Quaternion(q.w / n, q.x / n, q.y / n, q.z / n);
-}
-
 float Angle(const Quaternion& a, const Quaternion& b) {
   Quaternion d = Inverse(Normalize(a)) * Normalize(b);
   float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   return 2.0f * std::atan2(s, std::fabs(d.w)) * Mathf::Rad2Deg;  // 0…180
 }
-
-float Dot(const Quaternion& a, const Quaternion& b) { return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z; }
 
 }  // namespace Quat
 

@@ -8,6 +8,8 @@
 // Vectors and quaternions are GLM types; quaternion * vector rotates the vector.
 #pragma once
 
+#include <cmath>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -57,11 +59,11 @@ inline constexpr float Rad2Deg = 180.0f / PI;
 inline constexpr float Epsilon = 1.17549435e-38f;
 inline constexpr float Infinity = __builtin_huge_valf();
 
-float Clamp(float v, float lo, float hi);
-int Clamp(int v, int lo, int hi);
-float Clamp01(float v);
-float Lerp(float a, float b, float t);  // t clamped to 0…1
-float LerpUnclamped(float a, float b, float t);
+inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }  // t clamped to 0…1
+inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
 float InverseLerp(float a, float b, float v);   // clamped to 0…1; 0 when a == b
 float LerpAngle(float a, float b, float t);     // degrees, the short way round
 float DeltaAngle(float current, float target);  // degrees in -180…180
@@ -69,7 +71,7 @@ float MoveTowards(float current, float target, float maxDelta);
 float MoveTowardsAngle(float current, float target, float maxDelta);
 float Repeat(float t, float length);  // 0 <= result < length
 float PingPong(float t, float length);
-float Sign(float v);  // 1 for v >= 0, -1 otherwise
+inline float Sign(float v) { return v >= 0.0f ? 1.0f : -1.0f; }  // 1 for v >= 0, -1 otherwise
 bool Approximately(float a, float b);
 // Rounding halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2), as the game's displays expect.
 float Round(float v);
@@ -96,14 +98,25 @@ inline constexpr Vector3 back{0, 0, -1};
 inline constexpr Vector3 right{1, 0, 0};
 inline constexpr Vector3 left{-1, 0, 0};
 
-float Magnitude(const Vector3& v);
-float SqrMagnitude(const Vector3& v);
-Vector3 Normalized(const Vector3& v);  // zero vector for very short input (< 1e-5)
-float Distance(const Vector3& a, const Vector3& b);
-float Dot(const Vector3& a, const Vector3& b);
-Vector3 Cross(const Vector3& a, const Vector3& b);
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t);  // t clamped
-Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t);
+// The small ones are defined here: the hot loops of physics and the riders call them millions of
+// times a race.
+inline float SqrMagnitude(const Vector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+inline float Magnitude(const Vector3& v) { return std::sqrt(SqrMagnitude(v)); }
+// Zero vector for very short input (< 1e-5).
+inline Vector3 Normalized(const Vector3& v) {
+  const float m = Magnitude(v);
+  if (!(m >= 1e-5f)) return zero;
+  return v / m;
+}
+inline float Distance(const Vector3& a, const Vector3& b) { return Magnitude(a - b); }
+inline float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vector3 Cross(const Vector3& a, const Vector3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
+inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {  // t clamped
+  return LerpUnclamped(a, b, Mathf::Clamp01(t));
+}
 Vector3 Slerp(const Vector3& a, const Vector3& b, float t);
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta);
 Vector3 Project(const Vector3& v, const Vector3& onNormal);
@@ -112,7 +125,9 @@ Vector3 Reflect(const Vector3& dir, const Vector3& normal);
 Vector3 ClampMagnitude(const Vector3& v, float maxLength);
 float Angle(const Vector3& from, const Vector3& to);                             // degrees 0…180
 float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis);  // degrees
-Vector3 Scale(const Vector3& a, const Vector3& b);                               // component-wise
+inline Vector3 Scale(const Vector3& a, const Vector3& b) {
+  return {a.x * b.x, a.y * b.y, a.z * b.z};
+}  // component-wise
 Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,
                    float deltaTime, float maxSpeed = Mathf::Infinity);
 }  // namespace Vec3
@@ -135,9 +150,15 @@ Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
 Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);  // normalised, short way
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
 Quaternion Inverse(const Quaternion& q);
-Quaternion Normalize(const Quaternion& q);
+inline float Dot(const Quaternion& a, const Quaternion& b) {
+  return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Quaternion Normalize(const Quaternion& q) {
+  const float n = std::sqrt(Dot(q, q));
+  if (n < 1e-12f) return identity;
+  return Quaternion(q.w / n, q.x / n, q.y / n, q.z / n);
+}
 float Angle(const Quaternion& a, const Quaternion& b);  // degrees 0…180
-float Dot(const Quaternion& a, const Quaternion& b);
 }  // namespace Quat
 
 // Position, rotation and scale composed as a matrix (T * R * S), and its inverse.

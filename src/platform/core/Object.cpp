@@ -34,14 +34,6 @@ void Transform::EnsureWorld() const {
   dirty_ = false;
 }
 
-Vector3 Transform::position() const {
-  EnsureWorld();
-  return worldPosition_;
-}
-Quaternion Transform::rotation() const {
-  EnsureWorld();
-  return worldRotation_;
-}
 Vector3 Transform::lossyScale() const {
   EnsureWorld();
   return worldScale_;
@@ -60,23 +52,29 @@ void Transform::set_localScale(const Vector3& s) {
   MarkDirty();
 }
 
+// The local values that put this transform at world position p / rotation q under its parent.
+Vector3 Transform::LocalPositionFor(const Vector3& p) const {
+  return parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+Quaternion Transform::LocalRotationFor(const Quaternion& q) const {
+  return parent_ ? Quat::Normalize(Quat::Inverse(parent_->rotation()) * q) : Quat::Normalize(q);
+}
+
 void Transform::set_position(const Vector3& p) {
-  if (parent_) {
-    localPosition_ = parent_->InverseTransformPoint(p);
-  } else {
-    localPosition_ = p;
-  }
+  localPosition_ = LocalPositionFor(p);
   MarkDirty();
 }
 
 void Transform::set_rotation(const Quaternion& q) {
-  localRotation_ = parent_ ? Quat::Normalize(Quat::Inverse(parent_->rotation()) * q) : Quat::Normalize(q);
+  localRotation_ = LocalRotationFor(q);
   MarkDirty();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  set_position(p);
-  set_rotation(q);
+  // Both read only the parent: one walk over the children marks them.
+  localPosition_ = LocalPositionFor(p);
+  localRotation_ = LocalRotationFor(q);
+  MarkDirty();
 }
 void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
   localPosition_ = p;

@@ -31,11 +31,17 @@ class Transform {
   GameObject& gameObject() const noexcept { return *go_; }
   const std::string& name() const noexcept;
 
-  Vector3 position() const;
+  Vector3 position() const {
+    if (dirty_) EnsureWorld();
+    return worldPosition_;
+  }
   void set_position(const Vector3& p);
   Vector3 localPosition() const noexcept { return localPosition_; }
   void set_localPosition(const Vector3& p);
-  Quaternion rotation() const;
+  Quaternion rotation() const {
+    if (dirty_) EnsureWorld();
+    return worldRotation_;
+  }
   void set_rotation(const Quaternion& q);
   Quaternion localRotation() const noexcept { return localRotation_; }
   void set_localRotation(const Quaternion& q);
@@ -96,6 +102,8 @@ class Transform {
   friend class World;
   void MarkDirty();
   void EnsureWorld() const;
+  Vector3 LocalPositionFor(const Vector3& p) const;
+  Quaternion LocalRotationFor(const Quaternion& q) const;
 
   GameObject* go_ = nullptr;
   Transform* parent_ = nullptr;
