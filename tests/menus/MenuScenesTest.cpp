@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../common/PlayerFinger.h"
+#include "../common/UnderTheBanner.h"
 #include "../platform/prefs/PrefsTestSupport.h"
 #include "MenuTestWorld.h"
 #include "ads/KavoAds.h"
@@ -33,6 +34,7 @@
 #include "platform/prefs/Keys.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransformData.h"
@@ -366,6 +368,27 @@ TEST_F(RealMenu, ANameFieldStandsOutFromWhatIsBehindIt) {
     ++fields;
   }
   EXPECT_GE(fields, 2);
+}
+
+// The banner the garage brings up stays at the top of the screen for the rest of the menu: no
+// screen of the career menu or of quick play has a text or a control under it.
+TEST_F(RealMenu, NothingOnAMenuScreenIsUnderTheBanner) {
+  OpenHome();
+  rl::AdsLayer* ads = rl::AdsLayer::Current();
+  ASSERT_TRUE(ads);
+  ads->ShowBanner(rl::AdNetwork::AppLovin);
+  world.RunSeconds(1, menutest::kDt);
+  ASSERT_TRUE(ads->bannerVisible());
+  auto* menu = world.FindObjectOfType<MainMenu12>();
+  ASSERT_TRUE(menu);
+  std::vector<rl::GameObject*> screens;
+  for (const auto& panel : menu->GamePanels) screens.push_back(panel.get());
+  for (rl::Canvas* canvas : world.FindObjectsOfType<rl::Canvas>(/*includeInactive=*/true))
+    if (canvas->gameObject().name().rfind("Quick", 0) == 0) screens.push_back(&canvas->gameObject());
+  for (rl::GameObject* screen : screens) {
+    for (rl::GameObject* other : screens) other->SetActive(other == screen);
+    EXPECT_EQ(testsupport::UnderTheBanner(world), std::vector<std::string>{}) << screen->name();
+  }
 }
 
 TEST_F(RealMenu, FirstRunByTapsFromTheProfileToARaceRequest) {
