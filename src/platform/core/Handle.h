@@ -10,6 +10,7 @@
 //   if (target) target->position();        // resolves each time; never dangles
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -29,9 +30,34 @@ struct SlotId {
 };
 
 namespace detail {
-// Resolution goes through the current World (World.cpp). Returns null for a dead or null id.
-GameObject* ResolveObject(SlotId id) noexcept;
-Component* ResolveComponent(SlotId id) noexcept;
+// The current World's slot tables, which that World keeps up to date (World.cpp): a handle
+// resolves inline, with no call, as the game's components resolve millions of them a race.
+struct ObjectSlot {
+  GameObject* ptr = nullptr;
+  uint32_t gen = 0;
+};
+struct ComponentSlot {
+  Component* ptr = nullptr;
+  uint32_t gen = 0;
+};
+struct SlotTables {
+  const ObjectSlot* objects = nullptr;
+  size_t objectCount = 0;
+  const ComponentSlot* components = nullptr;
+  size_t componentCount = 0;
+};
+extern SlotTables g_slots;
+// Resolution goes through the current World. Returns null for a dead or null id.
+inline GameObject* ResolveObject(SlotId id) noexcept {
+  return id.index < g_slots.objectCount && g_slots.objects[id.index].gen == id.gen
+             ? g_slots.objects[id.index].ptr
+             : nullptr;
+}
+inline Component* ResolveComponent(SlotId id) noexcept {
+  return id.index < g_slots.componentCount && g_slots.components[id.index].gen == id.gen
+             ? g_slots.components[id.index].ptr
+             : nullptr;
+}
 SlotId IdOf(const GameObject* go) noexcept;
 SlotId IdOf(const Component* c) noexcept;
 // While an Instantiate copies components, handles copied into the clone are redirected from the

@@ -23,10 +23,7 @@ constexpr double kDueEpsilon = 1e-6;
 namespace detail {
 thread_local bool g_remapActive = false;
 
-GameObject* ResolveObject(SlotId id) noexcept { return g_current ? g_current->ResolveObject(id) : nullptr; }
-Component* ResolveComponent(SlotId id) noexcept {
-  return g_current ? g_current->ResolveComponent(id) : nullptr;
-}
+SlotTables g_slots;
 SlotId IdOf(const GameObject* go) noexcept { return go ? go->id() : SlotId{}; }
 SlotId IdOf(const Component* c) noexcept;
 GameObject& ObjectOf(Transform* t) noexcept { return t->gameObject(); }
@@ -57,6 +54,12 @@ World::World() {
   g_current = this;
   objSlots_.push_back({});  // index 0 is never used: generation 0 means null
   compSlots_.push_back({});
+  PublishSlots();
+}
+
+void World::PublishSlots() noexcept {
+  if (g_current != this) return;
+  detail::g_slots = {objSlots_.data(), objSlots_.size(), compSlots_.data(), compSlots_.size()};
 }
 
 World::~World() {
@@ -73,6 +76,10 @@ World::~World() {
   timers_.clear();
   while (!systems_.empty()) systems_.pop_back();
   g_current = previous_;
+  if (previous_)
+    previous_->PublishSlots();
+  else
+    detail::g_slots = {};
 }
 
 World* World::Current() noexcept { return g_current; }
@@ -87,6 +94,7 @@ GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplat
   } else {
     index = uint32_t(objSlots_.size());
     objSlots_.push_back({});
+    PublishSlots();
   }
   ObjSlot& slot = objSlots_[index];
   slot.gen = NextGeneration();
@@ -132,6 +140,7 @@ SlotId World::ReserveComponentSlot() {
   } else {
     index = uint32_t(compSlots_.size());
     compSlots_.push_back({});
+    PublishSlots();
   }
   CompSlot& slot = compSlots_[index];
   slot.gen = NextGeneration();

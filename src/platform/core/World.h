@@ -231,14 +231,10 @@ class World {
   void StopRoutineEntry(Routine& r);
   void SweepRoutines();
 
-  struct ObjSlot {
-    GameObject* ptr = nullptr;
-    uint32_t gen = 0;
-  };
-  struct CompSlot {
-    Component* ptr = nullptr;
-    uint32_t gen = 0;
-  };
+  using ObjSlot = detail::ObjectSlot;
+  using CompSlot = detail::ComponentSlot;
+  // Points the handles' slot tables at this World's (after it becomes current or a table grows).
+  void PublishSlots() noexcept;
   struct Timer {
     SlotId owner;
     std::string name;
