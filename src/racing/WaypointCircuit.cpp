@@ -50,15 +50,24 @@ rl::Vector3 WaypointCircuit::GetRoutePosition(float dist) {
     dist = 0;
   }
 
-  // The distances only grow, so the first entry >= dist is found by bisection.
+  // The distances only grow, so the first entry >= dist is the last lookup's entry or the next
+  // when it is that, and is found by bisection otherwise.
   const int n = numPoints;
-  int point = int(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
-  if (point > n) point = n;
+  auto firstNotBelow = [&](size_t k) {
+    return k < distances.size() && distances[k] >= dist && (k == 0 || distances[k - 1] < dist);
+  };
+  size_t entry = lastEntry_;
+  if (!firstNotBelow(entry) && !firstNotBelow(++entry))
+    entry = size_t(std::lower_bound(distances.begin(), distances.end(), dist) - distances.begin());
+  lastEntry_ = entry;
+  const int point = std::min(int(entry), n);
 
-  p1n = (point - 1 + n) % n;
-  p2n = point % n;
-  p0n = (point - 2 + n) % n;
-  p3n = (point + 1) % n;
+  // point is 0…n: each neighbour wraps at most once.
+  auto wrap = [n](int k) { return k >= n ? k - n : k; };
+  p1n = wrap(point - 1 + n);
+  p2n = wrap(point);
+  p0n = wrap(point - 2 + n);
+  p3n = wrap(point + 1);
 
   const float from = distances[size_t(p1n)];
   const float to = distances[size_t(point)];

@@ -59,6 +59,8 @@ class WaypointCircuit : public rl::Component {
 
  private:
   void CachePositionsAndDistances();
+  // The entry of `distances` the last lookup found: lookups along a route come close together.
+  size_t lastEntry_ = 0;
 };
 
 }  // namespace Zelvo

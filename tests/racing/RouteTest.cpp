@@ -71,6 +71,27 @@ TEST_F(SquareRoute, LookupKeepsItsControlPointsAndFactor) {
   ExpectVec(c.P3, {0, 0, 10});
 }
 
+// A lookup starts from the entry the previous one found: in any order, and on a ring with two
+// waypoints in one place (equal distances), each gives what the same lookup on a fresh ring gives,
+// to the bit, with the same control points.
+TEST_F(RaceWorld, LookupsInAnyOrderGiveWhatAFreshRingGives) {
+  const std::initializer_list<Vector3> ring = {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}};
+  WaypointCircuit& walked = AddCircuit(ring);
+  for (const float dist : {0.0f, 10.0f, 9.99f, 10.0f, 10.01f, 35.0f, 5.0f, 40.0f, 20.0f, 19.99f, -5.0f,
+                           39.99f, 0.0f, 30.0f, 30.01f, 29.99f, 1e-6f, 85.0f}) {
+    WaypointCircuit& fresh = AddCircuit(ring);
+    const Vector3 expected = fresh.GetRoutePosition(dist), got = walked.GetRoutePosition(dist);
+    EXPECT_EQ(got.x, expected.x) << dist;
+    EXPECT_EQ(got.y, expected.y) << dist;
+    EXPECT_EQ(got.z, expected.z) << dist;
+    EXPECT_EQ(walked.p0n, fresh.p0n) << dist;
+    EXPECT_EQ(walked.p1n, fresh.p1n) << dist;
+    EXPECT_EQ(walked.p2n, fresh.p2n) << dist;
+    EXPECT_EQ(walked.p3n, fresh.p3n) << dist;
+    EXPECT_EQ(walked.i, fresh.i) << dist;
+  }
+}
+
 TEST_F(SquareRoute, RoutePointDirectionIsTheUnitTangent) {
   WaypointCircuit& c = Square();
   // At waypoint 1 the curve's tangent is (P2 - P0) / 2 = (10, 0, 10) / 2.
