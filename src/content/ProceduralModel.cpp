@@ -384,6 +384,8 @@ void ProceduralModel::Awake() {
   r.sharedMaterial = ModelMaterial();
   r.shadowCastingMode = castShadows ? rl::ShadowCastingMode::On : rl::ShadowCastingMode::Off;
   if (auto crowd = BuildCrowd(*this)) {
+    // Thousands of faces nothing reads back: the renderer keeps only the GPU's copy.
+    crowd->readable = false;
     rl::GameObject& go = world().CreateObject("Crowd", &transform());
     go.AddComponent<rl::MeshFilter>().sharedMesh = crowd;
     auto& cr = go.AddComponent<rl::MeshRenderer>();

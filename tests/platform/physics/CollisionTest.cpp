@@ -51,6 +51,22 @@ TEST_F(CollisionTest, LiftingOffEndsTheCollisionOnce) {
   EXPECT_EQ(log.collisionEnter, 1);
 }
 
+// The contact pools are made small (a race touches a few dozen pairs at once): a scene with far
+// more contacts than they hold still gets every one.
+TEST_F(CollisionTest, MoreRestingBodiesThanTheContactPoolsHoldEachGetTheirCollision) {
+  Ground();
+  std::vector<Recorder*> logs;
+  for (int i = 0; i < 600; ++i) {
+    GameObject& ball = Ball("Ball", {float(i % 25) * 3 - 36, 0.5f, float(i / 25) * 3 - 36}, 0.5f, 1.0f);
+    logs.push_back(&ball.AddComponent<Recorder>());
+  }
+  Step(20);
+  for (size_t i = 0; i < logs.size(); ++i) {
+    ASSERT_EQ(logs[i]->collisionEnter, 1) << "ball " << i;
+    ASSERT_NEAR(logs[i]->transform().position().y, 0.5f, 0.05f) << "ball " << i;
+  }
+}
+
 class TriggerPassTest : public CollisionTest, public ::testing::WithParamInterface<float> {};
 
 TEST_P(TriggerPassTest, BodyPassingThroughTriggerGetsOneEnterAndOneExit) {

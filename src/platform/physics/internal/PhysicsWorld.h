@@ -365,6 +365,16 @@ void FillHit(const btCollisionObject* o, int child, const btVector3& point, cons
 // The collider a contact or hit on `o` belongs to (child index for compounds).
 Collider* ColliderOf(const btCollisionObject* o, int child);
 
+// Bullet's contact manifolds and pair algorithms come from pools made up front, 4,096 of each by
+// default (about 4 MB). A race touches a few dozen at once: small pools do, and Bullet takes any
+// beyond them from the heap.
+inline btDefaultCollisionConstructionInfo CollisionPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 256;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 }  // namespace rl::detail
 
 namespace rl {
@@ -374,7 +384,7 @@ struct PhysicsSystem::Impl {
   ~Impl();
 
   PhysicsSystem& sys;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{detail::CollisionPools()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
