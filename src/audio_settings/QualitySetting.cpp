@@ -33,6 +33,8 @@ QualitySetting::EffectCost QualitySetting::EffectCostFor(int tier) noexcept {
   }
 }
 
+float QualitySetting::CameraScaleFor(int tier) noexcept { return tier == 1 ? 0.75f : 1.0f; }
+
 void QualitySetting::Start() { Apply(); }
 
 void QualitySetting::Apply() {
@@ -43,6 +45,7 @@ void QualitySetting::Apply() {
     rl::Camera* camera = cam.get();
     if (!camera) continue;
     camera->farClipPlane = farClip;
+    camera->renderScale = CameraScaleFor(qualityLevel);
     if (auto* effect = camera->GetComponent<rl::MobilePostProcessing>()) {
       const EffectCost cost = EffectCostFor(qualityLevel);
       effect->bloomResolution = cost.bloomResolution;

@@ -7,7 +7,8 @@
 //
 // The lower tiers' effects also cost less (the same look, coarser): tier 2 draws the scene at 3/4
 // of the pixels each way with a bloom of 120 px in 4 steps, tier 3 at 0.85 with 180 px in 5 steps,
-// tier 4 at full size with 240 px in 5 steps.
+// tier 4 at full size with 240 px in 5 steps. Tier 1, which has no effects, draws its cameras'
+// scene at 3/4 of the pixels each way too (`Camera::renderScale`; the others at full size).
 #pragma once
 
 #include <vector>
@@ -36,6 +37,8 @@ class QualitySetting : public rl::Component {
     float renderScale;
   };
   static EffectCost EffectCostFor(int tier) noexcept;
+  // The share of each camera's pixels (each way) a tier draws the scene at, effects apart.
+  static float CameraScaleFor(int tier) noexcept;
 
   void Start() override;
   bool WantsUpdate() const override { return false; }

@@ -284,6 +284,7 @@ void RegisterRenderComponents(TypeRegistry& r) {
     f.Field("clearFlags", &Camera::clearFlags);
     f.Field("backgroundColor", &Camera::backgroundColor);
     f.Field("renderShadows", &Camera::renderShadows);
+    f.Field("renderScale", &Camera::renderScale);
   });
   r.Component<Light>("Light", [](auto& f) {
     f.Field("type", &Light::type);

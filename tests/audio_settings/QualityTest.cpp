@@ -88,11 +88,14 @@ TEST_F(Quality, TierSetsFarClipPostProcessingAndCrowd) {
     // The effect's cost: lower tiers draw fewer pixels and a smaller bloom.
     float renderScale;
     int bloomResolution, bloomLevels;
+    // The share of pixels the cameras draw at with no effects: tier 1 has none.
+    float cameraScale;
   };
-  for (const Case& c : {Case{1, 150, false, false, 0.75f, 120, 4}, Case{2, 180, true, false, 0.75f, 120, 4},
-                        Case{3, 250, true, false, 0.85f, 180, 5}, Case{4, 400, true, true, 1, 240, 5},
-                        Case{0, 400, true, true, 1, 240, 5}, Case{-1, 400, true, true, 1, 240, 5},
-                        Case{9, 400, true, true, 1, 240, 5}}) {
+  for (const Case& c :
+       {Case{1, 150, false, false, 0.75f, 120, 4, 0.75f}, Case{2, 180, true, false, 0.75f, 120, 4, 1},
+        Case{3, 250, true, false, 0.85f, 180, 5, 1}, Case{4, 400, true, true, 1, 240, 5, 1},
+        Case{0, 400, true, true, 1, 240, 5, 1}, Case{-1, 400, true, true, 1, 240, 5, 1},
+        Case{9, 400, true, true, 1, 240, 5, 1}}) {
     rl::PrefStore::Instance() = rl::PrefStore();
     if (c.stored >= 0) prefs().SetInt(rl::keys::QualityLevel, c.stored);
     rl::Camera& a = Cam("CamA");
@@ -107,8 +110,10 @@ TEST_F(Quality, TierSetsFarClipPostProcessingAndCrowd) {
     q.Audience = &crowd;
     Frames(1);
     EXPECT_EQ(q.qualityLevel, c.stored < 0 ? 0 : c.stored);
-    for (rl::Camera* cam : {&a, &b, &bare})
+    for (rl::Camera* cam : {&a, &b, &bare}) {
       EXPECT_FLOAT_EQ(cam->farClipPlane, c.farClip) << "tier " << c.stored;
+      EXPECT_FLOAT_EQ(cam->renderScale, c.cameraScale) << "tier " << c.stored;
+    }
     for (rl::Camera* cam : {&a, &b}) {
       const rl::MobilePostProcessing& effect = *cam->GetComponent<rl::MobilePostProcessing>();
       EXPECT_EQ(effect.enabled(), c.post) << "tier " << c.stored;

@@ -9,6 +9,11 @@
 // `renderShadows` off leaves the sun's shadows out of this camera's picture and saves the renderer
 // fitting and drawing a shadow map for it: meant for small overview cameras such as a minimap.
 //
+// `renderScale` below 1 draws the scene at that share of the camera's pixels each way into a
+// picture of its own and scales it up over the camera's rectangle (the UI drawn over it stays
+// sharp): the same picture, softer, for far fewer pixels shaded. While the camera's
+// MobilePostProcessing is enabled, the effect's own `renderScale` applies instead.
+//
 // Units: fieldOfView is the vertical angle in degrees; clip planes in metres from the camera.
 #pragma once
 
@@ -35,6 +40,7 @@ class Camera : public Component {
   CameraClearFlags clearFlags = CameraClearFlags::Skybox;
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
   bool renderShadows = true;  // false: this camera draws no shadows (and pays for none)
+  float renderScale = 1.0f;   // share of the pixels each way the scene is drawn at, 0.5…1
 
   // The first enabled camera tagged "MainCamera" (else the first enabled camera); null if none.
   static Camera* main();

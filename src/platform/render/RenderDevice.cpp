@@ -9,6 +9,7 @@
 #include <filament/LightManager.h>
 #include <filament/Material.h>
 #include <filament/MaterialInstance.h>
+#include <filament/RenderTarget.h>
 #include <filament/RenderableManager.h>
 #include <filament/Renderer.h>
 #include <filament/Scene.h>
@@ -239,6 +240,17 @@ struct CameraProxy {
   float gradingContrast = -1, gradingSaturation = -1;
   bool postProcessing = true;  // Filament's default for a new view
   bool shadows = true;
+  // Drawn at fewer pixels (Camera::renderScale): the scene goes into `target`, which `blit` then
+  // draws scaled up over the camera's rectangle.
+  fl::Texture* colour = nullptr;
+  fl::Texture* depth = nullptr;
+  fl::RenderTarget* target = nullptr;
+  uint32_t targetWidth = 0, targetHeight = 0;
+  fl::View* blit = nullptr;
+  fl::Scene* blitScene = nullptr;
+  fl::Camera* blitCamera = nullptr;
+  utils::Entity blitCameraEntity, blitQuad;
+  fl::MaterialInstance* blitMaterial = nullptr;
 };
 
 struct LightProxy {
@@ -307,6 +319,12 @@ struct RenderDevice::Impl {
   // surface take the renderer's slower many-lights path, so the others are left out.
   bool LightReachesAView(const Light& l) const;
   void SyncCamera(Camera& c);
+  // Points the camera's view at a render target of width × height (null size: the window again).
+  void ScaleCamera(detail::CameraProxy& p, uint32_t width, uint32_t height, const fl::Viewport& onScreen);
+  void DropScaledTarget(detail::CameraProxy& p);
+  // A quad over the whole viewport (positions -1…1, uv 0…1) that blits a scaled camera's picture.
+  fl::VertexBuffer* quadVertices = nullptr;
+  fl::IndexBuffer* quadIndices = nullptr;
   void SyncEnvironment();
   void Purge();
   void RenderViews();
@@ -407,6 +425,8 @@ void RenderDevice::Impl::Shutdown() {
   textures.clear();
   if (indirect) engine->destroy(indirect);
   engine->destroy(linearGrading);
+  if (quadVertices) engine->destroy(quadVertices);
+  if (quadIndices) engine->destroy(quadIndices);
   engine->destroy(white);
   for (fl::Material* m : materials)
     if (m) engine->destroy(m);
@@ -431,6 +451,7 @@ void RenderDevice::Impl::DestroyDraw(detail::DrawProxy* p) {
 }
 
 void RenderDevice::Impl::DestroyCamera(detail::CameraProxy* p) {
+  DropScaledTarget(*p);
   engine->destroy(p->view);
   if (p->grading) engine->destroy(p->grading);
   engine->destroyCameraComponent(p->entity);
@@ -889,7 +910,19 @@ void RenderDevice::Impl::SyncCamera(Camera& c) {
   const int vx = int(std::lround(x0 * float(width))), vy = int(std::lround(y0 * float(height)));
   const int vw = std::max(1, int(std::lround((x1 - x0) * float(width)))),
             vh = std::max(1, int(std::lround((y1 - y0) * float(height))));
-  p->view->setViewport({vx, vy, uint32_t(vw), uint32_t(vh)});
+  // A camera drawn at fewer pixels draws into its own target with no effects (the effects' pass
+  // scales the picture up itself).
+  const float share = Mathf::Clamp(c.renderScale, 0.5f, 1.0f);
+  MobilePostProcessing* pp = c.GetComponent<MobilePostProcessing>();
+  const bool on =
+      pp && (postOverride ? *postOverride && pp->gameObject().activeInHierarchy() : pp->isActiveAndEnabled());
+  const fl::Viewport onScreen{vx, vy, uint32_t(vw), uint32_t(vh)};
+  if (share < 0.999f && !on)
+    ScaleCamera(*p, uint32_t(std::max(1L, std::lround(float(vw) * share))),
+                uint32_t(std::max(1L, std::lround(float(vh) * share))), onScreen);
+  else
+    DropScaledTarget(*p);
+  if (!p->target) p->view->setViewport(onScreen);
   const double nearPlane = std::max(0.01f, c.nearClipPlane);
   const double farPlane = std::max(float(nearPlane) + 0.01f, c.farClipPlane);
   p->camera->setProjection(Mathf::Clamp(c.fieldOfView, 1.0f, 179.0f), double(vw) / double(vh), nearPlane,
@@ -924,9 +957,6 @@ void RenderDevice::Impl::SyncCamera(Camera& c) {
   // stale contents of its 64 × 64 tiles (coloured tile noise, whatever the colour buffer format,
   // tone mapping, dithering or FXAA setting); resolved into it from a multisampled buffer it
   // holds the frame. Dithering is off so that frames are reproducible.
-  MobilePostProcessing* pp = c.GetComponent<MobilePostProcessing>();
-  const bool on =
-      pp && (postOverride ? *postOverride && pp->gameObject().activeInHierarchy() : pp->isActiveAndEnabled());
   if (p->postProcessing != on) {
     p->postProcessing = on;
     p->view->setPostProcessingEnabled(on);
@@ -967,6 +997,122 @@ void RenderDevice::Impl::SyncCamera(Camera& c) {
     p->view->setColorGrading(p->grading);
   } else {
     p->view->setColorGrading(linearGrading);
+  }
+}
+
+void RenderDevice::Impl::ScaleCamera(detail::CameraProxy& p, uint32_t w, uint32_t h,
+                                     const fl::Viewport& onScreen) {
+  if (!quadVertices) {
+    struct QuadVertex {
+      float2 position;
+      float2 uv;
+      fl::math::half4 colour;
+    };
+    // The target's rows come back top-down, as the screenshots' do.
+    static const QuadVertex kQuad[4] = {{{-1, -1}, {0, 1}, fl::math::half4(1)},
+                                        {{1, -1}, {1, 1}, fl::math::half4(1)},
+                                        {{1, 1}, {1, 0}, fl::math::half4(1)},
+                                        {{-1, 1}, {0, 0}, fl::math::half4(1)}};
+    static const uint16_t kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+    quadVertices = fl::VertexBuffer::Builder()
+                       .vertexCount(4)
+                       .bufferCount(1)
+                       .attribute(fl::VertexAttribute::POSITION, 0, fl::VertexBuffer::AttributeType::FLOAT2,
+                                  offsetof(QuadVertex, position), sizeof(QuadVertex))
+                       .attribute(fl::VertexAttribute::UV0, 0, fl::VertexBuffer::AttributeType::FLOAT2,
+                                  offsetof(QuadVertex, uv), sizeof(QuadVertex))
+                       .attribute(fl::VertexAttribute::COLOR, 0, fl::VertexBuffer::AttributeType::HALF4,
+                                  offsetof(QuadVertex, colour), sizeof(QuadVertex))
+                       .build(*engine);
+    quadVertices->setBufferAt(*engine, 0, fl::VertexBuffer::BufferDescriptor(kQuad, sizeof kQuad));
+    quadIndices = fl::IndexBuffer::Builder()
+                      .indexCount(6)
+                      .bufferType(fl::IndexBuffer::IndexType::USHORT)
+                      .build(*engine);
+    quadIndices->setBuffer(*engine, fl::IndexBuffer::BufferDescriptor(kQuadIndices, sizeof kQuadIndices));
+  }
+  if (!p.blit) {
+    p.blitScene = engine->createScene();
+    p.blitCameraEntity = utils::EntityManager::get().create();
+    p.blitCamera = engine->createCamera(p.blitCameraEntity);
+    p.blitCamera->setProjection(fl::Camera::Projection::ORTHO, -1, 1, -1, 1, 0, 2);
+    p.blitCamera->setModelMatrix(mat4f::translation(float3(0, 0, 1)));
+    p.blitMaterial = materials[int(MaterialShader::Unlit)]->createInstance("Scaled camera");
+    p.blitMaterial->setParameter("baseColor", fl::RgbaType::LINEAR, float4(1));
+    p.blitMaterial->setParameter("uvScale", float2(1));
+    p.blitQuad = utils::EntityManager::get().create();
+    fl::RenderableManager::Builder(1)
+        .boundingBox({{0, 0, 0}, {1, 1, 1}})
+        .culling(false)
+        .castShadows(false)
+        .receiveShadows(false)
+        .material(0, p.blitMaterial)
+        .geometry(0, fl::RenderableManager::PrimitiveType::TRIANGLES, quadVertices, quadIndices, 0, 6)
+        .build(*engine, p.blitQuad);
+    p.blitScene->addEntity(p.blitQuad);
+    p.blit = engine->createView();
+    p.blit->setScene(p.blitScene);
+    p.blit->setCamera(p.blitCamera);
+    p.blit->setPostProcessingEnabled(false);
+    p.blit->setShadowingEnabled(false);
+    p.blit->setDithering(fl::View::Dithering::NONE);
+  }
+  p.blit->setViewport(onScreen);
+  if (!p.target || p.targetWidth != w || p.targetHeight != h) {
+    if (p.target) {
+      engine->destroy(p.target);
+      engine->destroy(p.colour);
+      engine->destroy(p.depth);
+    }
+    p.colour = fl::Texture::Builder()
+                   .width(w)
+                   .height(h)
+                   .levels(1)
+                   .usage(fl::Texture::Usage::COLOR_ATTACHMENT | fl::Texture::Usage::SAMPLEABLE)
+                   .format(fl::Texture::InternalFormat::RGBA8)
+                   .build(*engine);
+    p.depth = fl::Texture::Builder()
+                  .width(w)
+                  .height(h)
+                  .levels(1)
+                  .usage(fl::Texture::Usage::DEPTH_ATTACHMENT)
+                  .format(fl::Texture::InternalFormat::DEPTH24)
+                  .build(*engine);
+    p.target = fl::RenderTarget::Builder()
+                   .texture(fl::RenderTarget::AttachmentPoint::COLOR, p.colour)
+                   .texture(fl::RenderTarget::AttachmentPoint::DEPTH, p.depth)
+                   .build(*engine);
+    p.targetWidth = w;
+    p.targetHeight = h;
+    const fl::TextureSampler linear{fl::TextureSampler::MinFilter::LINEAR,
+                                    fl::TextureSampler::MagFilter::LINEAR,
+                                    fl::TextureSampler::WrapMode::CLAMP_TO_EDGE};
+    p.blitMaterial->setParameter("albedo", p.colour, linear);
+    p.view->setRenderTarget(p.target);
+    p.view->setViewport({0, 0, w, h});
+  }
+}
+
+void RenderDevice::Impl::DropScaledTarget(detail::CameraProxy& p) {
+  if (!p.target && !p.blit) return;
+  if (p.target) {
+    p.view->setRenderTarget(nullptr);
+    engine->destroy(p.target);
+    engine->destroy(p.colour);
+    engine->destroy(p.depth);
+    p.target = nullptr;
+    p.colour = p.depth = nullptr;
+    p.targetWidth = p.targetHeight = 0;
+  }
+  if (p.blit) {
+    engine->destroy(p.blit);
+    engine->getRenderableManager().destroy(p.blitQuad);
+    utils::EntityManager::get().destroy(p.blitQuad);
+    engine->destroy(p.blitMaterial);
+    engine->destroy(p.blitScene);
+    engine->destroyCameraComponent(p.blitCameraEntity);
+    utils::EntityManager::get().destroy(p.blitCameraEntity);
+    p.blit = nullptr;
   }
 }
 
@@ -1103,6 +1249,7 @@ void RenderDevice::Impl::RenderViews() {
                       ToFl(TRS(c->transform().position(), Quat::identity, Vector3(radius * 2.0f))));
     }
     renderer->render(p->view);
+    if (p->blit) renderer->render(p->blit);
   }
   if (g_overlayDraw) {
     overlay->setViewport({0, 0, uint32_t(width), uint32_t(height)});

@@ -302,6 +302,29 @@ TEST_F(DrawTest, CheaperEffectsKeepThePicture) {
   EXPECT_LT(Spread(cheap, 290, 45, 40, 8), 12.0f) << "the sky stays flat";
 }
 
+// A camera with no effects drawn at 3/4 of its pixels each way (the lowest tier) and scaled up:
+// the same picture, softer, with no tile noise and the colours as authored.
+TEST_F(DrawTest, ACameraDrawnAtFewerPixelsKeepsThePicture) {
+  demo::Scene s = demo::Build(world_);
+  s.dust->gameObject().SetActive(false);
+  Frames(2);
+  const Image full = Shot("scale-full.png");
+  s.mainCamera->renderScale = 0.75f;
+  Frames(2);
+  const Image scaled = Shot("scale-three-quarters.png");
+  EXPECT_LT(MeanDifference(scaled, full), 6.0);
+  EXPECT_GT(MeanDifference(scaled, full), 0.05) << "drawn at full size";
+  for (const auto& [x, y] : {std::pair{290, 45}, std::pair{300, 300}})
+    EXPECT_LT(Spread(scaled, x, y, 40, 8), 12.0f) << "a flat patch at " << x << "," << y;
+  int x, y;
+  Project(*s.mainCamera, s.redCube->transform().position(), scaled.h, x, y);
+  const rl::Vector3 a = full.Mean(x, y), b = scaled.Mean(x, y);
+  EXPECT_LT(glm::length(a - b), 6.0f) << "the cube's colour: " << a.x << " vs " << b.x;
+  s.mainCamera->renderScale = 1;
+  Frames(1);
+  EXPECT_LT(MeanDifference(Shot("scale-full-again.png"), full), 1.0);
+}
+
 TEST_F(DrawTest, RuntimeMeshUpdatesInPlaceWhileItFits) {
   demo::Scene s = demo::Build(world_);
   s.dust->gameObject().SetActive(false);  // particles upload every frame
