@@ -6,7 +6,8 @@
 //                     the same race with frames of 0.02 s, one physics step per frame, as a headless
 //                     simulation runs it; its frame figures are of one such frame
 //   WholeRaceLevel39  the same race timed from the scene load to the results, as `redline --headless`
-//                     runs it (start-up included): simulated seconds per wall-clock second
+//                     runs it (start-up included): simulated seconds per wall-clock second (goal
+//                     ≥ 480: three times the 155-163 TORCS gives for a headless race on this machine)
 //   LoadRaceScene     loading the level's race scene and running its first frame (goal ≤ 300 ms),
 //                     again and again in one World: the object templates are already built, and
 //                     the previous race is unloaded as part of each load
