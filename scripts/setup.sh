@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri mesa-utils fonts-dejavu-core
   clang-14 libfuzzer-14-dev clang-format
   openbox  # a window manager inside xvfb, to try full screen (F11) by hand
+  gdb      # scripts/race_loop.sh reads the core dump of a crashed race
 )
 
 missing=()
