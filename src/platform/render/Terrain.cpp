@@ -7,6 +7,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 
 namespace rl {
 
@@ -15,8 +16,8 @@ namespace detail {
 // One tile of a terrain's surface past the first: drawn like its terrain, with a mesh of its own.
 class TerrainTile final : public Drawable {
  public:
-  explicit TerrainTile(const Terrain& owner)
-      : owner_(owner), mesh_(std::make_shared<Mesh>()), farMesh_(std::make_shared<Mesh>()) {
+  TerrainTile(const Terrain& owner, size_t index)
+      : owner_(owner), index_(index), mesh_(std::make_shared<Mesh>()), farMesh_(std::make_shared<Mesh>()) {
     JoinRenderer();
   }
   ~TerrainTile() override { LeaveRenderer(); }
@@ -31,6 +32,7 @@ class TerrainTile final : public Drawable {
     return farMesh_;
   }
   float drawFarDistance() const override { return owner_.drawFarDistance(); }
+  void drawPrepare(const Vector3&, const Vector3&) override { owner_.PrepareTile(index_); }
   const std::shared_ptr<Material>& drawMaterial() const override { return owner_.drawMaterial(); }
   const Transform* drawTransform() const override { return owner_.drawTransform(); }
   bool drawVisible() const override { return owner_.drawVisible(); }
@@ -40,6 +42,7 @@ class TerrainTile final : public Drawable {
 
  private:
   const Terrain& owner_;
+  size_t index_;  // of the tile in its terrain (0 is the terrain's own)
   std::shared_ptr<Mesh> mesh_, farMesh_;
 };
 
@@ -65,6 +68,10 @@ void ClearMesh(Mesh& m) {
   m.uv.clear();
   m.triangles.clear();
   m.vertices.shrink_to_fit();
+  m.normals.shrink_to_fit();
+  m.tangents.shrink_to_fit();
+  m.colors.shrink_to_fit();
+  m.uv.shrink_to_fit();
   m.triangles.shrink_to_fit();
 }
 
@@ -198,6 +205,101 @@ const std::shared_ptr<Material>& Terrain::drawMaterial() const {
   return materialTemplate ? materialTemplate : builtIn;
 }
 
+namespace {
+// Each layer's colour times its texture's average.
+std::vector<Color> LayerColors(const TerrainData& d) {
+  std::vector<Color> out;
+  for (const TerrainLayer& l : d.terrainLayers) {
+    Color c = l.diffuseColor;
+    if (l.diffuseTexture) {
+      const Color t = l.diffuseTexture->AverageColor();
+      c = {c.r * t.r, c.g * t.g, c.b * t.b, 1};
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The whole mesh of one tile: samples x0…x1, z0…z1 of the grid, every one of them.
+void BuildTile(const TerrainData& d, const std::vector<Color>& layerColor, int x0, int x1, int z0, int z1,
+               Mesh& m) {
+  const int res = d.heightmapResolution;
+  const int layers = int(layerColor.size());
+  const Vector2 tile = d.terrainLayers.empty() ? Vector2(15, 15) : d.terrainLayers[0].tileSize;
+  const float cells = float(res - 1);
+  const int w = x1 - x0 + 1, h = z1 - z0 + 1;
+  const size_t count = size_t(w) * size_t(h);
+  m.vertices.reserve(count);
+  m.normals.reserve(count);
+  m.colors.reserve(count);
+  m.uv.reserve(count);
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x) {
+      const float nx = float(x) / cells, nz = float(z) / cells;
+      const Vector3 p(nx * d.size.x, d.GetHeight(x, z), nz * d.size.z);
+      m.vertices.push_back(p);
+      m.normals.push_back(d.GetInterpolatedNormal(nx, nz));
+      m.uv.emplace_back(p.x / std::max(0.01f, tile.x), p.z / std::max(0.01f, tile.y));
+      Color c = Color::White();
+      if (layers > 0 && d.alphamapWidth > 0) {
+        // Bilinear blend of the alpha-map cells around this vertex.
+        const float ax = nx * float(d.alphamapWidth) - 0.5f, ay = nz * float(d.alphamapHeight) - 0.5f;
+        const int ax0 = int(std::floor(ax)), ay0 = int(std::floor(ay));
+        const float fx = ax - float(ax0), fy = ay - float(ay0);
+        float r = 0, g = 0, b = 0;
+        for (int l = 0; l < layers; ++l) {
+          const float wt =
+              (d.GetAlphamap(ax0, ay0, l) * (1 - fx) + d.GetAlphamap(ax0 + 1, ay0, l) * fx) * (1 - fy) +
+              (d.GetAlphamap(ax0, ay0 + 1, l) * (1 - fx) + d.GetAlphamap(ax0 + 1, ay0 + 1, l) * fx) * fy;
+          r += wt * layerColor[size_t(l)].r;
+          g += wt * layerColor[size_t(l)].g;
+          b += wt * layerColor[size_t(l)].b;
+        }
+        c = {r, g, b, 1};
+      }
+      m.colors.push_back(c);
+    }
+  m.triangles.reserve(size_t(w - 1) * size_t(h - 1) * 6);
+  for (int z = 0; z + 1 < h; ++z)
+    for (int x = 0; x + 1 < w; ++x) {
+      const uint32_t i00 = uint32_t(z * w + x), i10 = i00 + 1, i01 = i00 + uint32_t(w), i11 = i01 + 1;
+      // Split along (x, z)–(x + 1, z + 1); clockwise seen from above.
+      m.triangles.insert(m.triangles.end(), {i00, i11, i10, i00, i01, i11});
+    }
+}
+
+// The samples tile (tx, tz) spans; neighbouring tiles share their edge samples, so the surface has
+// no seams.
+void TileSpan(int res, int tx, int tz, int& x0, int& x1, int& z0, int& z1) {
+  x0 = tx * kTileCells;
+  x1 = std::min(res - 1, x0 + kTileCells);
+  z0 = tz * kTileCells;
+  z1 = std::min(res - 1, z0 + kTileCells);
+}
+}  // namespace
+
+Mesh& Terrain::TileMesh(size_t k) const { return k == 0 ? *mesh_ : tiles_.items[k - 1]->mesh(); }
+
+void Terrain::PrepareTile(size_t k) const {
+  drawMesh();  // rebuilds every tile when the data changed
+  if (k >= nearPending_.size() || !nearPending_[k]) return;
+  // The renderer draws the whole tile once the main camera is within farDistance of its box.
+  Mesh& near = TileMesh(k);
+  const Camera* main = Camera::main();
+  const Vector3 cam = main ? main->transform().position() : Vector3(0);
+  const Bounds box = near.bounds.Transformed(transform().localToWorldMatrix());
+  const Vector3 outside = glm::max(glm::abs(cam - box.center) - box.extents, Vector3(0));
+  if (farDistance > 0 && glm::dot(outside, outside) > farDistance * farDistance) return;
+  const int res = terrainData->heightmapResolution, perSide = (res - 2) / kTileCells + 1;
+  int x0, x1, z0, z1;
+  TileSpan(res, int(k) % perSide, int(k) / perSide, x0, x1, z0, z1);
+  const Bounds bounds = near.bounds;
+  BuildTile(*terrainData, LayerColors(*terrainData), x0, x1, z0, z1, near);
+  near.bounds = bounds;
+  near.MarkChanged();
+  nearPending_[k] = false;
+}
+
 void Terrain::RebuildMesh() const {
   const TerrainData& d = *terrainData;
   builtFrom_ = terrainData.get();
@@ -210,84 +312,42 @@ void Terrain::RebuildMesh() const {
   // Tiles are only ever added (a tile may be added while the renderer walks its list); a terrain
   // that shrinks leaves its spare tiles empty.
   while (tiles_.items.size() + 1 < size_t(perSide) * size_t(perSide))
-    tiles_.items.push_back(std::make_unique<detail::TerrainTile>(*this));
-  auto tileMesh = [&](size_t k) -> Mesh& { return k == 0 ? *mesh_ : tiles_.items[k - 1]->mesh(); };
+    tiles_.items.push_back(std::make_unique<detail::TerrainTile>(*this, tiles_.items.size() + 1));
   auto farTileMesh = [&](size_t k) -> Mesh& { return k == 0 ? *farMesh_ : tiles_.items[k - 1]->farMesh(); };
+  nearPending_.assign(tiles_.items.size() + 1, false);
   for (size_t k = 0; k <= tiles_.items.size(); ++k) {
-    ClearMesh(tileMesh(k));
+    ClearMesh(TileMesh(k));
     ClearMesh(farTileMesh(k));
   }
   if (empty) {
     for (size_t k = 0; k <= tiles_.items.size(); ++k) {
-      tileMesh(k).MarkChanged();
+      TileMesh(k).MarkChanged();
       farTileMesh(k).MarkChanged();
     }
     return;
   }
-  // Layer colours: each layer's colour times its texture's average.
-  std::vector<Color> layerColor;
-  for (const TerrainLayer& l : d.terrainLayers) {
-    Color c = l.diffuseColor;
-    if (l.diffuseTexture) {
-      const Color t = l.diffuseTexture->AverageColor();
-      c = {c.r * t.r, c.g * t.g, c.b * t.b, 1};
-    }
-    layerColor.push_back(c);
-  }
-  const int layers = int(layerColor.size());
-  const Vector2 tile = d.terrainLayers.empty() ? Vector2(15, 15) : d.terrainLayers[0].tileSize;
-  const float cells = float(res - 1);
+  const std::vector<Color> layerColor = LayerColors(d);
   for (int tz = 0; tz < perSide; ++tz)
     for (int tx = 0; tx < perSide; ++tx) {
-      Mesh& m = tileMesh(size_t(tz) * size_t(perSide) + size_t(tx));
-      // Neighbouring tiles share their edge samples, so the surface has no seams.
-      const int x0 = tx * kTileCells, x1 = std::min(res - 1, x0 + kTileCells);
-      const int z0 = tz * kTileCells, z1 = std::min(res - 1, z0 + kTileCells);
-      const int w = x1 - x0 + 1, h = z1 - z0 + 1;
-      const size_t count = size_t(w) * size_t(h);
-      m.vertices.reserve(count);
-      m.normals.reserve(count);
-      m.colors.reserve(count);
-      m.uv.reserve(count);
-      for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) {
-          const float nx = float(x) / cells, nz = float(z) / cells;
-          const Vector3 p(nx * d.size.x, d.GetHeight(x, z), nz * d.size.z);
-          m.vertices.push_back(p);
-          m.normals.push_back(d.GetInterpolatedNormal(nx, nz));
-          m.uv.emplace_back(p.x / std::max(0.01f, tile.x), p.z / std::max(0.01f, tile.y));
-          Color c = Color::White();
-          if (layers > 0 && d.alphamapWidth > 0) {
-            // Bilinear blend of the alpha-map cells around this vertex.
-            const float ax = nx * float(d.alphamapWidth) - 0.5f, ay = nz * float(d.alphamapHeight) - 0.5f;
-            const int ax0 = int(std::floor(ax)), ay0 = int(std::floor(ay));
-            const float fx = ax - float(ax0), fy = ay - float(ay0);
-            float r = 0, g = 0, b = 0;
-            for (int l = 0; l < layers; ++l) {
-              const float wt =
-                  (d.GetAlphamap(ax0, ay0, l) * (1 - fx) + d.GetAlphamap(ax0 + 1, ay0, l) * fx) * (1 - fy) +
-                  (d.GetAlphamap(ax0, ay0 + 1, l) * (1 - fx) + d.GetAlphamap(ax0 + 1, ay0 + 1, l) * fx) * fy;
-              r += wt * layerColor[size_t(l)].r;
-              g += wt * layerColor[size_t(l)].g;
-              b += wt * layerColor[size_t(l)].b;
-            }
-            c = {r, g, b, 1};
-          }
-          m.colors.push_back(c);
-        }
-      m.triangles.reserve(size_t(w - 1) * size_t(h - 1) * 6);
-      for (int z = 0; z + 1 < h; ++z)
-        for (int x = 0; x + 1 < w; ++x) {
-          const uint32_t i00 = uint32_t(z * w + x), i10 = i00 + 1, i01 = i00 + uint32_t(w), i11 = i01 + 1;
-          // Split along (x, z)–(x + 1, z + 1); clockwise seen from above.
-          m.triangles.insert(m.triangles.end(), {i00, i11, i10, i00, i01, i11});
-        }
-      BuildFarTile(m, w, h, farTileMesh(size_t(tz) * size_t(perSide) + size_t(tx)));
+      const size_t k = size_t(tz) * size_t(perSide) + size_t(tx);
+      Mesh &m = TileMesh(k), &far = farTileMesh(k);
+      int x0, x1, z0, z1;
+      TileSpan(res, tx, tz, x0, x1, z0, z1);
+      BuildTile(d, layerColor, x0, x1, z0, z1, m);
+      BuildFarTile(m, x1 - x0 + 1, z1 - z0 + 1, far);
+      m.RecalculateBounds();
+      far.RecalculateBounds();
+      // A tile with a stand-in keeps only its box until the camera first comes near enough to
+      // draw it whole (most of a large terrain is only ever seen from afar).
+      if (farDistance > 0 && !far.triangles.empty()) {
+        const Bounds bounds = m.bounds;
+        ClearMesh(m);
+        m.bounds = bounds;
+        nearPending_[k] = true;
+      }
     }
   for (size_t k = 0; k <= tiles_.items.size(); ++k) {
-    tileMesh(k).RecalculateBounds();
-    tileMesh(k).MarkChanged();
-    farTileMesh(k).RecalculateBounds();
+    TileMesh(k).MarkChanged();
     farTileMesh(k).MarkChanged();
   }
 }

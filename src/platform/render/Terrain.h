@@ -7,8 +7,9 @@
 // at most 48×48 cells, so the renderer leaves out the tiles the camera does not see. With
 // `farDistance` set, a tile farther than that from the main camera is drawn from every other
 // sample inside its rim (the rim keeps every sample, so it meets its neighbours without a gap,
-// whichever way they are drawn). The meshes are built on the first frame drawn (never in a
-// headless run). Queries work headless.
+// whichever way they are drawn); such a tile's whole mesh is built only when the main camera first
+// comes within that distance. The meshes are built on the first frame drawn (never in a headless
+// run). Queries work headless.
 //
 // Units: metres, world frame for positions given to the queries.
 //
@@ -79,16 +80,23 @@ class Terrain : public Component, public detail::Drawable {
   float drawFarDistance() const override { return farDistance; }
   const World* drawWorld() const override { return &world(); }
 
+  void drawPrepare(const Vector3&, const Vector3&) override { PrepareTile(0); }
+
   // The terrain list has its own index (this hides Drawable's, which the draw list keeps).
   detail::RegistryIndex& registryIndex() noexcept { return terrainIndex_; }
 
+  // Builds tile k's whole mesh if the renderer is about to draw it and it is not built yet.
+  void PrepareTile(size_t k) const;
+
  private:
   void RebuildMesh() const;
+  Mesh& TileMesh(size_t k) const;
 
   detail::RegistryIndex terrainIndex_;
   mutable std::shared_ptr<Mesh> mesh_;     // the first tile (the whole surface when it fits one)
   mutable std::shared_ptr<Mesh> farMesh_;  // its coarse stand-in
   mutable detail::TerrainTiles tiles_;     // the others, each drawn and culled on its own
+  mutable std::vector<bool> nearPending_;  // per tile: only its box is built so far
   mutable const TerrainData* builtFrom_ = nullptr;
   mutable uint64_t builtVersion_ = 0;
 };

@@ -409,6 +409,12 @@ TEST_F(TerrainQueries, AFarTileKeepsEverySampleOfItsRimAndCoversTheSameGround) {
     for (int x = 0; x < 130; ++x) data->SetHeight(x, z, float((x * 7 + z * 3) % 11));
   terrain->farDistance = 300;
   terrain->drawMesh();
+  // A main camera over the middle is within 300 m of every tile: each is built whole.
+  rl::GameObject& eye = world.CreateObject("Eye");
+  eye.transform().set_position(go->transform().position() + Vector3(645, 100, 645));
+  eye.AddComponent<rl::Camera>();
+  for (rl::detail::Drawable* d : rl::detail::Registry<rl::detail::Drawable>::Items())
+    if (d->drawTransform() == &terrain->transform()) d->drawPrepare({1, 0, 0}, {0, 1, 0});
   int coarse = 0, whole = 0;
   for (rl::detail::Drawable* d : rl::detail::Registry<rl::detail::Drawable>::Items()) {
     if (d->drawTransform() != &terrain->transform()) continue;
@@ -456,6 +462,59 @@ TEST_F(TerrainQueries, AFarTileKeepsEverySampleOfItsRimAndCoversTheSameGround) {
   }
   EXPECT_EQ(coarse, 4);
   EXPECT_EQ(whole, 5);
+}
+
+// Most of a large terrain is only ever seen from afar: a tile with a stand-in has only its box until
+// the main camera first comes within the stand-in distance, and then the very mesh it would have
+// had from the start.
+TEST_F(TerrainQueries, AFarTileIsBuiltWholeOnlyOnceTheMainCameraComesNear) {
+  data->SetHeightmap(130, {1290, 50, 1290});
+  for (int z = 0; z < 130; ++z)
+    for (int x = 0; x < 130; ++x) data->SetHeight(x, z, float((x * 7 + z * 3) % 11));
+  std::vector<rl::detail::Drawable*> tiles;
+  auto collect = [&] {
+    tiles.clear();
+    for (rl::detail::Drawable* d : rl::detail::Registry<rl::detail::Drawable>::Items())
+      if (d->drawTransform() == &terrain->transform()) tiles.push_back(d);
+  };
+  terrain->drawMesh();
+  collect();
+  std::vector<rl::Mesh> builtAtOnce;
+  for (rl::detail::Drawable* d : tiles) builtAtOnce.push_back(*d->drawMesh());
+
+  terrain->farDistance = 300;
+  data->MarkChanged();
+  terrain->drawMesh();
+  collect();
+  ASSERT_EQ(tiles.size(), builtAtOnce.size());
+  rl::GameObject& eye = world.CreateObject("Eye");
+  eye.transform().set_position(go->transform().position() + Vector3(240, 50, 240));
+  eye.AddComponent<rl::Camera>();
+  int waiting = 0, built = 0;
+  for (size_t k = 0; k < tiles.size(); ++k) {
+    const rl::Mesh& once = builtAtOnce[k];
+    const bool hasStandIn = !tiles[k]->drawFarMesh()->triangles.empty();
+    const rl::Mesh& near = *tiles[k]->drawMesh();
+    EXPECT_EQ(near.bounds, once.bounds) << "tile " << k;
+    EXPECT_EQ(near.triangles.empty(), hasStandIn) << "tile " << k;
+    tiles[k]->drawPrepare({1, 0, 0}, {0, 1, 0});
+    const rl::Bounds box = once.bounds.Transformed(terrain->transform().localToWorldMatrix());
+    const Vector3 outside =
+        glm::max(glm::abs(eye.transform().position() - box.center) - box.extents, Vector3(0));
+    if (hasStandIn && glm::length(outside) > 300) {
+      ++waiting;
+      EXPECT_TRUE(near.triangles.empty()) << "tile " << k << " built while the camera is far";
+      continue;
+    }
+    built += hasStandIn;
+    EXPECT_EQ(near.vertices, once.vertices) << "tile " << k;
+    EXPECT_EQ(near.normals, once.normals) << "tile " << k;
+    EXPECT_EQ(near.colors, once.colors) << "tile " << k;
+    EXPECT_EQ(near.uv, once.uv) << "tile " << k;
+    EXPECT_EQ(near.triangles, once.triangles) << "tile " << k;
+  }
+  EXPECT_GT(waiting, 0);
+  EXPECT_GT(built, 0);
 }
 
 TEST_F(TerrainQueries, AlphamapWeightsAtAPointAndNormalisedWhenSet) {
