@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -49,9 +51,29 @@ void CloseWindowAtExit() { g_window.Close(); }
 // How the demo scene's minimap camera takes part in a frame.
 enum class Minimap { NoShadows, WithShadows, Off };
 
-// CPU time to hand one frame of 2,000 moving renderables to Filament (sync of every transform,
-// culling and command generation for the main view and the minimap); the GPU's work is waited for
-// outside the timed part. `draw` 0 times our sync alone.
+// Seconds of CPU that Filament's job threads ("JobSystem::loop") have used so far, from the
+// scheduler's nanosecond count of each thread of the process.
+double JobThreadsCpuSeconds() {
+  double total = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("JobSystem", 0) != 0) continue;
+    std::ifstream sched(task.path() / "schedstat");
+    double ns = 0;
+    if (sched >> ns) total += ns * 1e-9;
+  }
+  return total;
+}
+
+// CPU time to hand one frame of 2,000 moving renderables to Filament on the calling thread (sync
+// of every transform, culling and command generation for the main view and the minimap, the
+// frame's begin, render and end): the CPU column. Moving the objects is the game's work and the
+// GPU's work is waited for, both outside the timed part. Filament spreads culling and command
+// generation over its job threads too: their CPU per frame is the `jobThreadsCpu` counter (in
+// seconds). `draw` 0 times our sync alone.
 void Submit2000(benchmark::State& state, bool draw, Minimap minimap) {
   rl::World world;
   if (!g_window.Open(state)) return;
@@ -76,18 +98,24 @@ void Submit2000(benchmark::State& state, bool draw, Minimap minimap) {
   rl::RenderDevice& dev = *rl::RenderDevice::Current();
   dev.DrawFrame(world);
   dev.Finish();
-  for (auto _ : state) {
+  auto move = [&] {
     for (rl::Transform* tr : moving) tr->Translate({0, 0, 0.001f}, false);
-    if (draw) {
+  };
+  move();
+  const double jobsBefore = JobThreadsCpuSeconds();
+  for (auto _ : state) {
+    if (draw)
       dev.DrawFrame(world);
-      state.PauseTiming();
-      dev.Finish();
-      state.ResumeTiming();
-    } else {
+    else
       dev.Sync(world);
-    }
+    state.PauseTiming();
+    if (draw) dev.Finish();
+    move();
+    state.ResumeTiming();
   }
   state.counters["renderables"] = double(dev.stats().renderables);
+  state.counters["jobThreadsCpu"] =
+      benchmark::Counter(JobThreadsCpuSeconds() - jobsBefore, benchmark::Counter::kAvgIterations);
 }
 
 // The demo scene as the game sets it up: the minimap draws no shadows.
