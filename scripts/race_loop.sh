@@ -2,8 +2,9 @@
 # Plays windowed --bench races again and again under xvfb-run, a few at once, for faults that show
 # only now and then. Runs cycle through GameScene1-4 and quality tiers 1-4 (seed = run number). A
 # run that fails keeps its folder: its log (line-buffered, so the last lines before a crash are
-# there), its core dump where the machine writes one into the working folder, and gdb's backtrace
-# of every thread with the registers and the instructions at the faulting address.
+# there), the kernel's last fault lines, its core dump where the machine writes one into the working
+# folder, and gdb's backtrace of every thread with the registers and the instructions at the faulting
+# address.
 #   scripts/race_loop.sh [RUNS] [AT_ONCE] [OUTDIR]     (default 32 runs, 2 at once, build/race-loop)
 #   RACE_ARGS="--size 640x360" scripts/race_loop.sh    (options added to every race)
 #   RACE_SCENE=GameScene3 RACE_TIER=1 RACE_SEED=1 ...  (the same race every time)
@@ -33,6 +34,8 @@ race() {
     rm -rf "$dir"
     return
   fi
+  # The kernel names the faulting thread, address, code address and CPU even without a core dump.
+  dmesg 2>/dev/null | grep -E "segfault|general protection|traps:" | tail -5 >"$dir/kernel.txt"
   core=$(find "$dir" -maxdepth 1 -name 'core*' | head -1)
   if [ -n "$core" ]; then
     # shellcheck disable=SC2016
