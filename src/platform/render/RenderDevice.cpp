@@ -32,6 +32,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -292,6 +293,10 @@ struct RenderDevice::Impl {
   std::unordered_map<const Material*, GpuMaterial> mats;
   std::unordered_map<const Texture2D*, GpuTexture> textures;
   std::vector<fl::MaterialInstance*> retiredInstances;
+  // Buffers a mesh outgrew, kept until every renderable on them has been made afresh.
+  std::vector<fl::VertexBuffer*> retiredVertexBuffers;
+  std::vector<fl::IndexBuffer*> retiredIndexBuffers;
+  void DestroyRetiredBuffers();
   std::vector<Camera*> cameras;  // this frame's, in draw order
   std::vector<uint8_t> indexScratchWarned;
 
@@ -421,6 +426,7 @@ void RenderDevice::Impl::Shutdown() {
   mats.clear();
   for (fl::MaterialInstance* mi : retiredInstances) engine->destroy(mi);
   retiredInstances.clear();
+  DestroyRetiredBuffers();
   for (auto& [k, g] : textures) engine->destroy(g.texture);
   textures.clear();
   if (indirect) engine->destroy(indirect);
@@ -541,7 +547,7 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
   // buffer of at most 65,536 vertices takes 16-bit indices.
   const uint32_t headroom = g.uploads > 1 ? 2 : 1;
   if (!g.vb || nv > g.vertexCapacity) {
-    if (g.vb) engine->destroy(g.vb);
+    if (g.vb) retiredVertexBuffers.push_back(g.vb);
     g.vertexCapacity = std::max<uint32_t>(1, nv * headroom);
     g.vb = fl::VertexBuffer::Builder()
                .vertexCount(g.vertexCapacity)
@@ -559,13 +565,13 @@ void RenderDevice::Impl::Upload(GpuMesh& g, const Mesh& m) {
     ++g.generation;
     ++stats.bufferAllocations;
     if (g.ib && g.shortIndices != (g.vertexCapacity <= 65536)) {
-      engine->destroy(g.ib);
+      retiredIndexBuffers.push_back(g.ib);
       g.ib = nullptr;
     }
   }
   const bool shortIndices = g.vertexCapacity <= 65536;
   if (!g.ib || ni > g.indexCapacity) {
-    if (g.ib) engine->destroy(g.ib);
+    if (g.ib) retiredIndexBuffers.push_back(g.ib);
     g.indexCapacity = std::max<uint32_t>(3, ni * headroom);
     g.shortIndices = shortIndices;
     g.ib =
@@ -748,7 +754,7 @@ void RenderDevice::Impl::SyncDrawable(detail::Drawable& d, const Vector3& camPos
   auto& rm = engine->getRenderableManager();
   auto& tm = engine->getTransformManager();
   const bool cast = d.drawCastShadows(), receive = d.drawReceiveShadows();
-  if (!p->built) {
+  const auto build = [&] {
     fl::RenderableManager::Builder(1)
         .boundingBox(g.box)
         .material(0, p->gmat->mi)
@@ -757,14 +763,23 @@ void RenderDevice::Impl::SyncDrawable(detail::Drawable& d, const Vector3& camPos
         .receiveShadows(receive)
         .layerMask(0xff, kSceneLayer)
         .build(*engine, p->entity);
-    tm.create(p->entity);
-    p->built = true;
     p->mi = p->gmat->mi;
     p->castShadows = cast;
     p->receiveShadows = receive;
     p->gpuGeneration = g.generation;
     p->gpuVersion = g.uploadedVersion;
+  };
+  if (!p->built) {
+    build();
+    tm.create(p->entity);
+    p->built = true;
     p->transformVersion = 0;
+  } else if (p->gpuGeneration != 0 && p->gpuGeneration != g.generation) {
+    // The mesh outgrew its buffers: the renderable is made afresh on the new ones, so no vertex
+    // state of the driver's is left naming the old buffers when they are deleted at the end of this
+    // sync (a draw through such state fetches vertices from address zero).
+    rm.destroy(p->entity);
+    build();
   } else if (p->gpuGeneration != g.generation || p->gpuVersion != g.uploadedVersion || p->mi != p->gmat->mi ||
              p->castShadows != cast || p->receiveShadows != receive) {
     // The renderable's instance is looked up only when something changed (most frames nothing has).
@@ -1191,6 +1206,15 @@ void RenderDevice::Impl::Sync(World& world) {
     if (!used) engine->destroy(mi);
   }
   retiredInstances.clear();
+  // Buffers a mesh outgrew this frame: every renderable drawing from them was made afresh above.
+  DestroyRetiredBuffers();
+}
+
+void RenderDevice::Impl::DestroyRetiredBuffers() {
+  for (fl::VertexBuffer* vb : retiredVertexBuffers) engine->destroy(vb);
+  for (fl::IndexBuffer* ib : retiredIndexBuffers) engine->destroy(ib);
+  retiredVertexBuffers.clear();
+  retiredIndexBuffers.clear();
 }
 
 void RenderDevice::Impl::CountMainView() {
@@ -1376,16 +1400,25 @@ bool RenderDevice::SaveScreenshot(World& world, const std::string& path) {
   d.RenderViews();
   const uint32_t w = uint32_t(d.width), h = uint32_t(d.height);
   const size_t bytes = size_t(w) * h * 4;
+  // The driver writes the pixels whenever it gets to the read: the buffer is shared with the
+  // callback, so a read that arrives after we gave up writes into memory that is still ours.
   struct ReadBack {
     std::vector<uint8_t> pixels;
-    bool done = false;
-  } rb;
-  rb.pixels.resize(bytes);
+    std::atomic<bool> done{false};
+  };
+  auto shared = std::make_shared<ReadBack>();
+  shared->pixels.resize(bytes);
   d.renderer->readPixels(
       0, 0, w, h,
       fl::backend::PixelBufferDescriptor(
-          rb.pixels.data(), bytes, fl::backend::PixelDataFormat::RGBA, fl::backend::PixelDataType::UBYTE,
-          [](void*, size_t, void* user) { static_cast<ReadBack*>(user)->done = true; }, &rb));
+          shared->pixels.data(), bytes, fl::backend::PixelDataFormat::RGBA, fl::backend::PixelDataType::UBYTE,
+          [](void*, size_t, void* user) {
+            auto* owner = static_cast<std::shared_ptr<ReadBack>*>(user);
+            (*owner)->done = true;
+            delete owner;
+          },
+          new std::shared_ptr<ReadBack>(shared)));
+  ReadBack& rb = *shared;
   d.renderer->endFrame();
   d.engine->flushAndWait();
   for (int i = 0; i < 10 && !rb.done; ++i) {

@@ -366,6 +366,57 @@ TEST_F(DrawTest, RuntimeMeshUpdatesInPlaceWhileItFits) {
   EXPECT_EQ(dev.stats().meshUploads, settled);
 }
 
+// A mesh that outgrows its buffers frame after frame (a particle burst, a growing skid mark) is
+// drawn whole each frame by every renderer on it, one of them hidden while it grew.
+TEST_F(DrawTest, AMeshOutgrowingItsBuffersEveryFrameIsDrawnWholeByEachRenderer) {
+  demo::Scene s = demo::Build(world_);
+  s.dust->gameObject().SetActive(false);
+  auto mesh = rl::Mesh::CreatePrimitive(rl::PrimitiveType::Cube);
+  const rl::Mesh one = *mesh;
+  auto green = rl::Material::Create(rl::MaterialShader::Unlit, {0.1f, 0.9f, 0.1f, 1});
+  rl::GameObject& a = world_.CreateObject("Grower");
+  a.transform().set_position({-3.5f, 3.2f, -2});
+  a.AddComponent<rl::MeshFilter>().sharedMesh = mesh;
+  a.AddComponent<rl::MeshRenderer>().sharedMaterial = green;
+  rl::GameObject& b = world_.CreateObject("Grower Twin");
+  b.transform().set_position({-3.5f, 5.0f, -2});
+  b.AddComponent<rl::MeshFilter>().sharedMesh = mesh;
+  b.AddComponent<rl::MeshRenderer>().sharedMaterial = green;
+  Frames(1);
+  b.SetActive(false);
+  rl::RenderDevice& dev = *rl::RenderDevice::Current();
+  const auto before = dev.stats();
+  int copies = 1;
+  for (int frame = 0; frame < 6; ++frame) {
+    // Three times the cubes each frame: past the headroom every time.
+    const int add = 2 * copies;
+    for (int k = 0; k < add; ++k, ++copies) {
+      const uint32_t base = uint32_t(mesh->vertices.size());
+      for (const rl::Vector3& v : one.vertices)
+        mesh->vertices.push_back(v + rl::Vector3(1.1f * copies, 0, 0));
+      mesh->normals.insert(mesh->normals.end(), one.normals.begin(), one.normals.end());
+      for (uint32_t t : one.triangles) mesh->triangles.push_back(base + t);
+    }
+    mesh->RecalculateBounds();
+    mesh->MarkChanged();
+    Frames(1);
+  }
+  EXPECT_GE(dev.stats().bufferAllocations, before.bufferAllocations + 12) << "the buffers were replaced";
+  b.SetActive(true);
+  Frames(2);
+  const Image img = Shot("outgrown.png");
+  // Cubes 0, 6 and 12 of each row: the first, one from the middle and the last that still fits
+  // on the screen are green in both rows.
+  for (rl::GameObject* row : {&a, &b})
+    for (int cube : {0, 6, 12}) {
+      int x, y;
+      Project(*s.mainCamera, row->transform().position() + rl::Vector3(1.1f * cube, 0, 0), img.h, x, y);
+      const rl::Vector3 c = img.Mean(x, y);
+      EXPECT_GT(c.y, c.x + 60) << row->name() << " cube " << cube << " at " << x << "," << y << ": " << c.x
+                               << "," << c.y << "," << c.z;
+    }
+}
+
 // A mesh nothing reads back gives up its arrays once the GPU has them and is drawn on; edited
 // again, it is sent again.
 TEST_F(DrawTest, MeshNotReadableIsFreedOnceUploadedAndStaysDrawn) {
