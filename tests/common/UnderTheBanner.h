@@ -20,10 +20,6 @@
 
 namespace testsupport {
 
-inline bool Meet(const rl::Rect& a, const rl::Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 // Where a label's lines are drawn, in screen pixels: the laid-out block placed by its alignment in
 // its rectangle.
 inline rl::Rect LinesOf(const rl::Text& label) {
@@ -62,12 +58,12 @@ inline std::vector<std::string> UnderTheBanner(rl::World& world) {
   };
   for (const rl::Text* t : world.FindObjectsOfType<rl::Text>()) {
     if (!t->enabled() || t->text.empty() || t->color.a < 0.05f || isBanner(t->gameObject())) continue;
-    if (Meet(LinesOf(*t), strip)) hidden.push_back(path(t->gameObject()) + " (" + t->text + ")");
+    if (LinesOf(*t).Overlaps(strip)) hidden.push_back(path(t->gameObject()) + " (" + t->text + ")");
   }
   for (const rl::Selectable* s : world.FindObjectsOfType<rl::Selectable>()) {
     if (!s->enabled() || isBanner(s->gameObject())) continue;
     const auto* rt = s->GetComponent<rl::RectTransformData>();
-    if (rt && Meet(rt->ScreenRect(), strip)) hidden.push_back(path(s->gameObject()));
+    if (rt && rt->ScreenRect().Overlaps(strip)) hidden.push_back(path(s->gameObject()));
   }
   return hidden;
 }

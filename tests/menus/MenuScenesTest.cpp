@@ -127,9 +127,6 @@ struct RealMenu : ::testing::Test {
     }
     return r;
   }
-  static bool Overlap(const rl::Rect& a, const rl::Rect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-  }
 
   // Every reference field (and list of them) of the scene's game components resolves, to a
   // component of the type the field holds (and, for a field held as any component, the type it
@@ -341,7 +338,7 @@ TEST_F(RealMenu, AQuickPlayScreenOpenedOverAnotherHidesItsTitleAndBack) {
     const rl::Rect barRect = bar.GetComponent<rl::RectTransformData>()->ScreenRect();
     for (const char* part : {"/Title", "/BackButtonFrame/BackButton/Caption"}) {
       rl::Text& beneath = TextAt(c.under + std::string(part));
-      ASSERT_TRUE(Overlap(Glyphs(beneath), barRect)) << c.under << part;
+      ASSERT_TRUE(Glyphs(beneath).Overlaps(barRect)) << c.under << part;
       EXPECT_GE(bar.color.a, 0.99f) << beneath.text << " shows through " << c.over << "'s top bar";
     }
   }
@@ -616,7 +613,7 @@ TEST_F(RealMenu, IconsDoNotCoverTheirFigures) {
              "MenuCanvas/CareerScreen/Board/Level40/Tile/Number"}}) {
     rl::Text& figure = TextAt(c.figure);
     ASSERT_FALSE(figure.lines().empty()) << c.figure;
-    EXPECT_FALSE(Overlap(Bounds(Object(c.icon)), Glyphs(figure))) << c.icon << " covers " << figure.text;
+    EXPECT_FALSE(Bounds(Object(c.icon)).Overlaps(Glyphs(figure))) << c.icon << " covers " << figure.text;
   }
 }
 

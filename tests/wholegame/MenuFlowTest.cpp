@@ -431,10 +431,6 @@ rl::Rect OnScreen(const rl::Camera& camera, const rl::Bounds& box) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-bool Meet(const rl::Rect& a, const rl::Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 // The garage's heading (the shown bike's name and whether it is owned) reads clear of the bike and
 // the rider on the turntable, for every bike of the list, the long names too.
 TEST(MenuFlow, TheGaragesBikeNameStandsClearOfTheBikeAndItsRider) {
@@ -461,7 +457,7 @@ TEST(MenuFlow, TheGaragesBikeNameStandsClearOfTheBikeAndItsRider) {
       const rl::Rect glyphs = GlyphsOf(text);
       for (const rl::MeshRenderer* part : shown) {
         const rl::Rect drawn = OnScreen(camera, part->bounds());
-        EXPECT_FALSE(Meet(glyphs, drawn))
+        EXPECT_FALSE(glyphs.Overlaps(drawn))
             << text.text << " at x " << glyphs.x << ", y " << glyphs.y << " over "
             << part->gameObject().name() << " (bike " << i << ") reaching x " << drawn.x + drawn.width
             << ", from y " << drawn.y;

@@ -298,8 +298,7 @@ TEST(LastLevel, ResultsOfferRestartAndHomeAndRestartRacesItAgain) {
 bool Overlap(rl::GameObject& a, rl::GameObject& b) {
   const rl::Rect ra = a.GetComponent<rl::RectTransformData>()->ScreenRect();
   const rl::Rect rb = b.GetComponent<rl::RectTransformData>()->ScreenRect();
-  return ra.x < rb.x + rb.width && rb.x < ra.x + ra.width && ra.y < rb.y + rb.height &&
-         rb.y < ra.y + ra.height;
+  return ra.Overlaps(rb);
 }
 
 std::string TextOf(RaceHarness& h, const std::string& path) {

@@ -49,6 +49,10 @@ struct Rect {
     return px >= x && px <= x + width && py >= y && py <= y + height;
   }
   bool Contains(const Vector2& p) const noexcept { return Contains(p.x, p.y); }
+  // The two share pixels (rectangles that only touch along an edge do not).
+  bool Overlaps(const Rect& o) const noexcept {
+    return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+  }
   bool operator==(const Rect&) const = default;
 };
 
