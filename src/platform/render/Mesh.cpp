@@ -18,6 +18,11 @@ bool Bounds::Contains(const Vector3& p) const {
   return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
 }
 
+float Bounds::SqrDistance(const Vector3& point) const {
+  const Vector3 outside = glm::max(glm::abs(point - center) - extents, Vector3(0));
+  return glm::dot(outside, outside);
+}
+
 Bounds Bounds::Transformed(const Matrix4& m) const {
   const glm::mat3 a(glm::abs(Vector3(m[0])), glm::abs(Vector3(m[1])), glm::abs(Vector3(m[2])));
   Bounds b;

@@ -40,6 +40,8 @@ struct Bounds {
   bool Contains(const Vector3& point) const;
   // The box that holds this one carried through `m` (centre moved, extents |M| · e).
   Bounds Transformed(const Matrix4& m) const;
+  // Squared distance from `point` to the box (0 inside it).
+  float SqrDistance(const Vector3& point) const;
   bool operator==(const Bounds&) const = default;
 };
 

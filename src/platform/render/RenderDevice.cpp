@@ -706,8 +706,7 @@ bool FarEnough(const detail::Drawable& d, const Vector3& camPos) {
   if (!near) return true;
   const Transform* t = d.drawTransform();
   const Bounds box = t ? near->bounds.Transformed(t->localToWorldMatrix()) : near->bounds;
-  const Vector3 outside = glm::max(glm::abs(camPos - box.center) - box.extents, Vector3(0));
-  return glm::dot(outside, outside) > far * far;
+  return box.SqrDistance(camPos) > far * far;
 }
 }  // namespace
 

@@ -288,8 +288,7 @@ void Terrain::PrepareTile(size_t k) const {
   const Camera* main = Camera::main();
   const Vector3 cam = main ? main->transform().position() : Vector3(0);
   const Bounds box = near.bounds.Transformed(transform().localToWorldMatrix());
-  const Vector3 outside = glm::max(glm::abs(cam - box.center) - box.extents, Vector3(0));
-  if (farDistance > 0 && glm::dot(outside, outside) > farDistance * farDistance) return;
+  if (farDistance > 0 && box.SqrDistance(cam) > farDistance * farDistance) return;
   const int res = terrainData->heightmapResolution, perSide = (res - 2) / kTileCells + 1;
   int x0, x1, z0, z1;
   TileSpan(res, int(k) % perSide, int(k) / perSide, x0, x1, z0, z1);
